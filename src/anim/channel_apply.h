@@ -1,0 +1,7 @@
+// Channel-driven attributes: position, scale and colour taken from the
+// channel store at the playback position.
+#pragma once
+
+#include "app/state.h"
+
+void npChannelApply(NPnode* node, NPstate* state);

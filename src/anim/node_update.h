@@ -1,0 +1,11 @@
+// Per-frame node update: rates, limits, angle wraps, cube faces and camera
+// motion, applied to every tree children first.
+#pragma once
+
+#include "app/state.h"
+
+void npNodesUpdate(NPstate* state);
+void npChildrenUpdate(NPnode* node, NPstate* state);
+void npNodeUpdate(NPstate* state, NPnode* node);
+void npCameraUpdate(NPstate* state, NPnode* node);
+void npGridUpdate(NPstate* state, NPnode* node);

@@ -1,0 +1,19 @@
+// Mouse: button and motion callbacks, drag modes, selection by picking, and
+// the per-frame mouse effects on the camera and the dragged nodes.
+#pragma once
+
+#include "app/state.h"
+
+void npMouseButton(int button, int button_state, int x, int y);
+void npMouseMotion(int x, int y);
+
+// Makes node the active node of its tree.
+void npNodeActivate(NPstate* state, NPnode* node);
+
+// Sets orbit_target and, if the camera has none, the orbit radius.
+void npCameraOrbitSet(NPstate* state);
+
+// Per-frame effects, called by the node update on nodes that are not frozen.
+void npCameraSteer(NPnode* camera, NPstate* state);
+void npCameraOrbit(NPnode* camera, NPstate* state);
+void npNodeDrag(NPnode* node, NPstate* state);
