@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Install test: `cmake --install` into a fresh folder whose name needs
+# quoting, then checks that the folder is self-contained (program, every
+# asset, launcher, desktop entry), that the launcher runs the program in its
+# own folder from anywhere, and that the installed program really starts
+# there: --version, and a window whose shift+1 writes QUOR0001.CSV into the
+# folder. $1 is the built program; its folder is the build tree.
+set -uo pipefail
+quor=$(readlink -f "$1")
+build=$(dirname "$quor")
+source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+work=$(mktemp -d)
+prefix="$work/Quor \$HOME's copy"
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 \
+  || { cat "$work/install.log"; echo "FAIL: cmake --install"; exit 1; }
+
+# --- Layout ---------------------------------------------------------------
+[ -x "$prefix/quor" ] || fail "no program in the folder"
+[ -x "$prefix/quor.sh" ] || fail "no launcher in the folder"
+[ -f "$prefix/quor.desktop" ] || fail "no desktop entry in the folder"
+(cd "$source_dir/assets" && find . -type f) | while read -r asset; do
+  cmp -s "$source_dir/assets/$asset" "$prefix/$asset" || echo "asset $asset"
+done >"$work/assets.diff"
+[ -s "$work/assets.diff" ] && fail "assets missing or different: $(tr '\n' ' ' <"$work/assets.diff")"
+for sample in TNG00001.CSV samples/stations.csv samples/globe.csv samples/waves.csv; do
+  [ -f "$prefix/$sample" ] || fail "no $sample"
+done
+# Nothing in the folder may lean on the build tree.
+if ldd "$prefix/quor" | grep -q "not found\|$build"; then fail "program needs the build tree"; fi
+
+# --- Desktop entry: Exec runs the launcher, Path is the folder ------------
+/usr/bin/python3 - "$prefix/quor.desktop" "$prefix" <<'EOF' || fail "desktop entry"
+import sys
+entry, prefix = sys.argv[1], sys.argv[2]
+keys = dict(line.rstrip("\n").split("=", 1) for line in open(entry) if "=" in line)
+def unstring(value):        # the string escape of every desktop entry value
+    return value.replace("\\\\", "\\")
+exec_value = unstring(keys["Exec"])
+assert exec_value.startswith('"') and exec_value.endswith('"'), exec_value
+out, i, quoted = "", 0, exec_value[1:-1]
+while i < len(quoted):      # the quoting of one Exec argument
+    if quoted[i] == "\\":
+        i += 1
+    out += quoted[i]
+    i += 1
+out = out.replace("%%", "%")
+assert out == prefix + "/quor.sh", (out, prefix)
+assert unstring(keys["Path"]) == prefix, keys["Path"]
+assert keys["Type"] == "Application" and keys["Name"] == "Quor"
+EOF
+
+# --- Launcher: folder and arguments, with a stand-in program ---------------
+mv "$prefix/quor" "$prefix/quor.real"
+printf '#!/bin/sh\npwd\nfor a in "$@"; do echo "[$a]"; done\n' >"$prefix/quor"
+chmod +x "$prefix/quor"
+ln -s "$prefix/quor.sh" "$work/linked-launcher"
+for launcher in "$prefix/quor.sh" "$work/linked-launcher"; do
+  got=$(cd / && "$launcher" "samples/globe.csv" "two words" "http://example.org/id.html")
+  want=$(printf '%s\n[samples/globe.csv]\n[two words]\n[http://example.org/id.html]' "$prefix")
+  [ "$got" = "$want" ] || fail "launcher $launcher ran: $got"
+done
+mv "$prefix/quor.real" "$prefix/quor"
+
+# --- The installed program, started from elsewhere ------------------------
+got=$(cd / && timeout 10 "$prefix/quor.sh" --version </dev/null 2>&1)
+status=$?
+[ $status -eq 0 ] || fail "--version exited $status"
+case "$got" in *"$version"*) ;; *) fail "--version printed: $got" ;; esac
+
+(cd / && exec "$prefix/quor.sh" samples/globe.csv >"$work/run.log" 2>&1) &
+pid=$!
+window=""
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  window=$(xdotool search --onlyvisible --name '^Quor' 2>/dev/null | head -1)
+  [ -n "$window" ] && break
+  sleep 0.2
+done
+if [ -z "$window" ]; then
+  fail "no window from the installed program"
+else
+  [ "$(readlink -f /proc/$pid/cwd)" = "$(readlink -f "$prefix")" ] || fail "program not running in its folder"
+  [ "$(readlink -f /proc/$pid/exe)" = "$(readlink -f "$prefix/quor")" ] || fail "launcher ran another program"
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  sleep 1
+  xdotool key --clearmodifiers shift+1
+  for _ in $(seq 50); do [ -s "$prefix/QUOR0001.CSV" ] && break; sleep 0.1; done
+  [ -s "$prefix/QUOR0001.CSV" ] || fail "shift+1 wrote no QUOR0001.CSV in the folder"
+  grep -Eiq "\berr\b|error|warning" "$work/run.log" && fail "console: $(grep -Ei "\berr\b|error|warning" "$work/run.log" | head -3)"
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+pid=""
+
+[ $failures -eq 0 ] || { echo "--- program console:"; head -40 "$work/run.log" 2>/dev/null; exit 1; }
+echo "install: ok"
