@@ -254,7 +254,9 @@ def start_scene(view):
 
 
 def fmt(value, is_float):
-    return "%f" % (value + 0.0) if is_float else "%d" % value  # + 0.0: no "-0.000000"
+    """As the writer prints a field: floats are single precision, so -21.7
+    prints -21.700001; + 0.0 keeps a negative zero from printing -0.000000."""
+    return "%f" % (float(np.float32(value)) + 0.0) if is_float else "%d" % value
 
 
 def table_text(roots):

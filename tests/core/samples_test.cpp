@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/state.h"
 #include "io/channel_file.h"
 #include "io/table_file.h"
@@ -93,6 +95,18 @@ TEST_P(SampleTable, LoadsCleanlyWithEveryRowANodeAndFilledChannels) {
         EXPECT_TRUE(ch.z >= 0 && ch.z < kFilledChannels) << "node " << id << " colour channel " << ch.z;
     }
     EXPECT_GT(bound, 0) << "a sample shows channel playback";
+
+    // Saved again from a fresh scene, the sample comes back byte for byte:
+    // it is written exactly as the program writes its own tables.
+    const std::filesystem::path saved =
+        std::filesystem::temp_directory_path() / ("quor_samples_test_" + std::to_string(getpid()) + ".csv");
+    consoleOf([&] { npFileSave(state, saved.c_str()); });
+    const std::string original = fileText(file), again = fileText(saved);
+    std::filesystem::remove(saved);
+    EXPECT_EQ(again.size(), original.size());
+    size_t line = 1, at = 0;
+    while (at < original.size() && at < again.size() && original[at] == again[at]) line += original[at++] == '\n';
+    EXPECT_EQ(at, original.size()) << "first difference on line " << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, SampleTable, testing::Values("stations.csv", "globe.csv", "waves.csv"),
