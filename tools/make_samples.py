@@ -304,7 +304,7 @@ RAIN_COLOURS = [6, 4, 13, 1, 7, 12, 3]
 
 def stations_table():
     rng = np.random.default_rng(7)
-    roots = start_scene(((0.0, -60.0, 35.0), 60.0, 0.0))
+    roots = start_scene(((0.0, -100.0, 50.0), 64.0, 0.0))
     for s in range(16):
         x = -22.5 + 15.0 * (s % 4) + rng.uniform(-3.0, 3.0)
         y = -22.5 + 15.0 * (s // 4) + rng.uniform(-3.0, 3.0)
@@ -319,7 +319,7 @@ def stations_table():
             rain = max(0.0, wet * (1.0 - 0.6 * season) + rng.normal(0.0, 12.0))
             wind = rng.uniform(0.0, 1.0)
             ring = Node(PIN, root)
-            size = round(0.45 + 0.9 * min(max((temp + 5.0) / 40.0, 0.0), 1.0), 3)
+            size = round(0.3 + 0.6 * min(max((temp + 5.0) / 40.0, 0.0), 1.0), 3)
             shade = RAIN_COLOURS[min(int(rain / 30.0), len(RAIN_COLOURS) - 1)]
             ring.set(scale=(size, size, size), ratio=round(0.06 + 0.14 * wind, 3),
                      value=int(round(temp * 10.0)), record_id=(101 + s) * 100 + month + 1,
@@ -356,7 +356,7 @@ CITIES = [
 
 
 def globe_table():
-    roots = start_scene(((0.0, -70.0, 45.0), 78.0, 0.0))
+    roots = start_scene(((0.0, -95.0, 40.0), 84.0, 0.0))
     globe = Node(PIN).set(geometry=GEO_SPHERE, topo=TOPO_SPHERE, scale=(6.0, 6.0, 6.0),
                           rotate_rate=(0.0, 0.1, 0.0), table_id=2).colour(12)
     roots.append(globe)
@@ -382,7 +382,7 @@ def globe_table():
 # --- waves: a field of pins that plays every kind of channel --------------
 
 def waves_table():
-    roots = start_scene(((0.0, -75.0, 45.0), 58.0, 0.0))
+    roots = start_scene(((0.0, -110.0, 60.0), 62.0, 0.0))
     for i in range(6):
         for j in range(6):
             root = Node(PIN).set(translate=(-30.0 + 12.0 * i, -30.0 + 12.0 * j, 0.0),
