@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Assets, SampleTable, testing::Values("stations.csv", "g
                              return std::filesystem::path(info.param).stem().string();
                          });
 
-TEST(ChannelFile, ParsesCleanlyIntoThirtyPlayingChannels) {
+TEST(SampleChannelFile, ParsesCleanlyIntoThirtyPlayingChannels) {
     NPstate* state = npStateNew();
     ASSERT_NE(state, nullptr);
     const std::string text = fileText(kAssets / "TNG00001.CSV");
