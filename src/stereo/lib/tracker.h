@@ -1,0 +1,43 @@
+// Tracker component of the stereo-display and head-tracking library: the
+// tracker system and its tracked targets. A tracker system reads its targets
+// from a source named when it is built; without a source there is no target
+// and callers fall back to the default head position.
+//
+// Sources:
+//   "fixed X Y Z"  a head held at X, Y, Z metres from the default head
+//                  position (for set-ups without tracking hardware and for
+//                  checking the stereo picture of an off-centre viewer).
+#pragma once
+
+#include "stereo/lib/common.h"
+
+class TrackerTarget {
+public:
+    bool isEnabled() const { return enabled_; }
+    // Writes the target's latest pose; false (pose untouched) before the
+    // first capture or while the target is disabled.
+    bool getPose(Matrix4& pose) const;
+
+private:
+    friend class TrackerSystem;
+    bool enabled_ = false;
+    bool captured_ = false;
+    Matrix4 pose_ = Matrix4::IDENTITY();
+};
+
+class TrackerSystem : public ReferenceObject {
+public:
+    // source null or empty: no targets. An unknown source is logged and gives
+    // no targets.
+    explicit TrackerSystem(const char* source);
+    // Refreshes every target's pose from the source.
+    void captureTargets();
+    // The head target, or null when the source has none.
+    TrackerTarget* getDefaultHeadTarget() const;
+
+private:
+    ~TrackerSystem() override = default;
+    bool has_head_ = false;
+    Matrix4 source_pose_ = Matrix4::IDENTITY();
+    mutable TrackerTarget head_;
+};
