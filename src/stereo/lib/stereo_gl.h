@@ -78,7 +78,7 @@ public:
 private:
     friend class StereoViewport;
     friend class StereoWindow;
-    StereoFrustum(float separation) : separation_(separation) {}
+    explicit StereoFrustum(float separation) : separation_(separation) {}
     StereoVec3 eyeOffset(int eye) const;
     StereoDisplayModel display_ = kStereoDisplayDefault;
     float separation_;

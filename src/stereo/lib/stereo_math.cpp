@@ -66,7 +66,8 @@ StereoMatrix stereoEyeProjection(const StereoDisplayModel& display, StereoScreen
 float stereoLevel(const StereoDisplayModel& display) { return display.eye_separation / display.viewer_distance; }
 
 float stereoParallax(const StereoDisplayModel& display) {
-    return display.eye_separation * static_cast<float>(display.width_px) / display.width_m;
+    const StereoScreenArea area = stereoScreenArea(display, display.width_px, display.height_px);
+    return display.eye_separation * static_cast<float>(display.width_px) / area.width_m;
 }
 
 StereoEyePlan stereoEyePlan(bool quad_buffered, bool anaglyph, unsigned eye_buffer) {

@@ -73,8 +73,9 @@ StereoMatrix stereoEyeProjection(const StereoDisplayModel& display, StereoScreen
 // radians between the two eyes' lines of sight to the screen centre.
 float stereoLevel(const StereoDisplayModel& display);
 
-// Parallax in screen pixels of a point at infinity: the widest separation the
-// two images ever show. Points on the screen plane have none.
+// Parallax in screen pixels of a point at infinity on the full display: the
+// widest separation the two images ever show. Points on the screen plane
+// have none.
 float stereoParallax(const StereoDisplayModel& display);
 
 // Draw buffer and colour mask for one eye (or, with eye_buffer 0, for the
