@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/gl_scene.h"
 #include "app/state.h"
 #include "app/window.h"
+#include "stereo/head_tracking.h"
 
 namespace {
 
@@ -44,15 +44,11 @@ int main(int argc, char** argv) {
     npInputStateInit(state);
     npWindowInit(state);
 
-    // The stereo start-up registers its callbacks over the plain ones here;
-    // until it does, the plain path is live from the start.
-
-    // Kept for the whole run: the stereo side draws through it.
-    NPglScene* scene = new NPglScene{};
-    npGlInit(scene);
+    // The stereo path is live from the first frame; a failure of the stereo
+    // library ends the run with its status, the reason in its log.
+    if (const int status = npStereoStartup(); status != 0) return status;
 
     glutMainLoop();
-    delete scene;
     delete state;
     return 0;
 }

@@ -96,9 +96,7 @@ void npStereoWindowFollow(NPstereoContext* stereo, int x, int y) {
     if (x != window->getXPosition() && y != window->getYPosition()) window->setPosition(x, y);
 }
 
-void npStereoRequestPass(NPstate* state, NPheadTracking* head) {
-    if (!state->stereo_request) return;
-    state->stereo_request = 0;
+void npStereoRequest(NPheadTracking* head) {
     if (!head || !head->stereo || !head->stereo->window) return;
     if (StereoBuffer* buffer = head->stereo->window->getBuffer()) buffer->request();
 }

@@ -29,7 +29,8 @@ constexpr int kNPstereoWindowHeight = 1080;
 NPheadTracking* npHeadTrackingGet();
 
 // Registers the stereo display, reshape and idle callbacks over the plain
-// ones and sets the initial projection. Returns 1.
+// ones and the eye pass's stereo request handler, and sets the initial
+// projection. Returns 1.
 int npStereoCallbacksSet();
 
 // Initialises the stereo library once per process. 1 on success (or when it
@@ -57,7 +58,7 @@ void npInitialViewGet(NPheadTracking* head, float view[9]);
 // the viewport's frustum.
 void npHeadPoseUpdate(NPstereoContext* stereo);
 
-// Eye 0 (left) or 1 (right): pushes both matrices and loads the eye's
+// Eye 0 (left) or 1 (right) of a context: pushes both matrices and loads the eye's
 // model-view (eye view x camera view) and projection. npEyeClear pops them.
 void npEyeSetup(NPstereoContext* stereo, int eye);
 void npEyeClear(NPstereoContext* stereo);
@@ -66,9 +67,10 @@ void npEyeClear(NPstereoContext* stereo);
 // coordinates differ from its own.
 void npStereoWindowFollow(NPstereoContext* stereo, int x, int y);
 
-// Hands a pending stereo request (command 4332) to the stereo window's
-// buffer object, once; called by the eye pass.
-void npStereoRequestPass(NPstate* state, NPheadTracking* head);
+// Hands the stereo request of command 4332 to the stereo window's buffer
+// object. The eye pass calls it once per request (installed by
+// npStereoCallbacksSet); without a window or buffer object it does nothing.
+void npStereoRequest(NPheadTracking* head);
 
 // Stereo path callbacks.
 void npStereoDisplay();

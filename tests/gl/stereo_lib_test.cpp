@@ -16,7 +16,7 @@
 #include "stereo/lib/common.h"
 #include "stereo/lib/stereo_gl.h"
 #include "stereo/lib/tracker.h"
-#include "stereo_test_window.h"
+#include "gl/gl_fixture.h"
 
 namespace {
 
@@ -170,7 +170,7 @@ Rgb drawEyes(StereoBuffer* buffer) {
 }  // namespace
 
 TEST(StereoBufferTest, MonoWindowShowsOneCorrectImageWithoutGlErrors) {
-    stereoTestWindow();
+    npTestWindow();
     ASSERT_EQ(StereoGl::initialize(0), 0);
     GLboolean stereo = GL_TRUE;
     glGetBooleanv(GL_STEREO, &stereo);
@@ -202,7 +202,7 @@ TEST(StereoBufferTest, MonoWindowShowsOneCorrectImageWithoutGlErrors) {
 }
 
 TEST(StereoBufferTest, RequestSwitchesAMonoWindowBetweenLeftEyeAndAnaglyph) {
-    stereoTestWindow();
+    npTestWindow();
     ASSERT_EQ(StereoGl::initialize(0), 0);
     StereoWindow* window = StereoGl::createStereoWindow(0, 0, 1920, 1080, kStereoModeAuto);
     StereoBuffer* buffer = window->getBuffer();
