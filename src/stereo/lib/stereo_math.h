@@ -28,7 +28,7 @@ struct StereoDisplayModel {
 };
 
 // A 1920 x 1080 desktop monitor seen from arm's length by an average adult.
-constexpr StereoDisplayModel kStereoDisplayDefault{0.52f, 0.29f, 1920, 1080, 0.6f, 0.065f, 0.1f, 10000.0f};
+constexpr StereoDisplayModel kStereoDisplayDefault{0.52f, 0.29f, 1920, 1080, 0.6f, 0.065f, 0.01f, 1000.0f};
 
 // Closest an eye may come to the screen plane; keeps the frustum finite when a
 // tracked head touches or passes the screen.
