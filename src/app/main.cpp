@@ -37,6 +37,7 @@ bool infoArgument(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (infoArgument(argc, argv)) return 0;
 
+    npConsoleInit();
     NPstate* state = npStateNew();
     if (!state) return 1;
     state->argc = argc;
