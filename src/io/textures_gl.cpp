@@ -51,7 +51,7 @@ unsigned int textureCreate(FILE* file) {
 
 }  // namespace
 
-void npTexturesLoad(NPstate* state) {
+void npTexturesLoad(NPstate* state, int64_t budget) {
     printf("\nSearching For Textures\n");
 
     std::vector<GLuint>& loaded = contextTextures();
@@ -60,7 +60,7 @@ void npTexturesLoad(NPstate* state) {
 
     GLint max_size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
-    int64_t budget_left = kNPtextureBudgetBytes;
+    int64_t budget_left = budget;
 
     for (int n = 1; n <= kNPtextureMax; ++n) {
         char path[32];
