@@ -146,7 +146,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, NPpropertyTest, ::testing::ValuesIn(kCases),
 
 TEST_F(NPcommandTest, ClearedLimitsThenShiftLowerPrintsOff) {
     NPnode* node = pin(nullptr);
-    EXPECT_EQ(run(kNPcmdLimitsClear) + run(kNPcmdLimitLow, true), "Clear Limits\nSet Lower Limit OFF\n");
+    std::string printed = run(kNPcmdLimitsClear);
+    printed += run(kNPcmdLimitLow, true);
+    EXPECT_EQ(printed, "Clear Limits\nSet Lower Limit OFF\n");
     EXPECT_EQ(node->trigger_lo.x + node->trigger_lo.y + node->trigger_lo.z, 0);
 }
 
