@@ -54,6 +54,6 @@ int main(int argc, char** argv) {
 
     glutMainLoop();
     delete scene;
-    delete state;
+    npStateFree(state);
     return 0;
 }
