@@ -50,6 +50,6 @@ int main(int argc, char** argv) {
     if (const int status = npStereoStartup(); status != 0) return status;
 
     glutMainLoop();
-    delete state;
+    npStateFree(state);
     return 0;
 }

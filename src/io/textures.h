@@ -14,5 +14,6 @@ constexpr int64_t kNPtextureBudgetBytes = int64_t{256} << 20;
 // Searches quormaps/map00001.jpg to map00256.jpg (relative to the working
 // directory) and creates a texture from each image it can decode, setting
 // texture_last to the last name created. Images larger than the GL maximum
-// texture size on a side, or over the budget, are skipped with one line each.
-void npTexturesLoad(NPstate* state);
+// texture size on a side, or past `budget` decoded bytes for the whole
+// search, are skipped with one line each.
+void npTexturesLoad(NPstate* state, int64_t budget = kNPtextureBudgetBytes);

@@ -8,6 +8,7 @@
 #include <SOIL/stb_image_aug.h>
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "io/image_size.h"
@@ -23,9 +24,10 @@ struct NPtextureSet {
     std::vector<GLuint> names;
 };
 
-// A reload in a context that already holds our textures first deletes them,
-// so the new ones get the same names (nodes keep pointing at the same maps)
-// and toggling full screen back and forth does not pile up copies.
+// A reload in a context that already holds our textures replaces them under
+// the same names, so nodes keep pointing at the same maps and toggling full
+// screen back and forth does not pile up copies (GL does not hand out a
+// deleted name again at once, so deleting and creating would shift names).
 std::vector<GLuint>& contextTextures() {
     static std::vector<NPtextureSet> sets;
     const GLXContext context = glXGetCurrentContext();
@@ -35,8 +37,9 @@ std::vector<GLuint>& contextTextures() {
     return sets.back().names;
 }
 
-// Decodes and uploads one open image; 0 when it cannot be decoded or created.
-unsigned int textureCreate(FILE* file) {
+// Decodes and uploads one open image into `reuse` (or a new name when it is
+// SOIL_CREATE_NEW_ID); 0 when it cannot be decoded or created.
+unsigned int textureCreate(FILE* file, unsigned int reuse) {
     int width = 0;
     int height = 0;
     int channels = 0;
@@ -44,23 +47,23 @@ unsigned int textureCreate(FILE* file) {
     unsigned char* pixels = stbi_load_from_file(file, &width, &height, &channels, 0);
     if (!pixels) return 0;
     const unsigned int name =
-        SOIL_create_OGL_texture(pixels, width, height, channels, SOIL_CREATE_NEW_ID, kNPtextureFlags);
+        SOIL_create_OGL_texture(pixels, width, height, channels, reuse, kNPtextureFlags);
     SOIL_free_image_data(pixels);
     return name;
 }
 
 }  // namespace
 
-void npTexturesLoad(NPstate* state) {
+void npTexturesLoad(NPstate* state, int64_t budget) {
     printf("\nSearching For Textures\n");
 
     std::vector<GLuint>& loaded = contextTextures();
-    if (!loaded.empty()) glDeleteTextures(static_cast<GLsizei>(loaded.size()), loaded.data());
+    const std::vector<GLuint> previous = std::move(loaded);
     loaded.clear();
 
     GLint max_size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
-    int64_t budget_left = kNPtextureBudgetBytes;
+    int64_t budget_left = budget;
 
     for (int n = 1; n <= kNPtextureMax; ++n) {
         char path[32];
@@ -89,7 +92,9 @@ void npTexturesLoad(NPstate* state) {
             continue;
         }
 
-        const unsigned int name = textureCreate(file);
+        const size_t reused = loaded.size();
+        const unsigned int name =
+            textureCreate(file, reused < previous.size() ? previous[reused] : GLuint{SOIL_CREATE_NEW_ID});
         fclose(file);
         if (name == 0) continue;
         budget_left -= bytes;
@@ -97,6 +102,10 @@ void npTexturesLoad(NPstate* state) {
         state->texture_last = static_cast<int>(name);
         printf("Loaded textureID: %d\n", state->texture_last);
     }
+
+    // Names of maps no longer in the folder.
+    if (previous.size() > loaded.size())
+        glDeleteTextures(static_cast<GLsizei>(previous.size() - loaded.size()), previous.data() + loaded.size());
 
     printf(state->texture_last != 0 ? "Done Loading Textures\n\n" : "Could Not Find Textures\n\n");
 }
