@@ -142,23 +142,37 @@ TEST_F(HeadTrackingTest, StartUpPrintsTheModelValuesAndDrawsBothEyesInBalance) {
     EXPECT_EQ(entries[0].message, "HeadTracking startup.");
 }
 
-TEST_F(HeadTrackingTest, FailedLibraryStartEndsWithStatusMinusOneAndOnlyLogLines) {
-    StereoGl::options().fail_initialize = true;
-    int status = 0;
-    const std::string console = npCaptureStdout([&] { status = npStereoStartup(); });
-    EXPECT_EQ(status, -1);
-    EXPECT_EQ(console, "");
-    EXPECT_EQ(Log::get(), nullptr) << "the log is closed";
-    EXPECT_EQ(ReferenceObject::liveObjects(), objects_before_) << "stereo objects released";
-    EXPECT_EQ(npHeadTrackingGet()->stereo, nullptr) << "a new head-tracking object, the old one deleted";
-    const auto entries = logEntries();
-    ASSERT_EQ(entries.size(), 3u);
-    const LogEntry expected[] = {{2, "HeadTracking startup."},
-                                 {0, "Failed to synchronize the left and right frame."},
-                                 {2, "Error synchronizing eyes."}};
-    for (size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(entries[i].type, expected[i].type) << i;
-        EXPECT_EQ(entries[i].message, expected[i].message) << i;
+TEST_F(HeadTrackingTest, FailedStartEndsWithStatusMinusOneReleasedObjectsAndOnlyLogLines) {
+    struct Case {
+        const char* name;
+        bool fail_initialize, fail_window;
+        std::vector<LogEntry> log;
+    };
+    const Case cases[] = {
+        {"library start fails", true, false,
+         {{2, "HeadTracking startup."},
+          {0, "Failed to synchronize the left and right frame."},
+          {2, "Error synchronizing eyes."}}},
+        // The tracker system and viewport were made before the window failed.
+        {"no stereo window", false, true, {{2, "HeadTracking startup."}, {2, "Error initializing stereo window."}}},
+    };
+    for (const Case& c : cases) {
+        npStereoInitReset();
+        StereoGl::options().fail_initialize = c.fail_initialize;
+        StereoGl::options().fail_window = c.fail_window;
+        int status = 0;
+        const std::string console = npCaptureStdout([&] { status = npStereoStartup(); });
+        EXPECT_EQ(status, -1) << c.name;
+        EXPECT_EQ(console, "") << c.name;
+        EXPECT_EQ(Log::get(), nullptr) << c.name << ": the log is closed";
+        EXPECT_EQ(ReferenceObject::liveObjects(), objects_before_) << c.name << ": stereo objects released";
+        EXPECT_EQ(npHeadTrackingGet()->stereo, nullptr) << c.name << ": the old head-tracking object is gone";
+        const auto entries = logEntries();
+        ASSERT_EQ(entries.size(), c.log.size()) << c.name;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(entries[i].type, c.log[i].type) << c.name << " " << i;
+            EXPECT_EQ(entries[i].message, c.log[i].message) << c.name << " " << i;
+        }
     }
 }
 

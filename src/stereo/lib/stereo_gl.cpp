@@ -146,7 +146,7 @@ void StereoWindow::resize(unsigned width, unsigned height) {
 
 StereoOptions& StereoGl::options() {
     static StereoOptions options{environmentFlag("QUOR_STEREO_ANAGLYPH"), environmentFlag("QUOR_STEREO_FAIL_INIT"),
-                                 true};
+                                 true, false};
     return options;
 }
 
@@ -159,7 +159,7 @@ int StereoGl::initialize(unsigned long) {
 }
 
 StereoWindow* StereoGl::createStereoWindow(int x, int y, unsigned width, unsigned height, StereoMode mode) {
-    if (!g_initialized) return nullptr;
+    if (!g_initialized || options().fail_window) return nullptr;
     return new StereoWindow(x, y, width, height, mode, options().display_record);
 }
 

@@ -26,6 +26,7 @@ struct StereoOptions {
     bool anaglyph = false;          // the mono fallback of kStereoModeAuto
     bool fail_initialize = false;   // test switch: initialize reports failure
     bool display_record = true;     // test switch: windows made from now on have no display record
+    bool fail_window = false;       // test switch: createStereoWindow gives none
 };
 
 // Where the viewer sits: v points from the default head position to the
@@ -135,7 +136,7 @@ public:
     // Starts the library for the window with this native handle (0 for none).
     // 0 on success, non-zero on failure. Again after a success: 0.
     static int initialize(unsigned long native_window);
-    // Null before initialize has succeeded.
+    // Null before initialize has succeeded (or with the fail_window switch).
     static StereoWindow* createStereoWindow(int x, int y, unsigned width, unsigned height, StereoMode mode);
     static StereoViewport* createStereoViewport();
     static StereoOptions& options();
