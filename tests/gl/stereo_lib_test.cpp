@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -114,6 +115,12 @@ TEST(StereoTracker, HeadTargetOnlyFromAConfiguredSource) {
         }
         tracker->removeReference();
     }
+    // The program builds its tracker with no source: the environment may name one.
+    setenv("QUOR_TRACKER_SOURCE", "fixed 0.1 -0.05 0.2", 1);
+    auto* configured = new TrackerSystem(nullptr);
+    unsetenv("QUOR_TRACKER_SOURCE");
+    EXPECT_NE(configured->getDefaultHeadTarget(), nullptr);
+    configured->removeReference();
 }
 
 TEST(StereoFrustumTest, BadPosesNeverReachTheEyeMatrices) {

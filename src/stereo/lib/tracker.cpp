@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -31,6 +32,7 @@ bool TrackerTarget::getPose(Matrix4& pose) const {
 }
 
 TrackerSystem::TrackerSystem(const char* source) {
+    if (!source) source = std::getenv("QUOR_TRACKER_SOURCE");
     if (!source || !*source) return;
     float position[3];
     if (std::strncmp(source, kFixedPrefix, sizeof kFixedPrefix - 1) == 0 &&

@@ -1,7 +1,8 @@
 // Tracker component of the stereo-display and head-tracking library: the
 // tracker system and its tracked targets. A tracker system reads its targets
-// from a source named when it is built; without a source there is no target
-// and callers fall back to the default head position.
+// from a source named when it is built, or, when it is given none, from the
+// environment variable QUOR_TRACKER_SOURCE; without a source there is no
+// target and callers fall back to the default head position.
 //
 // Sources:
 //   "fixed X Y Z"  a head held at X, Y, Z metres from the default head
@@ -27,8 +28,8 @@ private:
 
 class TrackerSystem : public ReferenceObject {
 public:
-    // source null or empty: no targets. An unknown source is logged and gives
-    // no targets.
+    // source null: the one configured in the environment, if any. An empty
+    // source gives no targets; an unknown one is logged and gives none.
     explicit TrackerSystem(const char* source);
     // Refreshes every target's pose from the source.
     void captureTargets();
