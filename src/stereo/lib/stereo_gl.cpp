@@ -53,6 +53,7 @@ void StereoBuffer::endFrame() { planApply(stereoEyePlan(false, false, kStereoBuf
 
 void StereoBuffer::request() {
     ++requests_;
+    resolveMode();
     if (mode_ == kStereoModeLeftEye)
         mode_ = kStereoModeAnaglyph;
     else if (mode_ == kStereoModeAnaglyph)
