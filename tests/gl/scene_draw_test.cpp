@@ -335,7 +335,8 @@ TEST_F(SceneDrawTest, ChainAsDeepAsTheStoreDrawsSafely)
             n.id = i + 1;
             n.type = kind;
             n.branch_level = i;
-            n.scale = {2, 2, 2};   // the ring placement's third keeps the size
+            n.scale = {2, 2, 2};   // halved along a pin parent: the size stays
+            n.topo = kNPtopoPin;
             n.hide = i > 0;
             n.geometry = kNPgeoTorus;
             n.line_width = 1;
