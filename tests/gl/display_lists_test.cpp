@@ -11,6 +11,8 @@
 #include "render/display_lists.h"
 #include "render/pin_draw.h"
 
+#include <GL/freeglut.h>
+
 namespace {
 
 class DisplayListTest : public DrawTest {};
@@ -41,6 +43,47 @@ TEST_F(DisplayListTest, WireAndSolidPairs)
     const auto fed = npFeedback([&] { npGeometryListCall(kNPgeoPin); });
     EXPECT_GT(npCount(fed, GL_POLYGON_TOKEN), 0);
     EXPECT_EQ(npCount(fed, GL_LINE_TOKEN), 0);
+    glLoadIdentity();
+}
+
+// Farthest vertex from the origin of what `body` draws, in shape units
+// (drawn at `scale` times its size).
+template <typename Body>
+float npReach(float scale, Body&& body)
+{
+    float reach = 0;
+    for (const auto& p : npFeedback([&] {
+             glLoadIdentity();
+             glScalef(scale, scale, scale);
+             glRotatef(-90, 1, 0, 0);   // z up the window, so depth holds y
+             body();
+         }))
+        for (const auto& v : p.vertices) {
+            const float x = npSceneUnits(v.x), z = npSceneUnits(v.y);
+            reach = std::max(reach, std::sqrt(x * x + z * z) / scale);
+        }
+    return reach;
+}
+
+// The sizes the shapes are compiled at, seen in their outlines: the cube's
+// edge 1.4142 puts its face centres 0.7071 out and its corners 1.2247.
+TEST_F(DisplayListTest, SolidShapesHaveTheirSizes)
+{
+    const struct { int id; float reach; } cases[] = {
+        {kNPgeoCube, 0.7071f * std::sqrt(2.0f)},   // the corners seen side-on
+        {kNPgeoSphere, 1.0f},
+        {kNPgeoCone, 2.0f},                        // apex at z = 2
+        {kNPgeoPin, 5.5f},                         // head centre 5 up, radius 0.5
+    };
+    for (const auto& c : cases) {
+        const float scale = 1500.0f / c.reach;   // fills most of the view
+        const float pixel = 2 * kNPviewHalf / kNPviewPixels / scale;
+        EXPECT_NEAR(npReach(scale, [&] { npGeometryListCall(c.id); }), c.reach, 2 * pixel)
+            << c.id;
+    }
+    // The dodecahedron is shrunk to 0.6 of the library's.
+    EXPECT_NEAR(npReach(1000, [&] { npGeometryListCall(kNPgeoDodeca); }),
+                0.6f * npReach(1000, [] { glutSolidDodecahedron(); }), 0.03f);
     glLoadIdentity();
 }
 

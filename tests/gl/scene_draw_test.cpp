@@ -105,6 +105,31 @@ TEST_F(SceneDrawTest, HiddenTreesAreSkippedWithTheirChildren)
     EXPECT_LT(child_hidden, shown);
 }
 
+// The pin shape rises from the root's origin to its head; any other shape
+// floats centred at head height, 5 up.
+TEST_F(SceneDrawTest, RootShapesStandOnThePin)
+{
+    NPnode* root = pinAt(0, 0, 0);
+    noMarks();
+    NPmatrix view = npMatrixIdentity();
+    npMatrixScale(&view, 100, 100, 100);
+    npMatrixRotate(&view, -90, 1, 0, 0);   // z up the window
+    const struct { int geometry; float low, high; } cases[] = {
+        {kNPgeoPin, 0.0f, 5.5f}, {kNPgeoSphere, 4.0f, 6.0f}, {kNPgeoCube, 4.29f, 5.71f}};
+    for (const auto& c : cases) {
+        root->geometry = c.geometry;
+        float low = 1e9f, high = -1e9f;
+        for (const auto& p : npFeedback([&] { npPinRootDraw(root, false, view, state); }))
+            for (const auto& v : p.vertices) {
+                low = std::min(low, npSceneUnits(v.y) / 100);
+                high = std::max(high, npSceneUnits(v.y) / 100);
+            }
+        const float pixel = 2 * kNPviewHalf / kNPviewPixels / 100;
+        EXPECT_NEAR(low, c.low, pixel) << c.geometry;
+        EXPECT_NEAR(high, c.high, pixel) << c.geometry;
+    }
+}
+
 TEST_F(SceneDrawTest, MainGridIsDrawnLastAndLeavesTheViewAlone)
 {
     pinAt(100, 0, 0);
