@@ -78,8 +78,11 @@ def blend(rgb, colour, amount):
     return rgb * (1.0 - amount[..., None]) + np.array(colour, dtype=float) * amount[..., None]
 
 
-def terrain_map(size=1024):
-    heights = fractal_heights(size, beta=1.9, seed=4242)
+def terrain_map(size=2048):
+    heights = fractal_heights(size, beta=2.1, seed=4242)
+    # Put the coast at the 45th percentile, so about half the map is land.
+    coast = np.quantile(heights, 0.45)
+    heights = np.interp(heights, [0.0, coast, 1.0], [0.0, SEA_LEVEL, 1.0])
     # Flatten the sea floor and lift the land a little, so coasts read clearly.
     heights = np.where(heights < SEA_LEVEL, SEA_LEVEL - (SEA_LEVEL - heights) * 0.6, heights)
     rgb = ramp_colours(heights)
@@ -90,8 +93,7 @@ def terrain_map(size=1024):
     # Contour lines every tenth of the land's height range.
     contour = np.abs(((heights - SEA_LEVEL) * 40.0) % 1.0 - 0.5) > 0.47
     rgb = blend(rgb, (40, 30, 20), np.where(land & contour, 0.25, 0.0))
-    rgb = blend(rgb, (235, 240, 255), graticule(size, size // 16, 2) * 0.22)
-    rgb = blend(rgb, (255, 250, 220), graticule(size, size // 4, 3) * 0.45)
+    rgb = blend(rgb, (235, 240, 255), graticule(size, size // 32, 2) * 0.18)
     return rgb
 
 

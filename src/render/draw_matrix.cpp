@@ -21,9 +21,11 @@ void npMatrixTranslate(NPmatrix* matrix, float x, float y, float z)
 
 void npMatrixRotate(NPmatrix* matrix, float degrees, float x, float y, float z)
 {
+    // No turn, or a zero axis (GL leaves the matrix alone for that too): most
+    // nodes have no rotation, so this spares three rotations per node.
     const double length = std::sqrt(double(x) * x + double(y) * y + double(z) * z);
-    if (length == 0.0)
-        return;   // GL leaves the matrix alone for a zero axis too
+    if (degrees == 0.0f || length == 0.0)
+        return;
     const double ax = x / length, ay = y / length, az = z / length;
     const double radians = degrees * (std::numbers::pi / 180.0);
     const double c = std::cos(radians), s = std::sin(radians), t = 1.0 - c;

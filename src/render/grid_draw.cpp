@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "render/node_placement.h"
+#include "render/pin_draw.h"
 #include "render/tree_walk.h"
 
 namespace {
@@ -46,7 +47,7 @@ void npGridLinesDraw(const NPnode* node, const NPgrid& grid, float width, float 
     const NPubyteRGBA c = node->color;
     glColor4ub(c.r, c.g, c.b, c.a);
     glDisable(GL_DEPTH_TEST);
-    glLineWidth(node->line_width);
+    npLineWidthSet(node->line_width);
     glBegin(GL_LINES);
     float z = 0.0f;
     for (int i = 0; i <= layers; ++i) {
@@ -83,7 +84,7 @@ void npGridLinesDraw(const NPnode* node, const NPgrid& grid, float width, float 
         z += grid.segments.z;
     }
     glEnd();
-    glLineWidth(1.0f);
+    npLineWidthSet(1.0f);
     glEnable(GL_DEPTH_TEST);
 }
 
@@ -117,8 +118,8 @@ void npGridNodeDraw(const NPnode* node, const NPmatrix& frame, NPmatrix* child_f
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
 
-    const float width = float(node->segments.x) * grid->segments.x;
-    const float depth = float(node->segments.y) * grid->segments.y;
+    const float width = float(npSegmentCount(node->segments.x)) * grid->segments.x;
+    const float depth = float(npSegmentCount(node->segments.y)) * grid->segments.y;
     NPmatrix corner = centre;
     npMatrixTranslate(&corner, -width / 2, -depth / 2, 0.0f);
     glLoadMatrixf(corner.m);

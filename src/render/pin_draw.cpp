@@ -84,6 +84,12 @@ void npRingMarkDraw(const GLfloat color[4], float scale, float ratio, NPstate* s
 
 }  // namespace
 
+void npLineWidthSet(float width)
+{
+    // GL refuses a width that is not positive (a NaN fails the test too).
+    glLineWidth(width > 0.0f ? width : 1.0f);
+}
+
 NPubyteRGBA npPickColor(int id)
 {
     return {uint8_t(id >> 16), uint8_t((id >> 8) & 255), uint8_t(id & 255), 255};
@@ -153,11 +159,11 @@ void npPinRootDraw(const NPnode* node, bool active_tree, const NPmatrix& view, N
     NPmatrix head = frame;
     npMatrixTranslate(&head, 0.0f, 0.0f, kNPpinHeight);
 
-    glLineWidth(node->line_width);
+    npLineWidthSet(node->line_width);
     // The pin shape rises to its own head; any other shape floats at head height.
     npLoad(node->geometry == kNPgeoPin ? frame : head);
     npGeometryDraw(node, state);
-    glLineWidth(1.0f);
+    npLineWidthSet(1.0f);
 
     npLoad(head);
     if (node->selected || active_tree)
@@ -174,13 +180,16 @@ bool npPinChildDraw(const NPnode* node, const NPmatrix& parent_frame, NPmatrix* 
 {
     if (node->parent_id == nullptr)
         return false;
-    npNodeColor(node, state);
     *frame = parent_frame;
     npPinChildPlace(frame, node);
+    const bool active = node == state->active_pin;
+    if (node->hide && !node->selected && !active)
+        return true;   // nothing of its own to draw; its descendants still are
+    npNodeColor(node, state);
     npLoad(*frame);
 
     if (!node->hide) {
-        glLineWidth(node->line_width);
+        npLineWidthSet(node->line_width);
         // A pin-topology node deeper down stands its non-pin shape on a pin's head.
         const bool raised = node->branch_level > 1 && node->topo == kNPtopoPin &&
                             node->geometry != kNPgeoPin;
@@ -189,11 +198,11 @@ bool npPinChildDraw(const NPnode* node, const NPmatrix& parent_frame, NPmatrix* 
         npGeometryDraw(node, state);
         if (raised)
             npLoad(*frame);
-        glLineWidth(1.0f);
+        npLineWidthSet(1.0f);
     }
     if (node->selected)
         npRingMarkDraw(kNPringSelected, kNPselectedRingScale, node->ratio, state);
-    if (node == state->active_pin)
+    if (active)
         npRingMarkDraw(node->freeze ? kNPringFrozen : kNPmarkRed, kNPactiveRingScale,
                        node->ratio, state);
     return true;

@@ -9,6 +9,10 @@
 // The picking colour of node id n: (n >> 16, (n >> 8) & 255, n & 255, 255).
 NPubyteRGBA npPickColor(int id);
 
+// Sets a node's line width; one that is not positive, as a file may hold,
+// draws at width 1 instead of raising a GL error.
+void npLineWidthSet(float width);
+
 // Draws a root pin and its whole tree under the view matrix `view`;
 // `active_tree` marks the root of the active tree. Leaves the modelview
 // matrix holding some frame of the tree: the caller reloads its own.

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Start-up end to end: the program opens the window "Quor" with its start-up
-# lines in order, and Escape leaves full screen, enters it again (a
-# full-screen window where no game mode exists) and leaves it once more.
+# lines in order; Escape leaves full screen, enters it again (a full-screen
+# window where no game mode exists) and leaves it once more; closing the
+# window as a window manager does ends the process with status 0.
 # $1 is the quor binary; runs on the current X display.
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 binary=$(readlink -f "$1")
 out=$(mktemp)
 cd "$(dirname "$binary")"    # beside its assets
@@ -58,4 +60,14 @@ wait_for 2 "Exit FullScreen"
 wait_for 4 "Loaded textureID: 1"
 grep -q "Loaded textureID: 7" "$out" && fail "a reload gave the maps new names"
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
+
+python3 "$here/wm_close.py" "$window" || fail "could not ask the window to close"
+for _ in $(seq 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "closing the window did not end the process"
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || fail "closing the window ended the process with status $status"
 echo "PASS"
