@@ -45,13 +45,16 @@ int main(int argc, char** argv) {
     npInputStateInit(state);
     npWindowInit(state);
 
-    // The stereo start-up registers its callbacks over the plain ones here;
-    // until it does, the plain path is live from the start.
+    // The stereo start-up (its log, head tracking, callbacks over the plain
+    // ones, library and context) belongs here, before the GL set-up; until
+    // it does, the plain path is live from the start.
 
     // Kept for the whole run: the stereo side draws through it.
     NPglScene* scene = new NPglScene{};
     npGlInit(scene);
 
+    // The stereo side's initial viewpoint and its hold on the scene object
+    // follow here, just before the main loop.
     glutMainLoop();
     delete scene;
     npStateFree(state);
