@@ -4,8 +4,9 @@
 // same matrices and colours under the same per-pass state: the difference is
 // the renderer's own cost. It also times the bare loop under the GL states a
 // picking pass could use, to show what an unlit pass with a colour per node
-// costs on this GL and which state avoids it. Run it under a display:
-//   tools/with_display.sh build/render_bench        (from the build folder's parent)
+// costs on this GL and which state avoids it. Run it from the build folder
+// (the textures are found there), under a display or a private Xvfb:
+//   cd build && ../tools/with_display.sh ./bench/render_bench
 #include <GL/freeglut.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Screenshots for the README: the start-up scene, and each sample scene added
-# by its key (5, 6, 7) to a fresh start-up scene, taken under a private Xvfb
+# Screenshots for the README: the start-up scene from the home camera, and
+# each sample scene (keys 5, 6, 7) added to a fresh start-up scene and seen
+# from the front preset camera (C three times), taken under a private Xvfb
 # and written to docs/ as PNG. Usage: tools/screenshots.sh [path/to/quor]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,11 +15,13 @@ fi
 mkdir -p "$root/docs"
 cd "$(dirname "$binary")"   # beside its assets
 
-# shoot NAME [KEY]: starts the program, presses KEY once the scene is up,
-# lets the scene settle, and captures the window into docs/NAME.png.
+# shoot NAME STEP...: starts the program, runs the steps once the scene is
+# up, lets it settle and captures the window into docs/NAME.png. A step is a
+# key to press, hold:KEY:SECONDS to hold a key down, or wait:SECONDS.
 shoot() {
-  local name=$1 key=${2:-} window="" pid
-  ./quor >/dev/null 2>&1 &
+  local name=$1 window="" pid step key
+  shift
+  "$binary" >/dev/null 2>&1 &
   pid=$!
   for _ in $(seq 100); do
     window=$(xdotool search --name '^Quor$' 2>/dev/null | head -1) && [ -n "$window" ] && break
@@ -30,10 +33,18 @@ shoot() {
     return 1
   fi
   sleep 1.5
-  if [ -n "$key" ]; then
-    xdotool key --window "$window" "$key"
-  fi
-  sleep 2.5
+  for step in "$@"; do
+    case $step in
+      wait:*) sleep "${step#wait:}" ;;
+      hold:*)
+        key=${step#hold:}
+        xdotool keydown --window "$window" "${key%:*}"
+        sleep "${key##*:}"
+        xdotool keyup --window "$window" "${key%:*}" ;;
+      *) xdotool key --window "$window" "$step"; sleep 0.3 ;;
+    esac
+  done
+  sleep 2
   timeout 20 xwd -silent -id "$window" | convert xwd:- "$root/docs/$name.png"
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null || true
@@ -41,6 +52,6 @@ shoot() {
 }
 
 shoot startup
-shoot sample_chain 5
-shoot sample_array 6
-shoot sample_spin 7
+shoot sample_chain 5 c c c hold:shift+w:1.0
+shoot sample_array 6 c c c
+shoot sample_spin 7 c c c hold:shift+w:1.5

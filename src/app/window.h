@@ -19,6 +19,14 @@ constexpr const char* kNPgameModes[] = {
     "1920x1080:32@60",
 };
 
+// What entering game mode decides for stereo: the new stereo_3d and the line
+// to print. Stereo needs 99 Hz or more and a context with stereo buffers.
+struct NPgameModeStereo {
+    int stereo_3d;
+    const char* line;
+};
+NPgameModeStereo npGameModeStereo(float refresh_rate, bool stereo_buffers);
+
 // Start-up step 4: initialises freeglut, opens the window "Quor" (stereo only
 // where the display offers it), registers the plain callbacks, builds the
 // display lists, loads the textures and installs the full-screen hook.

@@ -89,20 +89,11 @@ void fullScreenEnter(NPstate* state) {
     printf("FullScreen Game Mode: %dx%d:%d@%d\n", state->width, state->height, state->pixel_depth,
            static_cast<int>(state->refresh_rate));
 
-    // A fast mode alone is not enough: the plain path selects GL_BACK_RIGHT
-    // while stereo_3d is set, which a mono context refuses.
     GLboolean stereo_buffers = GL_FALSE;
     glGetBooleanv(GL_STEREO, &stereo_buffers);
-    if (state->refresh_rate < kNPstereoRefreshMin) {
-        printf("Stereo 3D disabled, low refresh rate\n");
-        state->stereo_3d = 0;
-    } else if (!stereo_buffers) {
-        printf("Stereo 3D disabled, no stereo buffers\n");
-        state->stereo_3d = 0;
-    } else {
-        printf("Stereo 3D enabled\n");
-        state->stereo_3d = 1;
-    }
+    const NPgameModeStereo stereo = npGameModeStereo(state->refresh_rate, stereo_buffers == GL_TRUE);
+    fputs(stereo.line, stdout);
+    state->stereo_3d = stereo.stereo_3d;
     state->full_screen = 1;
 }
 

@@ -18,8 +18,29 @@ constexpr GLfloat kNPdodecaShrink = 0.6f;
 constexpr GLfloat kNPdodecaGrow = 1.666667f;
 
 GLuint geometry_list_base = 0;
-// The context the current block was built in, so a rebuild there can free it.
-GLXContext geometry_list_context = nullptr;
+
+// The block last built in each context the program has drawn in (the window,
+// a game-mode window, the window again), so a rebuild in any of them frees
+// that context's old block. A context that is gone keeps its entry until a
+// new context with its address builds again; the new one has no lists then.
+struct NPcontextLists {
+    GLXContext context;
+    GLuint base;
+};
+constexpr int kNPcontextSlots = 8;
+NPcontextLists context_lists[kNPcontextSlots] = {};
+int context_next = 0;
+
+NPcontextLists& npContextSlot(GLXContext context)
+{
+    for (NPcontextLists& slot : context_lists)
+        if (slot.context == context)
+            return slot;
+    NPcontextLists& slot = context_lists[context_next];
+    context_next = (context_next + 1) % kNPcontextSlots;
+    slot = {context, 0};
+    return slot;
+}
 
 void npPinDraw(bool solid)
 {
@@ -72,11 +93,11 @@ void npPrimitiveDraw(int geometry)
 
 void npDisplayListsBuild()
 {
-    const GLXContext context = glXGetCurrentContext();
-    if (geometry_list_base != 0 && context == geometry_list_context)
-        glDeleteLists(geometry_list_base, kNPgeoCount);
+    NPcontextLists& slot = npContextSlot(glXGetCurrentContext());
+    if (slot.base != 0)
+        glDeleteLists(slot.base, kNPgeoCount);
+    slot.base = 0;
     geometry_list_base = 0;
-    geometry_list_context = context;
 
     const GLuint base = glGenLists(kNPgeoCount);
     if (base == 0) {
@@ -100,6 +121,7 @@ void npDisplayListsBuild()
         }
         glEndList();
     }
+    slot.base = base;
     geometry_list_base = base;
 }
 

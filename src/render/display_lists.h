@@ -5,11 +5,11 @@
 #include "render/geometry_ids.h"
 
 // Compiles lists 0 to 19 in the current context; call it right after every
-// context is created, before its first frame. A block built earlier in the
-// same context is deleted first, so rebuilding never leaks; a block of an
-// earlier context is left alone (it went with that context, and its names
-// may already belong to lists of the new one). When GL cannot supply the 20
-// names, a console line says so and shapes draw nothing.
+// context switch, before the first frame there. A block built earlier in the
+// same context is deleted first, so switching back and forth never leaks; a
+// block of another context is left alone (it lives and dies with that
+// context, and its names may belong to other lists here). When GL cannot
+// supply the 20 names, a console line says so and shapes draw nothing.
 void npDisplayListsBuild();
 
 // Calls the list of `geometry`; ids outside 0 to 19, or no lists built,

@@ -126,6 +126,35 @@ TEST_F(DisplayListTest, RebuildInTheSameContextFreesTheOldBlock)
     }
 }
 
+// A context switch (into game mode and back) builds the lists in each
+// context; a build never touches another context's block, and a build back
+// in the first context frees the block it had there.
+TEST_F(DisplayListTest, EachContextKeepsOnlyItsLatestBlock)
+{
+    const int window = glutGetWindow();
+    const unsigned first = npGeometryListBase();
+    const int other = glutCreateWindow("quor test, second context");
+    glutHideWindow();
+    npDisplayListsBuild();
+    const unsigned other_base = npGeometryListBase();
+    ASSERT_NE(other_base, 0u);
+
+    glutSetWindow(window);
+    EXPECT_TRUE(glIsList(first));
+    npDisplayListsBuild();
+    const unsigned again = npGeometryListBase();
+    EXPECT_TRUE(glIsList(again));
+    if (again != first) {
+        EXPECT_FALSE(glIsList(first));
+    }
+
+    glutSetWindow(other);
+    EXPECT_TRUE(glIsList(other_base));
+    glutDestroyWindow(other);
+    glutSetWindow(window);
+    EXPECT_EQ(npGeometryListBase(), again);   // still the current block
+}
+
 // Ratio 0 counts as 0.1 (the lists); another ratio is tessellated with a
 // tube of ratio x 1.5. Wire tori (geometry 6) follow the ratio as solid ones do.
 TEST_F(DisplayListTest, ToriFollowTheRatio)

@@ -448,6 +448,25 @@ TEST_F(PickPassTest, PinRootReadsBackInItsIdColour)
     root->id = saved_id;
 }
 
+// The picking pass as the mouse runs it: a plain-path frame with pick_pass
+// set, through the camera of the scene and the window's projection.
+TEST_F(PickPassTest, PinRootReadsBackThroughTheFrameRender)
+{
+    NPnode* root = pinAt(300, 200, 0);
+    ASSERT_NE(root, nullptr);
+    NPnode* camera = state->active_camera;
+    ASSERT_NE(camera, nullptr);
+    // Level (tilt 90), heading along +y, 40 units in front of the pin's head.
+    camera->translate = {300, 160, 5};
+    camera->rotate = {90, 0, 0};
+    camera->rotate_vec = {0, 1, 0, 0};
+    npCaptureStdout([&] { npReshape(kNPviewPixels, kNPviewPixels); });
+    state->pick_pass = 1;
+    npCaptureStdout([&] { npSceneRender(state); });
+    state->pick_pass = 0;
+    EXPECT_EQ(idAt(kNPviewPixels / 2, kNPviewPixels / 2), root->id);
+}
+
 // Kind-3 squares are drawn in their id colour in the picking pass, so a
 // click on one finds that square, never a node that happens to have its colour.
 TEST_F(PickPassTest, SquareReadsBackInItsIdColour)
