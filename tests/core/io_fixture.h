@@ -67,16 +67,19 @@ protected:
     // with the same trees and fields, whatever ids their nodes got.
     static std::vector<std::string> rowsWithoutIds(const std::string& text) {
         std::vector<std::string> rows;
-        std::istringstream lines(text);
-        std::string line;
-        std::getline(lines, line);  // header
-        while (std::getline(lines, line)) {
-            std::istringstream fields(line);
-            std::string field, kept;
-            for (int column = 1; std::getline(fields, field, ','); ++column) {
-                if (column != 1 && column != 3 && column != 5 && column != 7) kept += field + ",";
+        size_t at = text.find('\n');
+        while (at != std::string::npos && at + 1 < text.size()) {
+            const size_t end = text.find('\n', at + 1);
+            const size_t stop = end == std::string::npos ? text.size() : end;
+            std::string kept;
+            kept.reserve(stop - at);
+            int column = 1;
+            for (size_t i = at + 1; i < stop; ++i) {
+                if (column != 1 && column != 3 && column != 5 && column != 7) kept += text[i];
+                if (text[i] == ',') ++column;
             }
-            rows.push_back(kept);
+            rows.push_back(std::move(kept));
+            at = end;
         }
         return rows;
     }
