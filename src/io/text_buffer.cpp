@@ -2,10 +2,29 @@
 // malloc so that running out of memory is a result, not an exception.
 #include "io/text_buffer.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdlib>
+
+namespace {
+
+// Asks the kernel to back a fresh block with pages in one call instead of
+// one fault per page as the read fills it; nothing is lost where it cannot.
+void prefault(char* data, size_t length) {
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t page = 4096;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(data) + length) & ~(page - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)length;
+#endif
+}
+
+}  // namespace
 
 bool npTextBufferReserve(NPtextBuffer* buffer, size_t extra) {
     if (buffer->capacity - buffer->length >= extra) return true;
@@ -35,6 +54,7 @@ bool npTextBufferReadFile(NPtextBuffer* buffer, FILE* file) {
         guess = static_cast<size_t>(info.st_size);
     }
     if (!npTextBufferReserve(buffer, guess + 1)) return false;
+    prefault(buffer->data + buffer->length, guess + 1);
     for (;;) {
         const size_t room = buffer->capacity - buffer->length;
         const size_t got = std::fread(buffer->data + buffer->length, 1, room, file);

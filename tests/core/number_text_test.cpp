@@ -44,6 +44,42 @@ TEST(NumberText, Fixed6MatchesPrintfOnSeededRandomFloatsAndEdges) {
     }
 }
 
+// The reader's short path for plain decimals must round as strtof does
+// (correctly, ties to even), also next to halfway points between floats.
+TEST(NumberText, FloatParsingMatchesStrtofOnSeededRandomText) {
+    std::mt19937_64 random(20261223);
+    auto check = [](const std::string& text) {
+        float parsed = 0.0f;
+        const char* end = npParseFloat(text.data(), text.data() + text.size(), &parsed);
+        ASSERT_NE(end, nullptr) << text;
+        const float expected = std::strtof(text.c_str(), nullptr);
+        ASSERT_EQ(std::memcmp(&parsed, &expected, sizeof parsed), 0) << text;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        // Printed floats, as the writer makes them and with more digits.
+        uint32_t bits = static_cast<uint32_t>(random());
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value) && std::fabs(value) < 1e15f) {
+            check(fixed6(value));
+            char text[64];
+            std::snprintf(text, sizeof text, "%.17f", static_cast<double>(value) * 1e-3);
+            check(text);
+        }
+        // Exact halfway points between two floats, and their neighbours.
+        const float low = static_cast<float>(random() % 100000000) / 64.0f;
+        const double halfway = (static_cast<double>(low) + std::nextafter(low, INFINITY)) / 2;
+        char text[64];
+        for (double shift : {0.0, 1e-12, -1e-12}) {
+            std::snprintf(text, sizeof text, "%.12f", halfway + shift);
+            check(text);
+        }
+        // Random digit strings of up to 20 digits.
+        std::string digits = std::to_string(random() % 100000000000ull) + "." + std::to_string(random() % 1000000000);
+        check(digits);
+    }
+}
+
 TEST(NumberText, IntMatchesPrintf) {
     const int values[] = {0, 7, -7, 420, 255, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
     for (int value : values) {
