@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <numeric>
 
 #include "io/number_text.h"
 #include "io/table_columns.h"
@@ -37,16 +36,17 @@ NPnode* mapLookup(const NPstate* state, int file_id) {
 // them through parents, so an orphan whose parent is in its own set would
 // close a loop.
 int treeFind(NPtableLoad* load, int node_id) {
-    std::vector<int>& link = load->tree_link;
-    while (link[node_id] != node_id) {
-        link[node_id] = link[link[node_id]];
+    int* link = load->tree_link.get();
+    while (link[node_id] != 0) {
+        if (link[link[node_id]] != 0) link[node_id] = link[link[node_id]];
         node_id = link[node_id];
     }
     return node_id;
 }
 
 void treeJoin(NPtableLoad* load, int node_id, int parent_node_id) {
-    load->tree_link[treeFind(load, node_id)] = treeFind(load, parent_node_id);
+    const int set = treeFind(load, node_id), parent_set = treeFind(load, parent_node_id);
+    if (set != parent_set) load->tree_link[set] = parent_set;
 }
 
 // A float cut toward zero; 0 when it does not fit an int (nan included).
@@ -317,8 +317,11 @@ void npMapRead(NPstate* state, const char* text, size_t length) {
     std::printf("Processing Nodes...\n");
 
     NPtableLoad load;
-    load.tree_link.resize(kNPnodeMax);
-    std::iota(load.tree_link.begin(), load.tree_link.end(), 0);
+    load.tree_link.reset(static_cast<int*>(std::calloc(kNPnodeMax, sizeof(int))));
+    if (!load.tree_link) {
+        std::printf("err 4285 - malloc failed, cannot write file");
+        return;
+    }
     NPnode* last = nullptr;
     for (const char* line = rows; line < end;) {
         const char* stop = npTextLineEnd(line, end);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "app/state.h"
@@ -13,7 +15,10 @@ constexpr int kNPorphanMax = 262143;
 // What one load keeps beside the loader tables of NPstate.
 struct NPtableLoad {
     std::vector<int> orphan_node;   // node id of each orphan, parallel to orphan_id
-    std::vector<int> tree_link;     // union-find over node ids: one set per tree piece
+    // Union-find over node ids, one set per piece of tree linked in this
+    // load: entry 0 marks a set's own representative. Allocated zeroed, so
+    // a small load touches only the few pages it uses.
+    std::unique_ptr<int[], decltype(&std::free)> tree_link{nullptr, &std::free};
     std::vector<int> loaded;        // node id of every row that yielded a node
 };
 
