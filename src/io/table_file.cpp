@@ -83,6 +83,13 @@ bool storeFile(int fd, const std::string& temp, const std::string& target) {
     return folder_synced;
 }
 
+// Gives the new file the old one's owner where allowed, so a save run as
+// root does not hand a user's file to root. Elsewhere the saver keeps it,
+// which is what saving a file one may write but not own has always meant.
+void keepOwner(int fd, const struct stat& old) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) errno = 0;
+}
+
 void reportStoreFailure() {
     std::printf("Failed to store file: %s\n", std::strerror(errno));
     std::printf("err 4286 - file close failed, returned: %d\n", -1);
@@ -127,10 +134,10 @@ void npFileSave(NPstate* state, const char* name) {
     const size_t slash = target.rfind('/');
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string temp = folderOf(target) + "/." + base + ".XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
     struct stat old {};
     bool exists = false;
     const mode_t mode = savedMode(target, &old, &exists);
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0 || fchmod(fd, mode) != 0) {
         std::printf("Failed to open/create file: %s\n", std::strerror(errno));
         std::printf("err 4215 - file open failed, cannot write file\n");
@@ -140,10 +147,7 @@ void npFileSave(NPstate* state, const char* name) {
         }
         return;
     }
-    // Keep the old file's owner too where allowed, so a save run as root
-    // does not hand a user's file to root; otherwise the saver owns it.
-    if (exists && fchown(fd, old.st_uid, old.st_gid) != 0) {
-    }
+    if (exists) keepOwner(fd, old);
 
     std::printf("Processing...\n");
     NPtextBuffer buffer{};
