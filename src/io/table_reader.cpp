@@ -76,7 +76,10 @@ NPnode* npNodeReadRow(NPstate* state, NPtableLoad* load, int version, const char
     Value values[kNPtableColumns];
     int count = 0;
     // Each field must be followed directly by a comma; an integer column
-    // holding a decimal point therefore ends the row. Text past field 94 is ignored.
+    // holding a decimal point therefore ends the row. A number that does not
+    // fit its field (an integer past 32 bits, a float past the float range)
+    // ends the row too, rather than being stored clipped. Text past field 94
+    // is ignored.
     for (const char* at = line; count < kNPtableColumns;) {
         const NPtableColumn& column = kNPtableColumnList[count];
         const char* next = column.float_text ? npParseFloat(at, end, &values[count].f)
