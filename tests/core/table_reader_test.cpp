@@ -67,6 +67,9 @@ TEST_F(TableReader, RowsScanByTheColumnRules) {
         {long_row.substr(0, long_row.rfind(',')) + "\r\n", "err 4256 - scanNumRet: 93  id: 10\n", false},
         // A decimal point in an integer column ends the row there.
         {row(10, 5, 0, 0, {{4, "1.0"}}), "err 4256 - scanNumRet: 4  id: 10\n", false},
+        // A number that does not fit its field ends the row there.
+        {row(10, 5, 0, 0, {{4, "99999999999"}}), "err 4256 - scanNumRet: 3  id: 10\n", false},
+        {row(10, 5, 0, 0, {{30, "1e39"}}), "err 4256 - scanNumRet: 29  id: 10\n", false},
         {row(10, 5, 0, 0, {{94, "421"}}), "err 4257 - unexpected end line size: 421\n", true},
         {row(10, 9, 0, 0), "err 4840 - id: 10 type: 9 unknown\n", false},
         {long_row + ",99,junk\r\n", "", true},  // past the 94th field
