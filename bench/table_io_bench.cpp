@@ -109,7 +109,7 @@ std::string readWhole(const std::string& file) {
 }
 
 // --load FILE [--check]: one load into a fresh start-up scene. Prints
-// "seconds peak_kb loaded_kb before_kb nodes same".
+// "seconds peak_kb loaded_kb before_kb nodes same read_seconds".
 int loadOnce(const std::string& file, bool check) {
     NPstate* state = nullptr;
     quietly([&] { state = npStateNew(); });
@@ -124,6 +124,14 @@ int loadOnce(const std::string& file, bool check) {
     });
     const long peak = statusKb("VmHWM");
     const long loaded = statusKb("VmRSS");
+    // The share of the load that only reads the file into memory.
+    std::FILE* again = std::fopen(file.c_str(), "rb");
+    NPtextBuffer text{};
+    const double read_start = now();
+    npTextBufferReadFile(&text, again);
+    const double read_seconds = now() - read_start;
+    std::fclose(again);
+    npTextBufferFree(&text);
     int same = -1;
     if (check) {
         NPtextBuffer buffer{};
@@ -131,7 +139,7 @@ int loadOnce(const std::string& file, bool check) {
         same = sameRowsWithoutIds(std::string(buffer.data, length), readWhole(file)) ? 1 : 0;
         npTextBufferFree(&buffer);
     }
-    std::printf("%.6f %ld %ld %ld %d %d\n", seconds, peak, loaded, before, state->node_count, same);
+    std::printf("%.6f %ld %ld %ld %d %d %.6f\n", seconds, peak, loaded, before, state->node_count, same, read_seconds);
     return 0;
 }
 
@@ -179,7 +187,7 @@ int main(int argc, char** argv) {
     const double file_mb = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
     std::printf("file: %.1f MB\n", file_mb);
 
-    std::vector<double> load_times;
+    std::vector<double> load_times, read_times;
     double overhead_mb = 0, scene_mb = 0;
     bool exact = false;
     for (int run = 0; run < runs; ++run) {
@@ -193,9 +201,11 @@ int main(int argc, char** argv) {
         double seconds;
         long peak, loaded, before;
         int nodes, same;
-        std::sscanf(output.c_str(), "%lf %ld %ld %ld %d %d", &seconds, &peak, &loaded, &before, &nodes, &same);
+        double read_seconds;
+        std::sscanf(output.c_str(), "%lf %ld %ld %ld %d %d %lf", &seconds, &peak, &loaded, &before, &nodes, &same,
+                    &read_seconds);
         load_times.push_back(seconds);
-        std::fprintf(stderr, "load run %d: %.3f s\n", run, seconds);
+        read_times.push_back(read_seconds);
         overhead_mb = std::max(overhead_mb, static_cast<double>(peak - loaded) * 1024 / 1e6);
         scene_mb = static_cast<double>(loaded - before) * 1024 / 1e6;
         if (run == 0) exact = same == 1 && nodes == state->node_count;
@@ -217,6 +227,7 @@ int main(int argc, char** argv) {
     std::printf("save (format only): median %.3f s\n", median(format_times));
     std::printf("save (npFileSave, with fsync and rename): median %.3f s   goal 0.6 s\n", median(save_times));
     std::printf("load (npFileLoad: read, parse, create, link): median %.3f s   goal 0.8 s\n", median(load_times));
+    std::printf("  of which reading the file into memory: median %.3f s\n", median(read_times));
     std::printf("load peak memory above the loaded scene: %.1f MB = %.2f x file   goal 1.5 x\n", overhead_mb,
                 overhead_mb / file_mb);
     std::printf("loaded scene's own memory: %.1f MB\n", scene_mb);
