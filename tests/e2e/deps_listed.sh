@@ -50,7 +50,7 @@ done
 # Tools the run and test scripts start.
 # (ImageMagick's convert by its own path: a convert earlier on PATH would
 # not be the one the package installs.)
-for tool in cmake make g++ zenity xdg-open xvfb-run Xvfb xauth xdpyinfo xdotool import compare \
+for tool in cmake make g++ zenity xdg-open xvfb-run Xvfb xauth xdpyinfo xdotool xwd import compare \
   /usr/bin/convert clang-14 clang++-14 /usr/bin/python3; do
   path=$(command -v "$tool") || { echo "FAIL: $tool is not installed"; failures=$((failures + 1)); continue; }
   need "tool $tool" "$path" all
