@@ -382,7 +382,7 @@ def globe_table():
 # --- waves: a field of pins that plays every kind of channel --------------
 
 def waves_table():
-    roots = start_scene(((0.0, -110.0, 60.0), 62.0, 0.0))
+    roots = start_scene(((0.0, -124.0, 66.0), 62.0, 0.0))
     for i in range(6):
         for j in range(6):
             root = Node(PIN).set(translate=(-30.0 + 12.0 * i, -30.0 + 12.0 * j, 0.0),
