@@ -7,14 +7,16 @@ cd "$(dirname "$0")/.."
 quor_ensure_packages $QUOR_BUILD_PACKAGES $QUOR_RUN_PACKAGES $QUOR_TEST_PACKAGES || exit 1
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOR_WERROR=ON
+# build/ is shared with tools/run.sh, which turns the tests and benchmarks
+# off there: turn them on again, and let an empty test list fail.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOR_WERROR=ON -DBUILD_TESTING=ON -DQUOR_BENCH=ON
 cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs")
+(cd build && ctest --output-on-failure --no-tests=error -j"$jobs")
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUOR_WERROR=ON -DQUOR_SANITIZE=ON -DQUOR_BENCH=OFF
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUOR_WERROR=ON -DQUOR_SANITIZE=ON -DQUOR_BENCH=OFF -DBUILD_TESTING=ON
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --output-on-failure -j"$jobs")
+  ctest --output-on-failure --no-tests=error -j"$jobs")
 
 # libFuzzer targets for the table reader and the channel parser, about a
 # minute each (QUOR_FUZZ_SECONDS). Keep any crash input under tests/fuzz/
