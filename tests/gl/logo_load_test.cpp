@@ -2,6 +2,7 @@
 // texture, and that a crafted header is refused without GL reading past the
 // bytes in the file.
 #include <GL/gl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -161,6 +162,9 @@ TEST_F(LogoLoadTest, RefusesHeadersThatFailACheck) {
     EXPECT_FALSE(load(signature));
     EXPECT_FALSE(load(Bytes(20, 'B')));
     EXPECT_FALSE(npLogoLoad("/nonexistent/quor/logo.bmp"));
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    EXPECT_FALSE(npLogoLoad(path.c_str())) << "a pipe must be refused, not waited on";
 }
 
 }  // namespace
