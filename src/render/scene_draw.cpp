@@ -22,28 +22,6 @@ float npSortKey(const NPnode* node)
     return std::isnan(d) ? std::numeric_limits<float>::infinity() : d;
 }
 
-// The picking pass draws every node in its own flat id colour. Unlit, GL's
-// fixed-function fragment stage takes a colour that is not a vertex array
-// (as in a display list) as a fragment constant, so each node's colour
-// changes the rasteriser's state (on Mesa's llvmpipe it is re-binned per
-// draw, at a cost that grows with the node's size on screen). Lit, the
-// colour is a vertex result like any other. So the pass lights with no light
-// and no ambient and lets the colour drive the emission: the lit colour is
-// then exactly the id colour. The caller's lighting state is saved around it.
-void npPickLightingBegin()
-{
-    static constexpr GLfloat kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    glPushAttrib(GL_LIGHTING_BIT);
-    glEnable(GL_LIGHTING);
-    glDisable(GL_LIGHT0);
-    glDisable(GL_LIGHT1);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kBlack);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, kBlack);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, kBlack);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_EMISSION);
-    glEnable(GL_COLOR_MATERIAL);
-}
-
 }  // namespace
 
 int npDepthCompare(const void* a, const void* b)
@@ -80,6 +58,22 @@ void npRootDepthSort(NPstate* state)
     std::qsort(state->draw_list, size_t(n > 0 ? n : 0), sizeof(NPnode*), npDepthCompare);
 }
 
+void npPickLightingBegin()
+{
+    static constexpr GLfloat kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glPushAttrib(GL_LIGHTING_BIT);
+    glEnable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    glDisable(GL_LIGHT1);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kBlack);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, kBlack);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, kBlack);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_EMISSION);
+    glEnable(GL_COLOR_MATERIAL);
+}
+
+void npPickLightingEnd() { glPopAttrib(); }
+
 void npSceneDraw(NPstate* state)
 {
     npRootDepthSort(state);
@@ -107,6 +101,6 @@ void npSceneDraw(NPstate* state)
     if (n > 2 && state->root_list[2] != nullptr)
         npGridDraw(state->root_list[2], view, state);
     if (state->pick_pass)
-        glPopAttrib();
+        npPickLightingEnd();
     glLoadMatrixf(view.m);
 }
