@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/gl_scene.h"
 #include "app/state.h"
 #include "app/window.h"
+#include "stereo/head_tracking.h"
 
 namespace {
 
@@ -45,18 +45,12 @@ int main(int argc, char** argv) {
     npInputStateInit(state);
     npWindowInit(state);
 
-    // The stereo start-up (its log, head tracking, callbacks over the plain
-    // ones, library and context) belongs here, before the GL set-up; until
-    // it does, the plain path is live from the start.
+    // Start-up steps 5 to 12: the stereo path is live from the first frame;
+    // a failure of the stereo library ends the run with its status, the
+    // reason in its log.
+    if (const int status = npStereoStartup(); status != 0) return status;
 
-    // Kept for the whole run: the stereo side draws through it.
-    NPglScene* scene = new NPglScene{};
-    npGlInit(scene);
-
-    // The stereo side's initial viewpoint and its hold on the scene object
-    // follow here, just before the main loop.
     glutMainLoop();
-    delete scene;
     npStateFree(state);
     return 0;
 }

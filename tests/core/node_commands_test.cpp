@@ -239,3 +239,41 @@ TEST_F(NPcommandTest, DeleteOfTheActivePinTreeReturnsToTheCamera) {
 }
 
 }  // namespace
+
+namespace {
+
+// Regression: Tab on a node left under the null node (which lists no
+// children) read an empty child list.
+TEST_F(NPcommandTest, PinNextOnANodeUnderTheNullNodeStays) {
+    pin(nullptr);
+    NPnode* stray = pin(root(0));
+    state->active_node = stray;
+    EXPECT_EQ(run(kNPcmdPinNext), "pin id: " + std::to_string(stray->id) + "\n");
+    EXPECT_EQ(state->active_node, stray);
+}
+
+// Regression: a child_index loaded below 0 stepped to a place before the list.
+TEST_F(NPcommandTest, GridSelectWithALoadedNegativeChildIndexReturnsToTheRoot) {
+    NPnode* grid = root(2);
+    NPnode* child = nullptr;
+    npCaptureStdout([&] { child = npNodeNew(grid, state, kNPnodeGrid); });
+    state->active_root_index = 2;
+    state->active_node = child;
+    grid->child_index = -5;
+    EXPECT_EQ(run(kNPcmdGridSelect), "grid id: 7\n");
+    EXPECT_EQ(grid->child_index, 0);
+}
+
+// Regression: the camera reset turned any node of the camera tree into a
+// camera, over the kind record it owns.
+TEST_F(NPcommandTest, CameraResetLeavesANonCameraAlone) {
+    NPnode* stray = pin(root(1));
+    const void* record = stray->data;
+    state->active_root_index = 1;
+    state->active_node = stray;
+    EXPECT_EQ(run(kNPcmdCameraSelect, true), "");
+    EXPECT_EQ(stray->type, kNPnodePin);
+    EXPECT_EQ(stray->data, record);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Property command tests: the wrap and clamp rule of every command, with the
 // exact report line, run on the active node; and the palette lookup.
 #include <functional>
+#include <ostream>
 
 #include "core/command_fixture.h"
 
@@ -128,6 +129,9 @@ const NPpropertyCase kCases[] = {
      [](const NPnode* n) { EXPECT_EQ(n->trigger_lo.z + n->trigger_hi.x + n->trigger_hi.z, 0);
                            EXPECT_EQ(n->limit_lo.x, 2.0f); }},
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const NPpropertyCase& c, std::ostream* os) { *os << c.name; }
 
 class NPpropertyTest : public NPcommandTest,
                        public ::testing::WithParamInterface<NPpropertyCase> {};

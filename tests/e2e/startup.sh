@@ -32,11 +32,14 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$window" ] || fail "no window titled Quor"
-wait_for 1 "GL Resize: 640x480"
+# The stereo path is live from the start: its reshape prints nothing, the
+# stereo context prints the display model's values.
+wait_for 1 "parallax: 242.068954"
 
 # The start-up lines, in this order.
 expected=("Starting..." "camera id: 2" "camera id: 2" "Searching For Textures" "Loaded textureID: 1"
-          "Done Loading Textures" "Using a Window" "System Ready..." "GL Resize: 640x480")
+          "Done Loading Textures" "Using a Window" "System Ready..." "StereoLevel: 0.108333"
+          "parallax: 242.068954")
 at=0
 while IFS= read -r line; do
   [ "$at" -lt "${#expected[@]}" ] && [ "$line" = "${expected[$at]}" ] && at=$((at + 1))
