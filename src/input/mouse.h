@@ -7,6 +7,12 @@
 void npMouseButton(int button, int button_state, int x, int y);
 void npMouseMotion(int x, int y);
 
+// The selection part of a pick, given the id read back (0 for none): stores
+// it in picked_id, selects the node (a right press toggles it, otherwise it
+// becomes the only selected node unless already selected), activates it and
+// prints its id line. An id without a node selects nothing.
+void npPickSelect(NPstate* state, int id);
+
 // Makes node the active node of its tree.
 void npNodeActivate(NPstate* state, NPnode* node);
 

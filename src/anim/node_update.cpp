@@ -1,0 +1,254 @@
+// Per-frame node update: every tree is walked children first, and each node
+// gets its channel step and then one frame of motion (rates, limits, angle
+// wraps, moves over its parent's surface, camera flight and the mouse effects).
+#include "anim/node_update.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "anim/channel_apply.h"
+#include "input/mouse.h"
+
+// ---------------------------------------------------------------------------
+// Angles and surfaces
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kNPradiansPerDegree = 1.0f / 57.29578f;
+constexpr float kNPcameraClimbFactor = 0.5f;
+constexpr int kNPmainGridIndex = 2;
+
+// The face a node on a cube moves to when its x crosses the face edge, by the
+// face it was on; faces 1, 3, 2, 4 form the ring x runs around. Row 0 stands
+// for every value outside 1 to 6.
+struct NPfaceStep {
+    int above;  // x went above 180
+    int below;  // x went below -180
+};
+constexpr NPfaceStep kNPcubeFaceX[7] = {
+    {3, 4}, {3, 4}, {4, 3}, {2, 1}, {1, 2}, {1, 2}, {2, 1},
+};
+
+// Degrees and sines taken in single precision, as the view vector's values are.
+float npSinDeg(float degrees) { return static_cast<float>(std::sin(degrees * kNPradiansPerDegree)); }
+float npCosDeg(float degrees) { return static_cast<float>(std::cos(degrees * kNPradiansPerDegree)); }
+
+// Tilt is clamped; heading and roll wrap by one turn per frame at most, so a
+// rate above a full turn leaves the angle out of range until later frames.
+void npAnglesWrap(NPfloatXYZ& rotate) {
+    if (rotate.x > 180.0f) rotate.x = 180.0f;
+    if (rotate.x < 0.0f) rotate.x = 0.0f;
+    if (rotate.y > 360.0f) rotate.y -= 360.0f;
+    if (rotate.y < 0.0f) rotate.y += 360.0f;
+    if (rotate.z > 180.0f) rotate.z -= 360.0f;
+    if (rotate.z < -180.0f) rotate.z += 360.0f;
+}
+
+float npSurfaceWrap(float value) {
+    if (value > 180.0f) return value - 360.0f;
+    if (value < -180.0f) return value + 360.0f;
+    return value;
+}
+
+void npFacetSet(NPnode* node, int facet) {
+    node->facet = facet;
+    printf("id: %d   facet: %d\n", node->id, facet);
+}
+
+// translate x and y are coordinates on the parent cube's face `facet`;
+// crossing an edge moves the node onto the neighbouring face.
+void npCubeSurfaceMove(NPnode* node) {
+    NPfloatXYZ& t = node->translate;
+    const int row = (node->facet >= 1 && node->facet <= 6) ? node->facet : 0;
+    if (t.x > 180.0f) {
+        t.x -= 360.0f;
+        npFacetSet(node, kNPcubeFaceX[row].above);
+    } else if (t.x < -180.0f) {
+        t.x += 360.0f;
+        npFacetSet(node, kNPcubeFaceX[row].below);
+    }
+    if (t.y > 180.0f) {
+        t.y -= 360.0f;
+        npFacetSet(node, node->facet <= 4 ? 5 : 3);
+    } else if (t.y < -180.0f) {
+        t.y += 360.0f;
+        npFacetSet(node, node->facet <= 4 ? 6 : 4);
+    }
+}
+
+// Per axis: the low limit first, then the high one, so the high limit wins
+// when the two cross.
+void npLimitAxis(float& value, uint8_t lo_on, float lo, uint8_t hi_on, float hi) {
+    if (lo_on && value < lo) value = lo;
+    if (hi_on && value > hi) value = hi;
+}
+
+// One node's motion step, by its kind; kinds above 6 do not move.
+void npNodeMotion(NPstate* state, NPnode* node) {
+    switch (node->type) {
+        case kNPnodeCamera: npCameraUpdate(state, node); break;
+        case kNPnodeGrid: npGridUpdate(state, node); break;
+        case kNPnodeNull:
+        case kNPnodeReserved2:
+        case kNPnodeQuad:
+        case kNPnodeReserved4:
+        case kNPnodePin: npNodeUpdate(state, node); break;
+        default: break;
+    }
+}
+
+// Channel step, then (unless frozen) motion: the per-node work of the walk.
+void npNodeStep(NPstate* state, NPnode* node) {
+    npChannelApply(node, state);
+    if (!node->freeze) npNodeMotion(state, node);
+}
+
+// ---------------------------------------------------------------------------
+// Traversal
+// ---------------------------------------------------------------------------
+
+// A file can chain every node under the one before, so the walk keeps its own
+// stack instead of recursing. One frame per tree level; the update never runs
+// inside itself, so one static stack serves every call without allocating.
+struct NPwalkFrame {
+    NPnode* node;
+    int next_child;
+};
+NPwalkFrame g_walk_stack[kNPnodeMax];
+
+// Records are large and scattered, so the fields of the next nodes are asked
+// for early; this hides most of the memory latency of a wide tree.
+constexpr int kNPprefetchAhead = 4;
+
+void npNodePrefetch(const NPnode* node) {
+    const char* base = reinterpret_cast<const char*>(node);
+    __builtin_prefetch(base);
+    __builtin_prefetch(&node->child_count);
+    __builtin_prefetch(&node->rotate_vec);
+    __builtin_prefetch(&node->translate_vec);
+    __builtin_prefetch(&node->trigger_hi);
+}
+
+}  // namespace
+
+void npChildrenUpdate(NPnode* node, NPstate* state) {
+    if (!node) return;
+    int depth = 0;
+    g_walk_stack[depth++] = {node, 0};
+    while (depth > 0) {
+        NPwalkFrame& frame = g_walk_stack[depth - 1];
+        NPnode* parent = frame.node;
+        if (frame.next_child < parent->child_count && frame.next_child < kNPnodeChildMax) {
+            const int ahead = frame.next_child + kNPprefetchAhead;
+            if (ahead < parent->child_count && ahead < kNPnodeChildMax && parent->child_list_id[ahead])
+                npNodePrefetch(parent->child_list_id[ahead]);
+            NPnode* child = parent->child_list_id[frame.next_child++];
+            // A tree deeper than the store can hold nodes is a cycle: stop there.
+            if (child && depth < kNPnodeMax) g_walk_stack[depth++] = {child, 0};
+            continue;
+        }
+        --depth;
+        // The ancestors waiting on the stack are updated later; fetch them now.
+        if (depth >= kNPprefetchAhead) npNodePrefetch(g_walk_stack[depth - kNPprefetchAhead].node);
+        if (depth > 0) npNodeStep(state, parent);
+    }
+}
+
+void npNodesUpdate(NPstate* state) {
+    for (int i = 1; i < state->root_count; ++i) {
+        NPnode* root = state->root_list[i];
+        if (!root) continue;
+        if (root->child_count != 0) npChildrenUpdate(root, state);
+        npNodeStep(state, root);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Motion of one node
+// ---------------------------------------------------------------------------
+
+void npNodeUpdate(NPstate* state, NPnode* node) {
+    if ((node->selected || node == state->active_node) && state->active_root_index >= 3)
+        npNodeDrag(node, state);
+
+    NPfloatXYZ& t = node->translate;
+    const NPfloatXYZ& tr = node->translate_rate;
+    t.x += tr.x;
+    t.y += tr.y;
+    t.z += tr.z;
+    node->rotate.x += node->rotate_rate.x;
+    node->rotate.y += node->rotate_rate.y;
+    node->rotate.z += node->rotate_rate.z;
+    node->scale.x *= 1.0f + node->scale_rate.x;
+    node->scale.y *= 1.0f + node->scale_rate.y;
+    node->scale.z *= 1.0f + node->scale_rate.z;
+
+    const NPboolXYZ& lo_on = node->trigger_lo;
+    const NPboolXYZ& hi_on = node->trigger_hi;
+    npLimitAxis(t.x, lo_on.x, node->limit_lo.x, hi_on.x, node->limit_hi.x);
+    npLimitAxis(t.y, lo_on.y, node->limit_lo.y, hi_on.y, node->limit_hi.y);
+    npLimitAxis(t.z, lo_on.z, node->limit_lo.z, hi_on.z, node->limit_hi.z);
+
+    npAnglesWrap(node->rotate);
+
+    const NPnode* parent = node->parent_id;
+    if (!parent) return;
+    if (parent->topo == kNPtopoCube) {
+        npCubeSurfaceMove(node);
+    } else if (node->topo == kNPtopoDefault || node->topo == kNPtopoSphere ||
+               node->topo == kNPtopoTorus || parent->topo == kNPtopoPin) {
+        t.x = npSurfaceWrap(t.x);
+        t.y = npSurfaceWrap(t.y);
+    }
+}
+
+void npCameraUpdate(NPstate* state, NPnode* node) {
+    if (node == state->active_node) npCameraSteer(node, state);
+    if (node == state->active_camera && node->proximity.x != 0.0f && state->mouse_mode != 2)
+        npCameraOrbit(node, state);
+
+    node->rotate.x += node->rotate_rate.x;
+    node->rotate.y += node->rotate_rate.y;
+    node->rotate.z += node->rotate_rate.z;
+    npAnglesWrap(node->rotate);
+
+    // Tilt 0 looks straight down, tilt 90 level along the heading.
+    const float tilt = node->rotate.x;
+    const float heading = node->rotate.y;
+    const float sin_h = npSinDeg(heading);
+    const float cos_h = npCosDeg(heading);
+    const float cos_t = npCosDeg(90.0f - tilt);
+    node->rotate_vec.x = cos_t * sin_h;
+    node->rotate_vec.y = cos_t * cos_h;
+    node->rotate_vec.z = -npSinDeg(90.0f - tilt);
+    node->rotate_vec.s = node->rotate.z;
+
+    // Camera size adds rather than grows.
+    node->scale.x += node->scale_rate.x;
+    node->scale.y += node->scale_rate.y;
+    node->scale.z += node->scale_rate.z;
+
+    // translate_rate is in the camera's heading frame: y forward, x sideways.
+    const NPfloatXYZ& tr = node->translate_rate;
+    NPfloatXYZ& v = node->translate_vec;
+    v.x = tr.x * cos_h + tr.y * sin_h;
+    v.y = tr.y * cos_h - tr.x * sin_h;
+    v.z = tr.z * kNPcameraClimbFactor;
+    node->translate.x += v.x;
+    node->translate.y += v.y;
+    node->translate.z += v.z;
+
+    npLimitAxis(node->translate.z, node->trigger_lo.z, node->limit_lo.z, node->trigger_hi.z,
+                node->limit_hi.z);
+}
+
+void npGridUpdate(NPstate* state, NPnode* node) {
+    if (state->root_count <= kNPmainGridIndex || node != state->root_list[kNPmainGridIndex]) {
+        npNodeUpdate(state, node);
+        return;
+    }
+    node->scale.x *= 1.0f + node->scale_rate.x;
+    node->scale.y *= 1.0f + node->scale_rate.y;
+    node->scale.z *= 1.0f + node->scale_rate.z;
+}
