@@ -48,7 +48,10 @@ struct NPnode {
     int selected;
     NPnode* parent_id;          // none for a root
     int branch_level;
-    NPnode* child_list_id[kNPnodeChildMax];
+    // kNPnodeChildMax child references, held out of line and allocated with
+    // the first child (npNodeChildListReserve), so the many leaf nodes of a
+    // large table stay small; none while the node has never had a child.
+    NPnode** child_list_id;
     int child_index;
     int child_count;
     NPintXYZ channel;
@@ -184,3 +187,10 @@ NPpin* npPinData(const NPnode* node);
 
 // Releases a node's kind record (its owned data) and sets `data` to none.
 void npNodeDataFree(NPnode* node);
+
+// Gives the node its child list of kNPnodeChildMax empty entries if it has
+// none yet; false when that allocation fails (the node then takes no child).
+bool npNodeChildListReserve(NPnode* node);
+
+// Releases the node's child list; child_list_id becomes none.
+void npNodeChildListFree(NPnode* node);
