@@ -139,11 +139,14 @@ void npChildrenUpdate(NPnode* node, NPstate* state) {
     while (depth > 0) {
         NPwalkFrame& frame = g_walk_stack[depth - 1];
         NPnode* parent = frame.node;
-        if (frame.next_child < parent->child_count && frame.next_child < kNPnodeChildMax) {
+        NPnode* const* children = parent->child_list_id;
+        const int count = children ? (parent->child_count < kNPnodeChildMax ? parent->child_count
+                                                                            : kNPnodeChildMax)
+                                   : 0;
+        if (frame.next_child < count) {
             const int ahead = frame.next_child + kNPprefetchAhead;
-            if (ahead < parent->child_count && ahead < kNPnodeChildMax && parent->child_list_id[ahead])
-                npNodePrefetch(parent->child_list_id[ahead]);
-            NPnode* child = parent->child_list_id[frame.next_child++];
+            if (ahead < count && children[ahead]) npNodePrefetch(children[ahead]);
+            NPnode* child = children[frame.next_child++];
             // A tree deeper than the store can hold nodes is a cycle: stop there.
             if (child && depth < kNPnodeMax) g_walk_stack[depth++] = {child, 0};
             continue;
