@@ -111,6 +111,11 @@ void npCmdDisplay(int code, NPstate* state);
 void npCmdProperty(NPstate* state, int code);
 void npCmdMove(NPstate* state, int code);
 
+// The two channel commands (4299, 4300) on one node; called by npCmdProperty.
+void npCmdChannel(NPnode* node, int code, NPstate* state);
+
+constexpr int kNPpaletteSize = 20;
+
 // Wraps *index into 0..19 (a true modulo), stores it back and copies that
 // palette entry into color r, g, b; alpha is untouched.
 void npPaletteLookup(int* index, NPubyteRGBA* color);

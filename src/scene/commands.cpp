@@ -1,0 +1,126 @@
+// Command dispatcher: routes every command code to its handler, and applies
+// node-level codes either to the active node or, while the user works on a
+// selection in a pin tree, to every selected node of every tree.
+#include "scene/commands.h"
+
+#include <vector>
+
+#include "io/file_commands.h"
+
+namespace {
+
+enum class NProute { kFile, kDisplay, kNode, kSample, kNodeLevel };
+
+// Codes 4265 to 4268 have no names: they only close like a sample scene.
+constexpr int kNPcmdSampleLast = 4268;
+
+// The state-level routes; every code not named here is node-level.
+NProute npCommandRoute(int code) {
+    if ((code >= 1 && code <= 7) || (code >= 107 && code <= 109)) return NProute::kFile;
+    switch (code) {
+        case kNPcmdSpareToggleA:
+        case kNPcmdSpareToggleB:
+        case kNPcmdBackground:
+        case kNPcmdNormalize:
+        case kNPcmdShaderMode:
+        case kNPcmdAlphaMode:
+        case kNPcmdFullScreen:
+        case kNPcmdStereoRequest:
+            return NProute::kDisplay;
+        case kNPcmdNodeNew:
+        case kNPcmdNodeDelete:
+        case kNPcmdPinNext:
+        case kNPcmdChildParent:
+        case kNPcmdAxes:
+            return NProute::kNode;
+        default:
+            break;
+    }
+    if (code >= kNPcmdGridSelect && code <= kNPcmdFile3) return NProute::kNode;
+    if (code >= kNPcmdSampleChain && code <= kNPcmdSampleLast) return NProute::kSample;
+    return NProute::kNodeLevel;
+}
+
+// One step of the tree walk: a node and the index of its next child to visit.
+struct NPwalkFrame {
+    NPnode* node;
+    int next_child;
+};
+
+}  // namespace
+
+void npCommand(int code, NPstate* state) {
+    switch (npCommandRoute(code)) {
+        case NProute::kFile: npCmdFile(code, state); return;
+        case NProute::kDisplay: npCmdDisplay(code, state); return;
+        case NProute::kNode: npCmdNode(state, code); return;
+        case NProute::kSample: npCmdSample(state, code); return;
+        case NProute::kNodeLevel: break;
+    }
+
+    const NPnode* active = state->active_node;
+    if (!(active && active->selected && state->active_root_index >= 3)) {
+        npCommandNode(code, state);
+        return;
+    }
+    // The walk makes each selected node the active node in turn; the user's
+    // place is put back afterwards so the selection does not move them.
+    const int root_index = state->active_root_index;
+    NPnode* node = state->active_node;
+    for (int i = 0; i < state->root_count; ++i) {
+        state->active_root_index = i;
+        npCommandTree(code, state->root_list[i], state);
+    }
+    state->active_root_index = root_index;
+    state->active_node = node;
+}
+
+void npCommandTree(int code, NPnode* node, NPstate* state) {
+    if (!node) return;
+    const bool every_node = code == kNPcmdSelect || code == kNPcmdDeselect;
+    // A loaded table can chain nodes hundreds of thousands deep, so the walk
+    // keeps its own stack instead of recursing; children still come first.
+    std::vector<NPwalkFrame> stack;
+    stack.push_back({node, 0});
+    while (!stack.empty()) {
+        NPwalkFrame& top = stack.back();
+        NPnode* current = top.node;
+        if (top.next_child < current->child_count && top.next_child < kNPnodeChildMax) {
+            NPnode* child = current->child_list_id[top.next_child++];
+            if (child) stack.push_back({child, 0});  // invalidates `top`
+            continue;
+        }
+        stack.pop_back();
+        if (current->selected || every_node) {
+            state->active_node = current;
+            npCommandNode(code, state);
+        }
+    }
+}
+
+void npCommandNode(int code, NPstate* state) {
+    if (code >= kNPcmdMoveXPos && code <= kNPcmdScaleStop) {
+        npCmdMove(state, code);
+        return;
+    }
+    switch (code) {
+        case kNPcmdSelectToggle:
+        case kNPcmdSelect:
+        case kNPcmdDeselect:
+            npCmdNode(state, code);
+            return;
+        case 4243:
+        case kNPcmdChannelPrev:
+        case kNPcmdChannelNext:
+        case kNPcmdColorPrev:
+        case kNPcmdColorNext:
+        case kNPcmdAlphaUp:
+        case kNPcmdAlphaDown:
+        case kNPcmdRatio:
+            npCmdProperty(state, code);
+            return;
+        default:
+            break;
+    }
+    if (code >= kNPcmdTexture && code <= kNPcmdLimitHigh) npCmdProperty(state, code);
+}

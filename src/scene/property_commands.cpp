@@ -1,0 +1,211 @@
+// Property commands: channel numbers, colour and alpha, texture, freeze and
+// hide, limits, point size and line width, segments, shader, geometry,
+// topology and facet, and ratio of one node; and the 20-colour palette.
+#include <cstdio>
+
+#include "scene/commands.h"
+
+namespace {
+
+struct NPpaletteColor {
+    uint8_t r, g, b;
+};
+
+constexpr NPpaletteColor kNPpalette[kNPpaletteSize] = {
+    {50, 101, 101}, {0, 255, 0},     {255, 0, 0},     {0, 0, 255},     {255, 255, 0},
+    {152, 0, 255},  {255, 168, 0},   {0, 255, 255},   {255, 0, 255},   {0, 153, 0},
+    {185, 153, 102}, {255, 180, 255}, {0, 152, 255},  {185, 255, 0},   {152, 0, 0},
+    {127, 127, 127}, {127, 127, 255}, {197, 82, 0},   {0, 0, 0},       {255, 255, 255},
+};
+
+// Geometry ids the topology step gives a node (display lists of the renderer).
+constexpr int kNPgeoCubeSolid = 1;
+constexpr int kNPgeoSphereSolid = 3;
+constexpr int kNPgeoTorusSolid = 7;
+constexpr int kNPgeoPinSolid = 16;
+constexpr int kNPgeometryLast = 16;
+constexpr int kNPshaderLast = 6;
+constexpr int kNPfacetLast = 6;
+constexpr float kNPsizeLast = 5.0f;  // point size and line width
+constexpr float kNPratioStep = 0.01f;
+
+// The x, y and z components of an integer triple whose axis flag is set.
+template <typename Step>
+void npAxesApply(const NPstate* state, NPintXYZ* value, Step step) {
+    if (state->axis_x) value->x = step(value->x);
+    if (state->axis_y) value->y = step(value->y);
+    if (state->axis_z) value->z = step(value->z);
+}
+
+// Point size and line width: one larger, and back to 0 once they were at
+// the largest size, so 4.5 goes to 5.5 before it wraps.
+float npSizeStep(float size) { return size >= kNPsizeLast ? 0.0f : size + 1.0f; }
+
+void npTopoStep(NPnode* node) {
+    node->topo++;
+    if (node->topo > 4) node->topo = 0;
+    switch (node->topo) {
+        case kNPtopoDefault:
+            node->geometry = node->branch_level == 0 ? kNPgeoPinSolid : kNPgeoTorusSolid;
+            std::printf("topo: %d default\n", node->topo);
+            break;
+        case kNPtopoCube:
+            node->geometry = kNPgeoCubeSolid;
+            std::printf("topo: %d cube\n", node->topo);
+            break;
+        case kNPtopoSphere:
+            node->geometry = kNPgeoSphereSolid;
+            std::printf("topo: %d sphere\n", node->topo);
+            break;
+        case kNPtopoTorus:
+            node->geometry = kNPgeoTorusSolid;
+            std::printf("topo: %d torus\n", node->topo);
+            break;
+        case 4:  // 4 is not a topology of its own: it stands for the pin
+            node->topo = kNPtopoPin;
+            node->geometry = kNPgeoPinSolid;
+            std::printf("topo: %d pin\n", node->topo);
+            break;
+        default:  // only a negative topo loaded from a file gets here
+            std::printf("topo: %d other\n", node->topo);
+            break;
+    }
+}
+
+// Lower (4328) or upper (4329) limits from the node's position on the
+// enabled axes; with shift, that side's limits off.
+void npLimitSet(NPnode* node, bool upper, const NPstate* state) {
+    std::printf("%s", upper ? "Set Upper Limit " : "Set Lower Limit ");
+    NPboolXYZ& trigger = upper ? node->trigger_hi : node->trigger_lo;
+    NPfloatXYZ& limit = upper ? node->limit_hi : node->limit_lo;
+    if (state->key_shift) {
+        trigger = {0, 0, 0};
+        std::printf("OFF\n");
+        return;
+    }
+    if (state->axis_x) {
+        trigger.x = 1;
+        limit.x = node->translate.x;
+        std::printf("x: %f   ", limit.x);
+    }
+    if (state->axis_y) {
+        trigger.y = 1;
+        limit.y = node->translate.y;
+        std::printf("y: %f   ", limit.y);
+    }
+    if (state->axis_z) {
+        trigger.z = 1;
+        limit.z = node->translate.z;
+        std::printf("z: %f   ", limit.z);
+    }
+    std::printf("\n");
+}
+
+}  // namespace
+
+void npPaletteLookup(int* index, NPubyteRGBA* color) {
+    int wrapped = *index % kNPpaletteSize;
+    if (wrapped < 0) wrapped += kNPpaletteSize;
+    *index = wrapped;
+    color->r = kNPpalette[wrapped].r;
+    color->g = kNPpalette[wrapped].g;
+    color->b = kNPpalette[wrapped].b;
+}
+
+void npCmdChannel(NPnode* node, int code, NPstate* state) {
+    const int count = state->channel_count;
+    if (code == kNPcmdChannelPrev) {
+        npAxesApply(state, &node->channel, [count](int c) { return c - 1 < 0 ? count - 1 : c - 1; });
+    } else if (code == kNPcmdChannelNext) {
+        npAxesApply(state, &node->channel, [count](int c) { return c + 1 >= count ? 0 : c + 1; });
+    } else {
+        return;
+    }
+    std::printf("X: %d   Y: %d   Z: %d\n", node->channel.x, node->channel.y, node->channel.z);
+}
+
+void npCmdProperty(NPstate* state, int code) {
+    NPnode* node = state->active_node;
+    if (!node) return;
+    const bool shift = state->key_shift != 0;
+    switch (code) {
+        case kNPcmdChannelPrev:
+        case kNPcmdChannelNext:
+            npCmdChannel(node, code, state);
+            break;
+        case kNPcmdColorPrev:
+        case kNPcmdColorNext:
+            node->color_index += code == kNPcmdColorNext ? 1 : -1;
+            npPaletteLookup(&node->color_index, &node->color);
+            std::printf("color index: %d   r: %d   g: %d   b: %d\n", node->color_index,
+                        node->color.r, node->color.g, node->color.b);
+            break;
+        case kNPcmdAlphaUp:
+            node->color.a = node->color.a > 245 ? 255 : node->color.a + 10;
+            std::printf("alpha: %d\n", node->color.a);
+            break;
+        case kNPcmdAlphaDown:
+            node->color.a = node->color.a < 10 ? 0 : node->color.a - 10;
+            std::printf("alpha: %d\n", node->color.a);
+            break;
+        case kNPcmdTexture:
+            node->texture_id += shift ? -1 : 1;
+            if (node->texture_id < 0) node->texture_id = state->texture_last;
+            if (node->texture_id > state->texture_last) node->texture_id = 0;
+            std::printf("textureID: %d\n", node->texture_id);
+            break;
+        case kNPcmdFreeze:
+            node->freeze = static_cast<uint8_t>(1 - node->freeze);
+            std::printf("%s", node->freeze ? "freeze\n" : "unfrozen\n");
+            break;
+        case kNPcmdHide:
+            node->hide = static_cast<uint8_t>(1 - node->hide);
+            std::printf("%s", node->hide ? "hide\n" : "unhide\n");
+            break;
+        case kNPcmdLimitsClear:
+            node->trigger_lo = {0, 0, 0};
+            node->trigger_hi = {0, 0, 0};
+            std::printf("Clear Limits\n");
+            break;
+        case kNPcmdPointSize: node->point_size = npSizeStep(node->point_size); break;
+        case kNPcmdLineWidth: node->line_width = npSizeStep(node->line_width); break;
+        case kNPcmdSegments:
+            npAxesApply(state, &node->segments,
+                        [shift](int s) { return shift ? (s - 1 < 0 ? 0 : s - 1) : s + 1; });
+            std::printf("segments x: %d   y: %d   z: %d\n", node->segments.x, node->segments.y,
+                        node->segments.z);
+            break;
+        case kNPcmdShader:
+            node->shader += shift ? -1 : 1;
+            if (node->shader > kNPshaderLast) node->shader = 0;
+            if (node->shader < 0) node->shader = kNPshaderLast;
+            break;
+        case kNPcmdGeometry:
+            node->geometry += shift ? -1 : 1;
+            if (node->geometry > kNPgeometryLast) node->geometry = 0;
+            if (node->geometry < 0) node->geometry = kNPgeometryLast;
+            std::printf("geometry: %d\n", node->geometry);
+            break;
+        case kNPcmdTopo:
+            if (shift) {
+                node->facet++;
+                if (node->facet > kNPfacetLast) node->facet = 1;
+                std::printf("facet: %d\n", node->facet);
+            } else {
+                npTopoStep(node);
+            }
+            break;
+        case kNPcmdLimitLow:
+        case kNPcmdLimitHigh:
+            npLimitSet(node, code == kNPcmdLimitHigh, state);
+            break;
+        case kNPcmdRatio:
+            node->ratio += shift ? -kNPratioStep : kNPratioStep;
+            if (node->ratio > 1.0f) node->ratio = 1.0f;
+            if (node->ratio < kNPratioStep) node->ratio = kNPratioStep;
+            std::printf("ratio: %f\n", static_cast<double>(node->ratio));
+            break;
+        default:  // 4243, 4319, 4320 and 4327 have no effect
+            break;
+    }
+}
