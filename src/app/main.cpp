@@ -2,6 +2,7 @@
 #include "app/state.h"
 
 int main(int argc, char** argv) {
+    npConsoleInit();
     NPstate* state = npStateNew();
     if (!state) return 1;
     state->argc = argc;

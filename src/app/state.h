@@ -38,6 +38,8 @@ struct NPstate {
     const NPmapEntry* camera_map;
     const NPmapEntry* pin_map;
     const NPmapEntry* grid_map;
+    int last_id;                 // last id handed out; never lowered during a run
+    int id_reuse_next;           // where the search for a free id resumes once last_id is used up
 
     // --- Command line ----------------------------------------------------
     int argc;
@@ -121,6 +123,9 @@ void npStateDefaults(NPstate* state);
 
 // Clears the mouse group; returns its argument.
 NPstate* npInputStateInit(NPstate* state);
+
+// Releases every node, the store's tables and the record itself.
+void npStateFree(NPstate* state);
 
 // Processes the stored arguments, on its first call only.
 void npCommandLineRun(NPstate* state);

@@ -5,17 +5,25 @@
 #include "app/state.h"
 
 // Allocates and clears the store's tables, counters and active fields.
-void npNodeStoreInit(NPstate* state);
+// False, with the err 4491 line printed, when a table cannot be allocated.
+bool npNodeStoreInit(NPstate* state);
+
+// Releases every live node and the store's tables.
+void npNodeStoreFree(NPstate* state);
 
 // npNodeStoreInit, then the initial scene: null node, root camera with four
-// preset cameras, and the main grid.
-void npSceneInit(NPstate* state);
+// preset cameras, and the main grid. False when the store cannot be built.
+bool npSceneInit(NPstate* state);
 
 // Creates a node of `kind` under `parent` (none makes a root). Returns none,
-// with the err 4487, 4488 or 4489 line, when a limit is hit; nothing changes.
+// with the err 4487, 4488 or 4489 line, when a limit is hit, or with the err
+// 4492 line when memory runs out; nothing changes then. Ids are unique among
+// live nodes: once every id has been handed out, a deleted node's id is.
 NPnode* npNodeNew(NPnode* parent, NPstate* state, int kind);
 
-// Deletes the node with its whole subtree; roots 0 to 2 are refused.
+// Deletes the node with its whole subtree, deepest and last children first,
+// printing one "Delete id" line per node; roots 0 to 2 are refused. Walks
+// the subtree without recursion, so a chain of any depth is safe.
 void npNodeDelete(NPnode* node, NPstate* state);
 
 // Resets a camera and puts it at the preset view for `slot`.

@@ -1,0 +1,168 @@
+// Application state record: allocating and filling NPstate at start-up, the
+// one process-wide pointer for window-toolkit callbacks, the command line
+// and the console set-up.
+#include "app/state.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "input/keymap.h"
+#include "io/table_file.h"
+#include "scene/node_store.h"
+
+namespace {
+
+NPstate* g_state = nullptr;
+
+// Arguments are processed once, on the first frame.
+bool g_command_line_pending = true;
+
+// The record page host is a setting: QUOR_RECORD_HOST names another server.
+constexpr const char* kRecordHostDefault = "records.example.org";
+constexpr const char* kRecordHostVariable = "QUOR_RECORD_HOST";
+
+// A host name, optionally with a port: nothing that could turn the address
+// into another path, query or scheme.
+bool hostNameValid(const char* host) {
+    if (!host || !*host) return false;
+    for (const char* c = host; *c; ++c) {
+        const bool ok = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
+                        *c == '.' || *c == '-' || *c == ':';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+void recordPageDefault(NPstate* state) {
+    memset(state->record_page_url, 0, sizeof state->record_page_url);
+    const char* host = getenv(kRecordHostVariable);
+    if (host && *host && (!hostNameValid(host) || strlen(host) > 255)) {
+        printf("%s is not a host name, using %s\n", kRecordHostVariable, kRecordHostDefault);
+        host = nullptr;
+    }
+    if (!host || !*host) host = kRecordHostDefault;
+    snprintf(state->record_page_url, sizeof state->record_page_url, "http://%s/id.html", host);
+}
+
+}  // namespace
+
+NPstate* npStateGet() { return g_state; }
+
+NPstate* npStateNew() {
+    // Zero-filled: the channel store alone is some 33 MB, so the record is
+    // never on the stack, and every field starts from a known value.
+    auto* state = static_cast<NPstate*>(calloc(1, sizeof(NPstate)));
+    if (!state) {
+        printf("err 4213 - malloc failed cannot run app \n");
+        return nullptr;
+    }
+    // The initial scene is built with the modifiers clear.
+    state->key_shift = 0;
+    state->key_ctrl = 0;
+    state->key_alt = 0;
+
+    printf("Starting...\n");
+    if (!npSceneInit(state)) {
+        free(state);
+        return nullptr;
+    }
+    npStateDefaults(state);
+    state->move_speed = 0.2f;
+    state->move_speed_shift = 2.0f;
+
+    g_state = state;
+    return state;
+}
+
+void npStateFree(NPstate* state) {
+    if (!state) return;
+    npNodeStoreFree(state);
+    if (g_state == state) g_state = nullptr;
+    free(state);
+}
+
+void npStateDefaults(NPstate* state) {
+    npKeyMapInit(state);
+
+    state->normalize_state = 2;
+    state->shader_mode = 1;
+    state->alpha_mode = 1;
+
+    state->texture_last = 0;
+
+    state->pick_pass = 0;
+    state->press_root_index = 3;
+    state->picked_id = 0;
+
+    state->width = 0;
+    state->height = 0;
+    state->pixel_depth = 0;
+    state->refresh_rate = 0.0f;
+    state->full_screen = 0;
+    state->stereo_3d = 0;
+    state->stereo_request = 0;
+    state->window_id = 0;
+
+    state->spare_toggle_a = 0;
+    state->spare_toggle_b = 1;
+    state->background_white = 0;
+    state->background_color = {0.0f, 0.0f, 0.0f, 0.0f};
+
+    state->axis_x = 1;
+    state->axis_y = 1;
+    state->axis_z = 1;
+
+    state->argc = 0;
+    state->argv = nullptr;
+
+    memset(state->channel_store, 0, sizeof state->channel_store);
+    state->channel_count = 30;
+    state->channel_sample = 0;
+    state->channel_sample_count = 0;
+
+    recordPageDefault(state);
+}
+
+NPstate* npInputStateInit(NPstate* state) {
+    // The whole mouse group, whatever fields it holds, lies between its first
+    // field and the display settings.
+    constexpr size_t first = offsetof(NPstate, mouse_mode);
+    constexpr size_t end = offsetof(NPstate, normalize_state);
+    memset(reinterpret_cast<char*>(state) + first, 0, end - first);
+    return state;
+}
+
+void npCommandLineRun(NPstate* state) {
+    if (!g_command_line_pending) return;
+    g_command_line_pending = false;
+    if (state->argc < 2 || !state->argv) return;
+
+    for (int i = 1; i < state->argc; ++i) {
+        const char* arg = state->argv[i];
+        if (!arg) continue;
+        printf("%s\n", arg);
+        const bool address = strncmp(arg, "http", 4) == 0;
+        printf("flag: %d \n", address ? 1 : 0);
+        if (!address) {
+            npFileLoad(state, arg);
+            continue;
+        }
+        const size_t length = strlen(arg);
+        if (length >= sizeof state->record_page_url) {
+            printf("address of %zu characters is too long (at most %zu), keeping %s\n", length,
+                   sizeof state->record_page_url - 1, state->record_page_url);
+            continue;
+        }
+        memcpy(state->record_page_url, arg, length + 1);
+    }
+}
+
+void npCommandLineReset() { g_command_line_pending = true; }
+
+void npConsoleInit() {
+    // Line-buffered even into a file or a pipe, so every line printed is
+    // there after a crash or a kill.
+    setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+}

@@ -1,0 +1,447 @@
+// Node store: the tables that hold the scene (roots, node by id), creating
+// nodes with their limits, ids and automatic placement, deleting a node with
+// its subtree, the camera presets and the initial scene of seven nodes.
+#include "scene/node_store.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "scene/commands.h"
+#include "scene/data_map.h"
+
+//------------------------------------------------------------------------------
+// Placement tables
+//------------------------------------------------------------------------------
+
+namespace {
+
+// Pins are laid out in rings of 24 positions, 15 degrees apart.
+constexpr float kRingStep = 15.0f;
+constexpr int kRingSize = 24;
+
+// A child grid is turned and shifted by its position among its parent's
+// children (1 to 8); later grids keep their defaults.
+struct GridPlacement {
+    NPfloatXYZ rotate;
+    NPfloatXYZ translate;
+};
+constexpr GridPlacement kGridPlacement[] = {
+    {{90.0f, 90.0f, 180.0f}, {0.0f, 0.0f, 0.0f}},
+    {{90.0f, 0.0f, 180.0f}, {0.0f, 0.0f, 0.0f}},
+    {{90.0f, 90.0f, 180.0f}, {90.0f, 0.0f, 0.0f}},
+    {{90.0f, 90.0f, 180.0f}, {-90.0f, 0.0f, 0.0f}},
+    {{90.0f, 0.0f, 180.0f}, {0.0f, 90.0f, 0.0f}},
+    {{90.0f, 0.0f, 180.0f}, {0.0f, -90.0f, 0.0f}},
+    {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 90.0f}},
+    {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -90.0f}},
+};
+constexpr int kGridPlacementCount = sizeof(kGridPlacement) / sizeof(kGridPlacement[0]);
+
+// The four preset views of a camera; any other slot gets kCameraPresetOther.
+struct CameraPreset {
+    NPfloatXYZ translate;
+    NPfloatXYZ rotate;
+};
+constexpr CameraPreset kCameraPresets[] = {
+    {{-27.0f, -25.0f, 9.0f}, {75.0f, 30.0f, 0.0f}},
+    {{-0.5f, 0.0f, 571.75f}, {0.0f, 0.0f, 0.0f}},
+    {{0.0f, -90.0f, 7.0f}, {90.0f, 0.0f, 0.0f}},
+    {{85.0f, 0.0f, 7.0f}, {90.0f, -90.0f, 0.0f}},
+};
+constexpr CameraPreset kCameraPresetOther = {{-27.0f, -25.0f, 9.0f}, {75.0f, 15.0f, 0.0f}};
+constexpr int kCameraPresetCount = sizeof(kCameraPresets) / sizeof(kCameraPresets[0]);
+
+constexpr int kIdLast = kNPnodeMax - 1;  // ids run 1 to kIdLast
+
+//------------------------------------------------------------------------------
+// Placement
+//------------------------------------------------------------------------------
+
+// Exactly -180 and 180 stay as they are.
+float angleWrap180(float angle) {
+    while (angle > 180.0f) angle -= 360.0f;
+    while (angle < -180.0f) angle += 360.0f;
+    return angle;
+}
+
+// The first 168 pin roots fill rows at y 0 to 90, the next 144 rows at
+// y -15 to -90; later ones all sit at y 0.
+void pinRootPlace(NPnode* pin, int root_index) {
+    const int k = root_index - 3;
+    pin->translate.x = k * -kRingStep;
+    if (k <= 167)
+        pin->translate.y = (k / kRingSize) * kRingStep;
+    else if (k <= 311)
+        pin->translate.y = 90.0f - (k / kRingSize) * kRingStep;
+    else
+        pin->translate.y = 0.0f;
+}
+
+// `c` is the parent's child count with the new pin counted.
+void pinChildPlace(NPnode* pin, const NPnode* parent) {
+    const int topo = parent->topo;
+    if (topo == kNPtopoDefault || topo == kNPtopoTorus || topo == kNPtopoPin) {
+        pin->topo = kNPtopoTorus;
+        pin->geometry = 7;  // the solid torus
+    } else {
+        pin->topo = kNPtopoPin;
+    }
+    const int c = parent->child_count;
+    if (c <= 145) {
+        pin->translate.x = (c - 1) * -kRingStep;
+        pin->translate.y = ((c - 1) / kRingSize) * kRingStep;
+    } else {
+        pin->translate.x = (c - 2) * -kRingStep;
+        pin->translate.y = 75.0f - ((c - 2) / kRingSize) * kRingStep;
+    }
+}
+
+void gridChildPlace(NPnode* grid, const NPnode* parent) {
+    const int c = parent->child_count;
+    if (c < 1 || c > kGridPlacementCount) return;
+    const GridPlacement& place = kGridPlacement[c - 1];
+    grid->rotate.x += place.rotate.x;
+    grid->rotate.y += place.rotate.y;
+    grid->rotate.z += place.rotate.z;
+    grid->translate.x += place.translate.x;
+    grid->translate.y += place.translate.y;
+    grid->translate.z += place.translate.z;
+}
+
+//------------------------------------------------------------------------------
+// Ids
+//------------------------------------------------------------------------------
+
+// While the counter lasts ids count up and a deleted node's id is not handed
+// out again. Once it is used up, a free id (one whose node was deleted) is
+// taken, so two live nodes never share an id. 0 when every id is live.
+int idFind(const NPstate* state) {
+    if (state->last_id < kIdLast) return state->last_id + 1;
+    int id = state->id_reuse_next;
+    for (int tried = 0; tried < kIdLast; ++tried, ++id) {
+        if (id < 1 || id > kIdLast) id = 1;
+        if (!state->node_by_id[id]) return id;
+    }
+    return 0;
+}
+
+void idTake(NPstate* state, int id) {
+    if (id > state->last_id) state->last_id = id;
+    state->id_reuse_next = id < kIdLast ? id + 1 : 1;
+}
+
+//------------------------------------------------------------------------------
+// Linking
+//------------------------------------------------------------------------------
+
+bool isNullRoot(const NPnode* node, const NPstate* state) {
+    return state->root_count > 0 && state->root_list[0] == node;
+}
+
+bool isLockedRoot(const NPnode* node, const NPstate* state) {
+    for (int i = 0; i < 3 && i < state->root_count; ++i)
+        if (state->root_list[i] == node) return true;
+    return false;
+}
+
+void rootLink(NPnode* node, NPstate* state) {
+    const int index = state->root_count;
+    state->root_list[index] = node;
+    state->active_root_index = index;
+    state->active_pin_root_index = index;
+    state->active_pin = node;
+    state->active_node = node;
+    state->root_count = index + 1;
+}
+
+void childLink(NPnode* node, NPnode* parent, NPstate* state) {
+    node->parent_id = parent;
+    node->branch_level = parent->branch_level + 1;
+    // The null node holds nodes a load could not place yet; it lists none.
+    if (isNullRoot(parent, state)) return;
+    parent->child_list_id[parent->child_count] = node;
+    parent->child_index = parent->child_count;
+    parent->child_count += 1;
+}
+
+int rootIndexOf(const NPnode* node, const NPstate* state) {
+    const int active = state->active_root_index;
+    if (active >= 0 && active < state->root_count && state->root_list[active] == node) return active;
+    for (int i = 0; i < state->root_count; ++i)
+        if (state->root_list[i] == node) return i;
+    return -1;
+}
+
+// Removes the root's own entry (not merely the one at active_root_index) and
+// selects the root that followed it, or the camera when no pin tree is left.
+void rootUnlink(NPnode* node, NPstate* state) {
+    const int index = rootIndexOf(node, state);
+    if (index >= 0) {
+        NPnode** roots = state->root_list;
+        memmove(&roots[index], &roots[index + 1], (state->root_count - index - 1) * sizeof(NPnode*));
+        state->root_count -= 1;
+        roots[state->root_count] = nullptr;
+        state->active_root_index = index;
+    }
+    if (state->active_root_index >= state->root_count) state->active_root_index = state->root_count - 1;
+    if (state->active_root_index < 0) state->active_root_index = 0;
+
+    if (node->type == kNPnodePin && state->root_count <= 3) {
+        state->active_pin_root_index = 0;
+        state->active_pin = nullptr;
+        state->active_root_index = 1;
+        state->active_node = state->root_list[1];
+        state->active_camera = state->root_list[1];
+    } else {
+        state->active_pin_root_index = state->active_root_index;
+        state->active_pin = state->root_list[state->active_root_index];
+        state->active_node = state->active_pin;
+    }
+}
+
+void childUnlink(NPnode* node, NPstate* state) {
+    NPnode* parent = node->parent_id;
+    if (!parent) {
+        printf("err 3464 - id: %d branchLevel: %d parent is NULL\n", node->id, node->branch_level);
+        return;
+    }
+    // A parent that does not list the node (the null node) is left unchanged.
+    for (int i = 0; i < parent->child_count; ++i) {
+        if (parent->child_list_id[i] != node) continue;
+        memmove(&parent->child_list_id[i], &parent->child_list_id[i + 1],
+                (parent->child_count - i - 1) * sizeof(NPnode*));
+        parent->child_count -= 1;
+        parent->child_list_id[parent->child_count] = nullptr;
+        if (parent->child_index >= parent->child_count && parent->child_count > 0)
+            parent->child_index = parent->child_count - 1;
+        break;
+    }
+
+    NPnode* next = parent;
+    const int index = parent->child_index;
+    if (parent->child_count > 0 && index >= 0 && index < parent->child_count && parent->child_list_id[index])
+        next = parent->child_list_id[index];
+    state->active_node = next;
+    if (node->type == kNPnodePin) state->active_pin = next;
+    if (node->type == kNPnodeGrid) state->active_grid = next;
+    if (node->type == kNPnodeCamera) state->active_camera = next;
+}
+
+// No active field may keep a node that is about to be released: a deleted
+// subtree can hold the active camera, grid or pin of another kind's path.
+void activeFieldsRepair(const NPnode* gone, NPstate* state) {
+    NPnode* parent = gone->branch_level > 0 ? gone->parent_id : nullptr;
+    NPnode* camera = state->root_count > 1 ? state->root_list[1] : nullptr;
+    NPnode* grid = state->root_count > 2 ? state->root_list[2] : nullptr;
+    if (state->active_node == gone) state->active_node = parent ? parent : camera;
+    if (state->active_camera == gone) state->active_camera = camera;
+    if (state->active_grid == gone) state->active_grid = grid;
+    if (state->active_pin == gone) state->active_pin = parent;
+}
+
+// Steps 4 to 7 for one node whose children are already gone.
+void nodeUnlinkRelease(NPnode* node, NPstate* state) {
+    if (node->branch_level == 0)
+        rootUnlink(node, state);
+    else
+        childUnlink(node, state);
+    activeFieldsRepair(node, state);
+    printf("Delete id: %d   Select id: %d\n", node->id, state->active_node ? state->active_node->id : 0);
+
+    if (node->id > 0 && node->id < kNPnodeMax && state->node_by_id[node->id] == node)
+        state->node_by_id[node->id] = nullptr;
+    state->node_count -= 1;
+    npNodeDataFree(node);
+    npNodeChildListFree(node);
+    free(node);
+}
+
+template <typename T>
+bool tableNew(T*& table, int count) {
+    table = static_cast<T*>(calloc(count, sizeof(T)));
+    return table != nullptr;
+}
+
+}  // namespace
+
+//------------------------------------------------------------------------------
+// The store
+//------------------------------------------------------------------------------
+
+bool npNodeStoreInit(NPstate* state) {
+    const bool ok = tableNew(state->root_list, kNPnodeRootMax) && tableNew(state->draw_list, kNPnodeRootMax) &&
+                    tableNew(state->node_by_id, kNPnodeMax) && tableNew(state->id_map, kNPnodeMax) &&
+                    tableNew(state->orphan_parent_id, kNPnodeMax) && tableNew(state->orphan_id, kNPnodeMax);
+    if (!ok) {
+        printf("err 4491 - malloc failed, cannot build the node store\n");
+        npNodeStoreFree(state);
+        return false;
+    }
+    state->orphan_count = 0;
+    state->load_count = 0;
+    state->node_count = 0;
+    state->root_count = 0;
+    state->active_root_index = 0;
+    state->active_node = nullptr;
+    state->active_camera = nullptr;
+    state->active_grid = nullptr;
+    state->active_pin = nullptr;
+    state->active_pin_root_index = 0;
+    memset(state->spare_flags, 0, sizeof state->spare_flags);
+    state->select_all = 0;
+    state->type_map = kNPtypeMap;
+    state->node_map = kNPnodeMap;
+    state->camera_map = kNPcameraMap;
+    state->pin_map = kNPpinMap;
+    state->grid_map = kNPgridMap;
+    state->last_id = 0;
+    state->id_reuse_next = 1;
+    return true;
+}
+
+void npNodeStoreFree(NPstate* state) {
+    if (state->node_by_id) {
+        for (int id = 1; id < kNPnodeMax; ++id) {
+            NPnode* node = state->node_by_id[id];
+            if (!node) continue;
+            npNodeDataFree(node);
+            npNodeChildListFree(node);
+            free(node);
+        }
+    }
+    free(state->root_list);
+    free(state->draw_list);
+    free(state->node_by_id);
+    free(state->id_map);
+    free(state->orphan_parent_id);
+    free(state->orphan_id);
+    state->root_list = state->draw_list = state->node_by_id = nullptr;
+    state->id_map = state->orphan_parent_id = state->orphan_id = nullptr;
+    state->node_count = 0;
+    state->root_count = 0;
+    state->active_node = state->active_camera = state->active_grid = state->active_pin = nullptr;
+}
+
+NPnode* npNodeNew(NPnode* parent, NPstate* state, int kind) {
+    if (state->node_count >= kNPnodeMax) {
+        printf("err 4487 - kNPnodeMax hit, max new nodes hit limit\n");
+        return nullptr;
+    }
+    if (parent && parent->child_count >= kNPnodeChildMax) {
+        printf("err 4488 - kNPnodeChildMax hit, cannot create child node\n");
+        return nullptr;
+    }
+    if (!parent && state->root_count >= kNPnodeRootMax) {
+        printf("err 4489 - kNPnodeRootMax - max root nodes hit limit\n");
+        return nullptr;
+    }
+    const int id = idFind(state);
+    if (id == 0) {
+        printf("err 4487 - kNPnodeMax hit, max new nodes hit limit\n");
+        return nullptr;
+    }
+    auto* node = static_cast<NPnode*>(malloc(sizeof(NPnode)));
+    const bool list_ok = !parent || isNullRoot(parent, state) || npNodeChildListReserve(parent);
+    if (!node || !list_ok) {
+        printf("err 4492 - malloc failed, cannot create node\n");
+        free(node);
+        return nullptr;
+    }
+    node->id = 0;
+    npNodeDefaults(node);
+
+    if (parent)
+        childLink(node, parent, state);
+    else
+        rootLink(node, state);
+
+    state->node_count += 1;
+    idTake(state, id);
+    node->id = id;
+    node->type = kind;
+
+    switch (kind) {
+        case kNPnodeCamera:
+            npCameraInit(node);
+            state->active_camera = node;
+            state->active_node = node;
+            break;
+        case kNPnodeReserved2: npReserved2Init(node); break;
+        case kNPnodeQuad: npQuadInit(node); break;
+        case kNPnodeReserved4: npReserved4Init(node); break;
+        case kNPnodePin:
+            npPinInit(node);
+            if (parent)
+                pinChildPlace(node, parent);
+            else
+                pinRootPlace(node, state->root_count - 1);
+            node->translate.x = angleWrap180(node->translate.x);
+            node->translate.y = angleWrap180(node->translate.y);
+            break;
+        case kNPnodeGrid:
+            npGridInit(node);
+            if (parent) gridChildPlace(node, parent);
+            state->active_grid = node;
+            state->active_node = node;
+            break;
+        default: break;
+    }
+
+    state->node_by_id[id] = node;
+    return node;
+}
+
+void npNodeDelete(NPnode* node, NPstate* state) {
+    if (!node) return;
+    if (isLockedRoot(node, state)) {
+        printf("Root id: %d Locked - Delete Disabled\n", node->id);
+        return;
+    }
+    // Post-order walk with an explicit stack: a node is released once its
+    // list is empty, and its last child is always taken first.
+    std::vector<NPnode*> stack{node};
+    while (!stack.empty()) {
+        NPnode* top = stack.back();
+        if (top->child_count > 0) {
+            NPnode* last = top->child_list_id[top->child_count - 1];
+            if (last) {
+                stack.push_back(last);
+            } else {
+                top->child_count -= 1;  // an empty entry in a damaged list
+            }
+            continue;
+        }
+        stack.pop_back();
+        // A child whose parent_id does not name the node listing it is still
+        // taken off that list, so the walk cannot revisit it.
+        if (!stack.empty()) {
+            NPnode* lister = stack.back();
+            if (lister->child_list_id[lister->child_count - 1] == top && top->parent_id != lister)
+                lister->child_list_id[--lister->child_count] = nullptr;
+        }
+        nodeUnlinkRelease(top, state);
+    }
+}
+
+void npCameraPreset(NPnode* camera, int slot) {
+    if (!camera) return;
+    npCameraInit(camera);
+    const CameraPreset& preset = slot >= 0 && slot < kCameraPresetCount ? kCameraPresets[slot] : kCameraPresetOther;
+    camera->translate = preset.translate;
+    camera->rotate = preset.rotate;
+}
+
+bool npSceneInit(NPstate* state) {
+    if (!npNodeStoreInit(state)) return false;
+    npNodeNew(nullptr, state, kNPnodeNull);
+    NPnode* camera = npNodeNew(nullptr, state, kNPnodeCamera);
+    npCameraPreset(camera, 0);  // the root camera's home view
+    for (int slot = 0; camera && slot < 4; ++slot) npCameraPreset(npNodeNew(camera, state, kNPnodeCamera), slot);
+    npCommand(kNPcmdCameraSelect, state);
+    NPnode* grid = npNodeNew(nullptr, state, kNPnodeGrid);
+    if (grid) grid->texture_id = 1;
+    npCommand(kNPcmdCameraSelect, state);
+    return true;
+}
