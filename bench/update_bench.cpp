@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "anim/node_update.h"
@@ -224,6 +225,46 @@ void npBenchUpdate(benchmark::State& bench, NPbenchScene scene) {
     bench.counters["allocs_per_call"] = static_cast<double>(allocations) / bench.iterations();
 }
 
+// The floor: one read from each cache line of the fields the update uses,
+// node after node in update order, without any of the update's work.
+std::vector<const NPnode*> npBenchOrder(const NPstate* state) {
+    std::vector<const NPnode*> order;
+    std::vector<std::pair<const NPnode*, int>> stack;
+    for (int i = 1; i < state->root_count; ++i) {
+        stack.push_back({state->root_list[i], 0});
+        while (!stack.empty()) {
+            auto& [node, next] = stack.back();
+            if (node->child_list_id && next < node->child_count) {
+                stack.push_back({node->child_list_id[next++], 0});
+                continue;
+            }
+            order.push_back(node);
+            stack.pop_back();
+        }
+    }
+    return order;
+}
+
+// `span` is how many bytes of each record hold those fields: 320 now; a
+// record with its hot fields packed together would need some 160.
+void npBenchFloor(benchmark::State& bench, NPbenchScene scene, int span) {
+    const std::vector<const NPnode*> order = npBenchOrder(npBenchScene(scene));
+    for (auto _ : bench) {
+        float sum = 0.0f;
+        for (const NPnode* node : order) {
+            const char* base = reinterpret_cast<const char*>(node);
+            for (int offset = 0; offset < span; offset += 64) sum += *reinterpret_cast<const float*>(base + offset);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    bench.counters["nodes"] = static_cast<double>(order.size());
+}
+
+void BM_FloorSampleTreesFileOrder(benchmark::State& bench) { npBenchFloor(bench, kNPsceneFileOrder, 320); }
+void BM_FloorPackedSampleTreesFileOrder(benchmark::State& bench) { npBenchFloor(bench, kNPsceneFileOrder, 160); }
+void BM_FloorSampleTreesRandomOrder(benchmark::State& bench) { npBenchFloor(bench, kNPsceneRandomOrder, 320); }
+void BM_FloorWideTreesRandomOrder(benchmark::State& bench) { npBenchFloor(bench, kNPsceneWide, 320); }
+
 void BM_UpdateSampleTreesFileOrder(benchmark::State& bench) { npBenchUpdate(bench, kNPsceneFileOrder); }
 void BM_UpdateSampleTreesRandomOrder(benchmark::State& bench) { npBenchUpdate(bench, kNPsceneRandomOrder); }
 void BM_UpdateWideTreesRandomOrder(benchmark::State& bench) { npBenchUpdate(bench, kNPsceneWide); }
@@ -232,8 +273,12 @@ void BM_UpdateDeepChain(benchmark::State& bench) { npBenchUpdate(bench, kNPscene
 }  // namespace
 
 BENCHMARK(BM_UpdateSampleTreesFileOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorSampleTreesFileOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorPackedSampleTreesFileOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateSampleTreesRandomOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorSampleTreesRandomOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateWideTreesRandomOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorWideTreesRandomOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateDeepChain)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -108,63 +108,122 @@ void npNodeStep(NPstate* state, NPnode* node) {
 // Traversal
 // ---------------------------------------------------------------------------
 
-// A file can chain every node under the one before, so the walk keeps its own
-// stack instead of recursing. One frame per tree level; the update never runs
-// inside itself, so one static stack serves every call without allocating.
-struct NPwalkFrame {
-    NPnode* node;
-    int next_child;
+// The walk is made in three steps that never recurse, so a chain as deep as
+// the store (a file can make one) is as safe as a flat tree:
+//  1. List the trees level by level (breadth first). Each node's children
+//     are found from its record alone, so the records of nodes further down
+//     the list are fetched from memory while the current one is read; a
+//     depth-first walk would wait on one record after the other.
+//  2. From the subtree sizes, give each node its place in the update order:
+//     children before their parent, children in child-list order.
+//  3. Update the nodes in that order, again fetching records ahead.
+// The update never changes a child list, so this is the order a direct
+// children-first walk gives. Neither step runs inside itself, so static
+// tables serve every call without allocating; a store cannot hold more than
+// kNPnodeMax nodes, which bounds them (a cycle, which the store never links,
+// is cut there).
+struct NPwalkTables {
+    NPnode* level_order[kNPnodeMax];
+    int first_child[kNPnodeMax + 1];  // children of entry i: first_child[i] to first_child[i + 1]
+    int subtree_size[kNPnodeMax];
+    int place[kNPnodeMax];  // first place of the entry's subtree in the update order
+    NPnode* update_order[kNPnodeMax];
 };
-NPwalkFrame g_walk_stack[kNPnodeMax];
+NPwalkTables g_walk;
 
-// Records are large and scattered, so the fields of the next nodes are asked
-// for early; this hides most of the memory latency of a wide tree.
-constexpr int kNPprefetchAhead = 4;
+constexpr int kNPlistAhead = 32;   // list entries fetched ahead while listing
+constexpr int kNPupdateAhead = 16;  // nodes fetched ahead while updating
 
+// The fields the update reads span the first 320 bytes of a record.
 void npNodePrefetch(const NPnode* node) {
     const char* base = reinterpret_cast<const char*>(node);
-    __builtin_prefetch(base);
-    __builtin_prefetch(&node->child_count);
-    __builtin_prefetch(&node->rotate_vec);
-    __builtin_prefetch(&node->translate_vec);
-    __builtin_prefetch(&node->trigger_hi);
+    for (int offset = 0; offset < 320; offset += 64) __builtin_prefetch(base + offset);
+    __builtin_prefetch(base + 319);
+}
+
+int npChildCount(const NPnode* node) {
+    if (!node->child_list_id) return 0;
+    return node->child_count < kNPnodeChildMax ? node->child_count : kNPnodeChildMax;
+}
+
+// Step 1 for the entries from `begin` (the tops of the trees) on; returns the
+// number of entries listed.
+int npLevelList(int begin, int count) {
+    NPnode** list = g_walk.level_order;
+    for (int i = begin; i < count; ++i) {
+        if (i + kNPlistAhead < count) __builtin_prefetch(&list[i + kNPlistAhead]->child_list_id);
+        // Half as far ahead the record has arrived: fetch its child list.
+        if (i + kNPlistAhead / 2 < count) {
+            if (NPnode* const* ahead = list[i + kNPlistAhead / 2]->child_list_id)
+                __builtin_prefetch(ahead);
+        }
+        g_walk.first_child[i] = count;
+        const NPnode* node = list[i];
+        const int children = npChildCount(node);
+        for (int c = 0; c < children && count < kNPnodeMax; ++c)
+            if (NPnode* child = node->child_list_id[c]) list[count++] = child;
+    }
+    g_walk.first_child[count] = count;
+    return count;
+}
+
+// Step 2 for entries `begin` to `count`, whose tops are placed from `place`.
+void npUpdateOrderSet(int begin, int count, int place) {
+    for (int i = count - 1; i >= begin; --i) {
+        int size = 1;
+        for (int c = g_walk.first_child[i]; c < g_walk.first_child[i + 1]; ++c)
+            size += g_walk.subtree_size[c];
+        g_walk.subtree_size[i] = size;
+    }
+    for (int i = begin; i < count; ++i) {
+        // Tops are the entries before the first listed child.
+        if (i < g_walk.first_child[begin]) {
+            g_walk.place[i] = place;
+            place += g_walk.subtree_size[i];
+        }
+        int child_place = g_walk.place[i];
+        for (int c = g_walk.first_child[i]; c < g_walk.first_child[i + 1]; ++c) {
+            g_walk.place[c] = child_place;
+            child_place += g_walk.subtree_size[c];
+        }
+        g_walk.update_order[g_walk.place[i] + g_walk.subtree_size[i] - 1] = g_walk.level_order[i];
+    }
+}
+
+// Step 3 for the first `count` places.
+void npUpdateOrdered(NPstate* state, int count) {
+    NPnode** order = g_walk.update_order;
+    for (int i = 0; i < count; ++i) {
+        if (i + kNPupdateAhead < count) npNodePrefetch(order[i + kNPupdateAhead]);
+        // Half as far ahead the record has arrived: fetch the parent's surface.
+        if (i + kNPupdateAhead / 2 < count) {
+            if (const NPnode* parent = order[i + kNPupdateAhead / 2]->parent_id)
+                __builtin_prefetch(&parent->topo);
+        }
+        npNodeStep(state, order[i]);
+    }
 }
 
 }  // namespace
 
 void npChildrenUpdate(NPnode* node, NPstate* state) {
     if (!node) return;
-    int depth = 0;
-    g_walk_stack[depth++] = {node, 0};
-    while (depth > 0) {
-        NPwalkFrame& frame = g_walk_stack[depth - 1];
-        NPnode* parent = frame.node;
-        NPnode* const* children = parent->child_list_id;
-        const int count = children ? (parent->child_count < kNPnodeChildMax ? parent->child_count
-                                                                            : kNPnodeChildMax)
-                                   : 0;
-        if (frame.next_child < count) {
-            const int ahead = frame.next_child + kNPprefetchAhead;
-            if (ahead < count && children[ahead]) npNodePrefetch(children[ahead]);
-            NPnode* child = children[frame.next_child++];
-            // A tree deeper than the store can hold nodes is a cycle: stop there.
-            if (child && depth < kNPnodeMax) g_walk_stack[depth++] = {child, 0};
-            continue;
-        }
-        --depth;
-        // The ancestors waiting on the stack are updated later; fetch them now.
-        if (depth >= kNPprefetchAhead) npNodePrefetch(g_walk_stack[depth - kNPprefetchAhead].node);
-        if (depth > 0) npNodeStep(state, parent);
-    }
+    g_walk.level_order[0] = node;
+    const int count = npLevelList(0, 1);
+    npUpdateOrderSet(0, count, 0);
+    // The node itself comes last and is not updated here.
+    npUpdateOrdered(state, count - 1);
 }
 
+// Every root from 1 on (root 0, the null node, never moves), each after its
+// subtree.
 void npNodesUpdate(NPstate* state) {
-    for (int i = 1; i < state->root_count; ++i) {
-        NPnode* root = state->root_list[i];
-        if (!root) continue;
-        if (root->child_count != 0) npChildrenUpdate(root, state);
-        npNodeStep(state, root);
-    }
+    int tops = 0;
+    for (int i = 1; i < state->root_count && tops < kNPnodeMax; ++i)
+        if (state->root_list[i]) g_walk.level_order[tops++] = state->root_list[i];
+    const int count = npLevelList(0, tops);
+    npUpdateOrderSet(0, count, 0);
+    npUpdateOrdered(state, count);
 }
 
 // ---------------------------------------------------------------------------
