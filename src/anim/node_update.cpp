@@ -131,7 +131,7 @@ struct NPwalkTables {
 };
 NPwalkTables g_walk;
 
-constexpr int kNPlistAhead = 32;   // list entries fetched ahead while listing
+constexpr int kNPlistAhead = 32;    // list entries fetched ahead while listing
 constexpr int kNPupdateAhead = 16;  // nodes fetched ahead while updating
 
 // The fields the update reads span the first 320 bytes of a record.
@@ -146,11 +146,11 @@ int npChildCount(const NPnode* node) {
     return node->child_count < kNPnodeChildMax ? node->child_count : kNPnodeChildMax;
 }
 
-// Step 1 for the entries from `begin` (the tops of the trees) on; returns the
+// Step 1, from the first `count` entries (the tops of the trees); returns the
 // number of entries listed.
-int npLevelList(int begin, int count) {
+int npLevelList(int count) {
     NPnode** list = g_walk.level_order;
-    for (int i = begin; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
         if (i + kNPlistAhead < count) __builtin_prefetch(&list[i + kNPlistAhead]->child_list_id);
         // Half as far ahead the record has arrived: fetch its child list.
         if (i + kNPlistAhead / 2 < count) {
@@ -167,17 +167,18 @@ int npLevelList(int begin, int count) {
     return count;
 }
 
-// Step 2 for entries `begin` to `count`, whose tops are placed from `place`.
-void npUpdateOrderSet(int begin, int count, int place) {
-    for (int i = count - 1; i >= begin; --i) {
+// Step 2 for the first `count` entries.
+void npUpdateOrderSet(int count) {
+    for (int i = count - 1; i >= 0; --i) {
         int size = 1;
         for (int c = g_walk.first_child[i]; c < g_walk.first_child[i + 1]; ++c)
             size += g_walk.subtree_size[c];
         g_walk.subtree_size[i] = size;
     }
-    for (int i = begin; i < count; ++i) {
-        // Tops are the entries before the first listed child.
-        if (i < g_walk.first_child[begin]) {
+    int place = 0;
+    for (int i = 0; i < count; ++i) {
+        // The tops are the entries before the first listed child.
+        if (i < g_walk.first_child[0]) {
             g_walk.place[i] = place;
             place += g_walk.subtree_size[i];
         }
@@ -209,21 +210,32 @@ void npUpdateOrdered(NPstate* state, int count) {
 void npChildrenUpdate(NPnode* node, NPstate* state) {
     if (!node) return;
     g_walk.level_order[0] = node;
-    const int count = npLevelList(0, 1);
-    npUpdateOrderSet(0, count, 0);
+    const int count = npLevelList(1);
+    npUpdateOrderSet(count);
     // The node itself comes last and is not updated here.
     npUpdateOrdered(state, count - 1);
 }
 
 // Every root from 1 on (root 0, the null node, never moves), each after its
-// subtree.
+// subtree. The roots go in batches of some kNPbatchNodes nodes, so that the
+// records read while listing a batch are still in the cache when it is
+// updated; the roots per batch follow the tree sizes met so far.
 void npNodesUpdate(NPstate* state) {
-    int tops = 0;
-    for (int i = 1; i < state->root_count && tops < kNPnodeMax; ++i)
-        if (state->root_list[i]) g_walk.level_order[tops++] = state->root_list[i];
-    const int count = npLevelList(0, tops);
-    npUpdateOrderSet(0, count, 0);
-    npUpdateOrdered(state, count);
+    constexpr int kNPbatchNodes = 4096;
+    int roots_per_batch = 16;
+    for (int first = 1; first < state->root_count;) {
+        int tops = 0;
+        const int end = first + roots_per_batch < state->root_count ? first + roots_per_batch
+                                                                    : state->root_count;
+        for (; first < end; ++first)
+            if (state->root_list[first]) g_walk.level_order[tops++] = state->root_list[first];
+        if (tops == 0) continue;
+        const int count = npLevelList(tops);
+        npUpdateOrderSet(count);
+        npUpdateOrdered(state, count);
+        const int per_root = count / tops;
+        roots_per_batch = per_root >= kNPbatchNodes ? 1 : kNPbatchNodes / per_root;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,43 @@ TEST_F(NPupdateTest, ChildrenBeforeParentsAndFreezeStopsOnlyTheNode) {
     EXPECT_FLOAT_EQ(root->translate.x, 0);  // the frozen root did not move
     EXPECT_FLOAT_EQ(a->translate.x, 180);   // nor the frozen child
     EXPECT_FLOAT_EQ(b->translate.x, -179);  // but the frozen child's children did
+}
+
+// The children-first order a plain recursive walk gives, as face lines.
+void npExpectedOrder(const NPnode* node, std::string& out) {
+    for (int i = 0; i < node->child_count; ++i) {
+        const NPnode* child = node->child_list_id[i];
+        npExpectedOrder(child, out);
+        out += "id: " + std::to_string(child->id) + "   facet: 3\n";
+    }
+}
+
+TEST_F(NPupdateTest, OrderMatchesARecursiveWalkOnSeededRandomForests) {
+    // Every node sits on a cube and crosses an edge, so each prints its face
+    // line when updated; the forest spans several of the walk's batches.
+    std::mt19937 random(5);
+    std::vector<NPnode*> roots;
+    npCaptureStdout([&] {
+        for (int r = 0; r < 60; ++r) {
+            std::vector<NPnode*> tree{npNodeNew(nullptr, state, kNPnodeNull)};
+            const int size = 1 + static_cast<int>(random() % 200);
+            for (int n = 1; n < size; ++n) {
+                NPnode* parent = tree[random() % tree.size()];
+                if (parent->child_count >= kNPnodeChildMax) continue;
+                tree.push_back(npNodeNew(parent, state, kNPnodeNull));
+            }
+            for (NPnode* node : tree) {
+                node->topo = kNPtopoCube;
+                node->facet = 1;
+                node->translate = {180, 0, 0};
+                node->translate_rate = {1, 0, 0};
+            }
+            roots.push_back(tree[0]);
+        }
+    });
+    std::string expected;
+    for (const NPnode* root : roots) npExpectedOrder(root, expected);
+    EXPECT_EQ(frames(1), expected);
 }
 
 TEST_F(NPupdateTest, NullNodeIsNeverMoved) {
