@@ -163,6 +163,9 @@ void npCommandLineReset() { g_command_line_pending = true; }
 
 void npConsoleInit() {
     // Line-buffered even into a file or a pipe, so every line printed is
-    // there after a crash or a kill.
-    setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    // there after a crash or a kill. The buffer is given explicitly: without
+    // one, glibc keeps full buffering on a stream that has been written to.
+    static char buffer[BUFSIZ];
+    fflush(stdout);
+    setvbuf(stdout, buffer, _IOLBF, sizeof buffer);
 }

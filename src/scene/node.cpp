@@ -3,6 +3,7 @@
 // release of what a node owns (its kind record and its child list).
 #include "scene/node.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,9 @@ static_assert(sizeof(NPpin) == 76);
 static_assert(sizeof(NPreserved2) == 96);
 static_assert(sizeof(NPquad) == 36);
 static_assert(sizeof(NPreserved4) == 28);
+// recordIs reads a record's kind from this common head.
+static_assert(offsetof(NPcamera, type) == sizeof(int) && offsetof(NPgrid, type) == sizeof(int) &&
+              offsetof(NPpin, type) == sizeof(int));
 
 //------------------------------------------------------------------------------
 // Defaults, one initialiser per record

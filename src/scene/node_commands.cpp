@@ -174,18 +174,20 @@ void npGridSelect(NPstate* state) {
 }
 
 // Puts a camera back at its preset: a child camera at the view of its slot,
-// the root camera at the home view (which is slot 0's). Only cameras are
-// reset, so a node of another kind in the camera tree keeps its kind record.
-void npCameraReset(NPnode* camera) {
-    if (camera->type != kNPnodeCamera) return;
+// the root camera at the home view (which is slot 0's). False for a node of
+// another kind (a table can hang one in the camera tree): resetting it would
+// turn it into a camera over its own kind record, so it is left alone.
+bool npCameraReset(NPnode* camera) {
+    if (camera->type != kNPnodeCamera) return false;
     npCameraPreset(camera, camera->parent_id ? camera->parent_id->child_index : 0);
+    return true;
 }
 
 void npCameraSelect(NPstate* state) {
     NPnode* root = state->root_list[1];
     if (state->active_root_index == 1 && state->active_node) {
         if (npShift(state)) {
-            npCameraReset(state->active_node);
+            if (!npCameraReset(state->active_node)) return;
             std::printf("Reset ");
             std::printf("camera id: %d\n", state->active_node->id);
             return;
@@ -197,7 +199,7 @@ void npCameraSelect(NPstate* state) {
     }
     NPnode* camera = state->active_camera ? state->active_camera : root;
     if (npShift(state)) {
-        npCameraReset(camera);
+        if (!npCameraReset(camera)) return;
     } else {
         state->active_root_index = 1;
         state->active_node = state->active_camera = camera;

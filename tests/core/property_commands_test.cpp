@@ -1,6 +1,7 @@
 // Property command tests: the wrap and clamp rule of every command, with the
 // exact report line, run on the active node; and the palette lookup.
 #include <functional>
+#include <ostream>
 
 #include "core/command_fixture.h"
 
@@ -129,6 +130,9 @@ const NPpropertyCase kCases[] = {
                            EXPECT_EQ(n->limit_lo.x, 2.0f); }},
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const NPpropertyCase& c, std::ostream* os) { *os << c.name; }
+
 class NPpropertyTest : public NPcommandTest,
                        public ::testing::WithParamInterface<NPpropertyCase> {};
 
@@ -146,7 +150,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, NPpropertyTest, ::testing::ValuesIn(kCases),
 
 TEST_F(NPcommandTest, ClearedLimitsThenShiftLowerPrintsOff) {
     NPnode* node = pin(nullptr);
-    EXPECT_EQ(run(kNPcmdLimitsClear) + run(kNPcmdLimitLow, true), "Clear Limits\nSet Lower Limit OFF\n");
+    std::string printed = run(kNPcmdLimitsClear);
+    printed += run(kNPcmdLimitLow, true);
+    EXPECT_EQ(printed, "Clear Limits\nSet Lower Limit OFF\n");
     EXPECT_EQ(node->trigger_lo.x + node->trigger_lo.y + node->trigger_lo.z, 0);
 }
 
