@@ -131,6 +131,11 @@ void npMouseMotion(int x, int y) {
 // Selection
 // ---------------------------------------------------------------------------
 
+int npPickDecode(uint8_t red, uint8_t green, uint8_t blue) {
+    const int id = red * 65536 + green * 256 + blue;
+    return id < kNPnodeMax ? id : 0;
+}
+
 void npPickSelect(NPstate* state, int id) {
     state->picked_id = id;
     if (id <= 0 || id >= kNPnodeMax) return;

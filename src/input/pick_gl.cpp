@@ -4,7 +4,7 @@
 
 #include <GL/gl.h>
 
-#include "input/pick_id.h"
+#include "input/mouse.h"
 #include "platform/display_hooks.h"
 
 // Drawn by the frame pipeline; declared here until its header lands.

@@ -10,7 +10,6 @@
 
 #include "core/scene_fixture.h"
 #include "input/mouse.h"
-#include "input/pick_id.h"
 #include "platform/display_hooks.h"
 
 namespace {
@@ -399,15 +398,18 @@ TEST_F(NPmouseTest, ChildWithoutParentIsReportedAndNotMoved) {
 // Id colours
 // ---------------------------------------------------------------------------
 
-TEST(NPpickId, ColourRoundTripsAndOutOfRangeIsNothing) {
-    for (int id : {1, 255, 256, 65535, 65536, 131071, 262143}) {
-        const NPubyteRGBA c = npPickColor(id);
-        EXPECT_EQ(c.a, 255);
-        EXPECT_EQ(npPickDecode(c.r, c.g, c.b), id) << id;
+TEST(NPpickId, PixelDecodesToTheIdOrToNothing) {
+    struct Case {
+        uint8_t r, g, b;
+        int id;
+    } const cases[] = {
+        {0, 0, 1, 1},     {0, 0, 255, 255},      {0, 1, 0, 256}, {0, 255, 255, 65535},
+        {1, 0, 0, 65536}, {3, 255, 255, 262143}, {0, 0, 0, 0},   {4, 0, 0, 0},  // 262144
+        {255, 255, 255, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(npPickDecode(c.r, c.g, c.b), c.id) << int(c.r) << "," << int(c.g) << "," << int(c.b);
     }
-    EXPECT_EQ(npPickDecode(0, 0, 0), 0);
-    EXPECT_EQ(npPickDecode(4, 0, 0), 0);  // 262144
-    EXPECT_EQ(npPickDecode(255, 255, 255), 0);
 }
 
 }  // namespace
