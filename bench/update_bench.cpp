@@ -1,22 +1,27 @@
 // Node update benchmark: one npNodesUpdate over a full store (262,143 nodes),
-// for trees built in file order, the same trees built in random order, wide
-// trees filled in random order, and one deep chain. Some nodes are bound to
-// channels and some move. Reports the time per call (take the median of the
-// repetitions) and the heap allocations per call, counted by replacing malloc
-// for this program only.
+// for sample trees built in file order, the same trees saved as a node table
+// and loaded back, the trees built in random order, wide trees filled in
+// random order, and one deep chain. Some nodes are bound to channels and some
+// move. Reports the time per call (take the median of the repetitions) and
+// the heap allocations per call, counted by replacing malloc for this program
+// only. The floor runs read one value from each cache line the update uses,
+// node after node, and nothing else: the memory cost alone.
 //
 // Run: build/update_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "anim/node_update.h"
 #include "app/state.h"
+#include "io/table_file.h"
 #include "scene/node_store.h"
 
 // ---------------------------------------------------------------------------
@@ -191,7 +196,28 @@ void npBenchChain(NPstate* state) {
     }
 }
 
-enum NPbenchScene : int { kNPsceneNone, kNPsceneFileOrder, kNPsceneRandomOrder, kNPsceneWide, kNPsceneChain };
+// The file-order sample trees saved as a node table and loaded back into the
+// start-up scene: the records as the table reader lays them out.
+void npBenchLoaded(NPstate* state) {
+    npBenchSampleTrees(state, 16, false);
+    char folder[] = "/tmp/quor_update_bench_XXXXXX";
+    if (!mkdtemp(folder)) return;
+    const std::string path = std::string(folder) + "/bench.csv";
+    npFileSave(state, path.c_str());
+    npBenchReset();
+    npFileLoadStream(state, fopen(path.c_str(), "rb"));
+    remove(path.c_str());
+    rmdir(folder);
+}
+
+enum NPbenchScene : int {
+    kNPsceneNone,
+    kNPsceneFileOrder,
+    kNPsceneLoaded,
+    kNPsceneRandomOrder,
+    kNPsceneWide,
+    kNPsceneChain,
+};
 
 // The store holds one full scene at a time, so a scene is built when its
 // benchmark first runs (the repetitions of one benchmark run back to back).
@@ -200,9 +226,17 @@ NPstate* npBenchScene(NPbenchScene scene) {
     NPstate* state = npBenchState();
     if (scene == current) return state;
     current = scene;
+    // The scene's console lines would drown the report.
+    fflush(stdout);
+    const int console = dup(STDOUT_FILENO);
+    if (FILE* null_out = fopen("/dev/null", "w")) {
+        dup2(fileno(null_out), STDOUT_FILENO);
+        fclose(null_out);
+    }
     npBenchReset();
     switch (scene) {
         case kNPsceneFileOrder: npBenchSampleTrees(state, 16, false); break;
+        case kNPsceneLoaded: npBenchLoaded(state); break;
         case kNPsceneRandomOrder: npBenchSampleTrees(state, 16, true); break;
         case kNPsceneWide: npBenchWideTrees(state); break;
         case kNPsceneChain: npBenchChain(state); break;
@@ -210,6 +244,11 @@ NPstate* npBenchScene(NPbenchScene scene) {
     }
     // Warm once, so the first timed call is not also the first touch of memory.
     npNodesUpdate(state);
+    fflush(stdout);
+    if (console >= 0) {
+        dup2(console, STDOUT_FILENO);
+        close(console);
+    }
     return state;
 }
 
@@ -253,28 +292,31 @@ void npBenchFloor(benchmark::State& bench, NPbenchScene scene, int span) {
         float sum = 0.0f;
         for (const NPnode* node : order) {
             const char* base = reinterpret_cast<const char*>(node);
-            for (int offset = 0; offset < span; offset += 64) sum += *reinterpret_cast<const float*>(base + offset);
+            for (int offset = 0; offset < span; offset += 64)
+                sum += *reinterpret_cast<const float*>(base + offset);
         }
         benchmark::DoNotOptimize(sum);
     }
     bench.counters["nodes"] = static_cast<double>(order.size());
 }
 
-void BM_FloorSampleTreesFileOrder(benchmark::State& bench) { npBenchFloor(bench, kNPsceneFileOrder, 320); }
-void BM_FloorPackedSampleTreesFileOrder(benchmark::State& bench) { npBenchFloor(bench, kNPsceneFileOrder, 160); }
-void BM_FloorSampleTreesRandomOrder(benchmark::State& bench) { npBenchFloor(bench, kNPsceneRandomOrder, 320); }
-void BM_FloorWideTreesRandomOrder(benchmark::State& bench) { npBenchFloor(bench, kNPsceneWide, 320); }
+void BM_FloorSampleTreesFileOrder(benchmark::State& b) { npBenchFloor(b, kNPsceneFileOrder, 320); }
+void BM_FloorPackedSampleTreesFileOrder(benchmark::State& b) { npBenchFloor(b, kNPsceneFileOrder, 160); }
+void BM_FloorSampleTreesRandomOrder(benchmark::State& b) { npBenchFloor(b, kNPsceneRandomOrder, 320); }
+void BM_FloorWideTreesRandomOrder(benchmark::State& b) { npBenchFloor(b, kNPsceneWide, 320); }
 
-void BM_UpdateSampleTreesFileOrder(benchmark::State& bench) { npBenchUpdate(bench, kNPsceneFileOrder); }
-void BM_UpdateSampleTreesRandomOrder(benchmark::State& bench) { npBenchUpdate(bench, kNPsceneRandomOrder); }
-void BM_UpdateWideTreesRandomOrder(benchmark::State& bench) { npBenchUpdate(bench, kNPsceneWide); }
-void BM_UpdateDeepChain(benchmark::State& bench) { npBenchUpdate(bench, kNPsceneChain); }
+void BM_UpdateSampleTreesFileOrder(benchmark::State& b) { npBenchUpdate(b, kNPsceneFileOrder); }
+void BM_UpdateLoadedTable(benchmark::State& b) { npBenchUpdate(b, kNPsceneLoaded); }
+void BM_UpdateSampleTreesRandomOrder(benchmark::State& b) { npBenchUpdate(b, kNPsceneRandomOrder); }
+void BM_UpdateWideTreesRandomOrder(benchmark::State& b) { npBenchUpdate(b, kNPsceneWide); }
+void BM_UpdateDeepChain(benchmark::State& b) { npBenchUpdate(b, kNPsceneChain); }
 
 }  // namespace
 
 BENCHMARK(BM_UpdateSampleTreesFileOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorSampleTreesFileOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorPackedSampleTreesFileOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateLoadedTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateSampleTreesRandomOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorSampleTreesRandomOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateWideTreesRandomOrder)->Unit(benchmark::kMillisecond);
