@@ -3,7 +3,7 @@
 # the one apt-get line to run is printed and the caller stops.
 QUOR_BUILD_PACKAGES="g++ cmake make pkg-config libgl1-mesa-dev libglu1-mesa-dev freeglut3-dev libsoil-dev libx11-dev"
 QUOR_RUN_PACKAGES="libgl1-mesa-dri zenity xdg-utils"
-QUOR_TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool imagemagick clang libclang-rt-14-dev python3-pandas"
+QUOR_TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool imagemagick clang libclang-rt-14-dev python3-pandas x11-apps"
 
 quor_missing_packages() {
   local missing=""

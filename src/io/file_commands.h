@@ -2,7 +2,22 @@
 // the record web page.
 #pragma once
 
+#include <cstdio>
+#include <string>
+
 #include "app/state.h"
 
 // File command codes 1 to 7 and 107 to 109.
 void npCmdFile(int code, NPstate* state);
+
+// Shows the open-file dialog (zenity). Returns the chosen file opened for
+// reading, or none when the dialog is cancelled, fails or zenity is missing.
+FILE* npFileOpenDialog();
+
+// Shows the save-file dialog (zenity). Returns the chosen path, or an empty
+// text when the dialog is cancelled, fails or zenity is missing.
+std::string npFileSaveDialog();
+
+// Opens the record web page of active_node (record page address, "?id=" and
+// its record_id) in the default browser through xdg-open, without waiting.
+void npRecordPageOpen(NPstate* state);

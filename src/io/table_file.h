@@ -7,16 +7,21 @@
 
 #include "app/state.h"
 
-// Bytes of the text buffer a whole table or channel file is formatted in.
+// The fixed text buffer size of older builds. Tables are now formatted and
+// read in a buffer sized to the text, so a table of any size saves and loads
+// whole; the constant stays as the size callers may still quote.
 constexpr long kNPfileBufferSize = 134217727;
 
 // Formats the scene into a node table and stores it under `name` (relative to
-// the current working directory), reporting on the console. On any failure
-// the previous file is left as it was and the err line is printed.
+// the current working directory), reporting on the console. The table goes to
+// a temporary file beside the target, is synced and renamed over it (through
+// a symbolic link to its target, keeping the old permission bits), so on any
+// failure the previous file is left byte for byte as it was, the temporary
+// file is removed and the err line is printed.
 void npFileSave(NPstate* state, const char* name);
 
 // Loads the table `name` from the program's directory into the scene; a file
-// that cannot be read prints its err line and leaves the scene as it was.
+// that cannot be read whole prints its err line and leaves the scene as it was.
 void npFileLoad(NPstate* state, const char* name);
 
 // Loads a table from an already open file (or none) and closes it.

@@ -249,10 +249,25 @@ void npNodeDataFree(NPnode* node) {
     node->data = nullptr;
 }
 
+// Capacity of a list holding `count` entries: 4, 8, ..., 256, then 266. It is
+// a function of the count alone, so the list needs no capacity field; after
+// deletions it may underestimate what is allocated, which only costs a
+// same-size realloc.
+static int npChildListCapacity(int count) {
+    if (count <= 0) return 0;
+    int capacity = 4;
+    while (capacity < count) capacity *= 2;
+    return capacity < kNPnodeChildMax ? capacity : kNPnodeChildMax;
+}
+
 bool npNodeChildListReserve(NPnode* node) {
-    if (node->child_list_id) return true;
-    node->child_list_id = static_cast<NPnode**>(calloc(kNPnodeChildMax, sizeof(NPnode*)));
-    return node->child_list_id != nullptr;
+    const int needed = node->child_count + 1;
+    if (node->child_list_id && needed <= npChildListCapacity(node->child_count)) return true;
+    const size_t capacity = static_cast<size_t>(npChildListCapacity(needed));
+    auto* list = static_cast<NPnode**>(realloc(node->child_list_id, capacity * sizeof(NPnode*)));
+    if (!list) return false;
+    node->child_list_id = list;
+    return true;
 }
 
 void npNodeChildListFree(NPnode* node) {

@@ -48,9 +48,10 @@ struct NPnode {
     int selected;
     NPnode* parent_id;          // none for a root
     int branch_level;
-    // kNPnodeChildMax child references, held out of line and allocated with
-    // the first child (npNodeChildListReserve), so the many leaf nodes of a
+    // Up to kNPnodeChildMax child references, held out of line and grown as
+    // children are added (npNodeChildListReserve), so the many leaf nodes of a
     // large table stay small; none while the node has never had a child.
+    // Entries past child_count are not read.
     NPnode** child_list_id;
     int child_index;
     int child_count;
@@ -188,8 +189,9 @@ NPpin* npPinData(const NPnode* node);
 // Releases a node's kind record (its owned data) and sets `data` to none.
 void npNodeDataFree(NPnode* node);
 
-// Gives the node its child list of kNPnodeChildMax empty entries if it has
-// none yet; false when that allocation fails (the node then takes no child).
+// Makes room in the node's child list for entry child_count (the caller has
+// checked child_count < kNPnodeChildMax); false when that allocation fails,
+// and the list is then as it was.
 bool npNodeChildListReserve(NPnode* node);
 
 // Releases the node's child list; child_list_id becomes none.

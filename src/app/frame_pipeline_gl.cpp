@@ -1,0 +1,122 @@
+// Frame pipeline: the plain path's frame, its callbacks and pacing, and the
+// pieces of the stereo path that draw (camera view and eye pass).
+#include "app/frame_pipeline.h"
+
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/frame.h"
+#include "app/gl_scene.h"
+#include "render/scene_draw.h"
+
+namespace {
+
+// Start time of the previous plain display call; 0 until the first.
+int g_frame_mark = 0;
+
+NPstereoRequestFn g_stereo_request = nullptr;
+
+// The first camera of the initial scene views whenever none is active.
+const NPnode* viewCamera(const NPstate* state) {
+    return state->active_camera ? state->active_camera : state->root_list[1];
+}
+
+}  // namespace
+
+void npScenePass(NPstate* state) {
+    npGlFrameState(state);
+    npGlShadeState(state);
+    npSceneDraw(state);
+}
+
+void npCameraView(NPstate* state, float scale) {
+    const NPnode* camera = viewCamera(state);
+    const double eye_x = scale * camera->translate.x;
+    const double eye_y = scale * camera->translate.y;
+    const double eye_z = scale * camera->translate.z;
+    // The tiny y offset keeps the view defined when looking straight down.
+    gluLookAt(eye_x, eye_y, eye_z,
+              eye_x + camera->rotate_vec.x,
+              eye_y + camera->rotate_vec.y + 1e-10,
+              eye_z + camera->rotate_vec.z,
+              0.0, 0.0, 1.0);
+}
+
+void npSceneRender(NPstate* state) {
+    npFrameUpdate(state);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    // Quad-buffered stereo on the plain path shows the same image to both
+    // eyes; stereo_3d is only ever set on a window that has both buffers.
+    if (state->stereo_3d) {
+        glDrawBuffer(GL_BACK_RIGHT);
+        glLoadIdentity();
+        npCameraView(state, 1.0f);
+        npScenePass(state);
+        glMatrixMode(GL_MODELVIEW);
+        glDrawBuffer(GL_BACK_LEFT);
+        glLoadIdentity();
+    }
+    npCameraView(state, 1.0f);
+    npScenePass(state);
+}
+
+void npDisplay() {
+    if (g_frame_mark == 0) g_frame_mark = glutGet(GLUT_ELAPSED_TIME);
+    const int now = glutGet(GLUT_ELAPSED_TIME);
+    const int delay = npFrameDelay(g_frame_mark, now);
+    if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+
+    npSceneRender(npStateGet());
+    glutSwapBuffers();
+    // Measured from the start before the sleep, so a slow frame is not
+    // followed by a full extra wait.
+    g_frame_mark = now;
+}
+
+void npIdle() { npDisplay(); }
+
+void npReshape(int width, int height) {
+    NPstate* state = npStateGet();
+    state->width = width;
+    state->height = height;
+    printf("GL Resize: %dx%d\n", width, height);
+
+    // The first camera holds the projection, whichever camera is active.
+    NPcamera* camera = npCameraData(state->root_list[1]);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glViewport(0, 0, width, height);
+    if (camera) {
+        if (height > 0) camera->aspect_ratio = static_cast<float>(width) / static_cast<float>(height);
+        gluPerspective(camera->fov, camera->aspect_ratio, camera->clip_near, camera->clip_far);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    npSceneRender(state);
+}
+
+void npStereoCameraView(NPstate* state) {
+    npFrameUpdate(state);
+    glLoadIdentity();
+    npCameraView(state, 0.01f);
+}
+
+void npStereoEyePass(NPheadTracking* tracking) {
+    NPstate* state = npStateGet();
+    glScalef(0.01f, 0.01f, 0.01f);
+    npFrameUpdate(state);
+    npScenePass(state);
+    glScalef(100.0f, 100.0f, 100.0f);
+
+    if (state->stereo_request) {
+        state->stereo_request = 0;
+        if (g_stereo_request) g_stereo_request(tracking);
+    }
+}
+
+void npStereoRequestHandlerSet(NPstereoRequestFn handler) { g_stereo_request = handler; }

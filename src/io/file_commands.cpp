@@ -1,0 +1,73 @@
+// File commands: saving the first state file, the open and save dialogs as
+// zenity file selections, loading the channel file, and opening a node's
+// record page with xdg-open. Helpers run from an argument vector, never a
+// shell, so a path or address is always one argument and nothing more.
+#include "io/file_commands.h"
+
+#include <cstring>
+
+#include "io/channel_file.h"
+#include "io/table_file.h"
+#include "platform/spawn.h"
+#include "scene/commands.h"
+
+namespace {
+
+// Runs a zenity file selection; true with the chosen path. A missing zenity,
+// a failure and a cancel all come back false.
+bool chooseFile(std::string* path) {
+    const char* const argv[] = {"zenity", "--file-selection", nullptr};
+    std::string output;
+    if (npSpawnCapture(argv, &output) != 0) return false;
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+    *path = output;
+    return !path->empty();
+}
+
+}  // namespace
+
+FILE* npFileOpenDialog() {
+    std::string path;
+    if (!chooseFile(&path)) {
+        std::printf("File Open Dialog cancelled by user\n");
+        return nullptr;
+    }
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (file) std::printf("File Open\n");
+    return file;
+}
+
+std::string npFileSaveDialog() {
+    std::printf("\nSave File Dialog Function Called\n");
+    std::string path;
+    if (!chooseFile(&path)) {
+        std::printf("\nSave Returned False\n");
+        return std::string();
+    }
+    return path;
+}
+
+void npRecordPageOpen(NPstate* state) {
+    if (!state->active_node) return;
+    std::string address(state->record_page_url, strnlen(state->record_page_url, kNPrecordUrlMax));
+    address += "?id=" + std::to_string(state->active_node->record_id);
+    const char* const argv[] = {"xdg-open", address.c_str(), nullptr};
+    if (!npSpawnDetached(argv)) std::printf("Record page not opened: xdg-open could not be started\n");
+}
+
+void npCmdFile(int code, NPstate* state) {
+    switch (code) {
+        case kNPcmdOpenDialog:
+        case kNPcmdOpenDialogAlt:
+            // The chosen file is only shown, not read.
+            if (FILE* file = npFileOpenDialog()) std::fclose(file);
+            break;
+        case kNPcmdOpenFile: npFileLoadStream(state, npFileOpenDialog()); break;
+        case kNPcmdSaveDialog:
+        case kNPcmdSaveDialogAlt: npFileSaveDialog(); break;
+        case kNPcmdSaveFile: npFileSave(state, "QUOR0001.CSV"); break;
+        case kNPcmdChannelFile: npChannelFileLoad(state); break;
+        case kNPcmdRecordPage: npRecordPageOpen(state); break;
+        default: break;  // 108 and 109 do nothing
+    }
+}

@@ -1,0 +1,363 @@
+// Node table reader: merges a node table into the running scene. Rows are
+// scanned from their own line only with locale-free conversions; rows of the
+// permanent start-up nodes update those nodes, every other row makes a new
+// node; orphans (rows whose parent comes later) are attached after the last
+// row, never into a loop, and any that cannot be attached are deleted.
+//
+// Sections: row scanning, finding and entering nodes, orphans and branch
+// levels, version-1 conversion, the whole table.
+#include "io/table_reader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "io/number_text.h"
+#include "io/table_columns.h"
+#include "io/text_buffer.h"
+#include "scene/node_store.h"
+
+namespace {
+
+constexpr float kDegreesPerRadian = 57.29578f;
+
+NPnode* nodeById(const NPstate* state, int node_id) {
+    return node_id > 0 && node_id < kNPnodeMax ? state->node_by_id[node_id] : nullptr;
+}
+
+bool fileIdInRange(int file_id) { return file_id >= 0 && file_id <= kNPorphanMax; }
+
+// The node entered for a file id, or none (also for an id out of range).
+NPnode* mapLookup(const NPstate* state, int file_id) {
+    return fileIdInRange(file_id) ? nodeById(state, state->id_map[file_id]) : nullptr;
+}
+
+// Union-find over node ids: two nodes are in one set when this load linked
+// them through parents, so an orphan whose parent is in its own set would
+// close a loop.
+int treeFind(NPtableLoad* load, int node_id) {
+    int* link = load->tree_link.get();
+    while (link[node_id] != 0) {
+        if (link[link[node_id]] != 0) link[node_id] = link[link[node_id]];
+        node_id = link[node_id];
+    }
+    return node_id;
+}
+
+void treeJoin(NPtableLoad* load, int node_id, int parent_node_id) {
+    const int set = treeFind(load, node_id), parent_set = treeFind(load, parent_node_id);
+    if (set != parent_set) load->tree_link[set] = parent_set;
+}
+
+// A float cut toward zero; 0 when it does not fit an int (nan included).
+int truncToInt(float value) {
+    const double wide = value;
+    return wide > -2147483649.0 && wide < 2147483648.0 ? static_cast<int>(wide) : 0;
+}
+
+// Deletes an orphan that cannot join a tree, with its subtree, so that no
+// node lives outside every tree (never drawn, saved or deletable).
+void dropOrphan(NPstate* state, NPnode* orphan, int file_id) {
+    const int node_id = orphan->id;
+    npNodeDelete(orphan, state);
+    if (fileIdInRange(file_id) && state->id_map[file_id] == node_id) state->id_map[file_id] = 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- row scanning
+
+NPnode* npNodeReadRow(NPstate* state, NPtableLoad* load, int version, const char* line,
+                      const char* end) {
+    union Value {
+        int i;
+        float f;
+    };
+    Value values[kNPtableColumns];
+    int count = 0;
+    // Each field must be followed directly by a comma; an integer column
+    // holding a decimal point therefore ends the row. A number that does not
+    // fit its field (an integer past 32 bits, a float past the float range)
+    // ends the row too, rather than being stored clipped. Text past field 94
+    // is ignored.
+    for (const char* at = line; count < kNPtableColumns;) {
+        const NPtableColumn& column = kNPtableColumnList[count];
+        const char* next = column.float_text ? npParseFloat(at, end, &values[count].f)
+                                             : npParseInt(at, end, &values[count].i);
+        if (!next) break;
+        ++count;
+        if (next == end || *next != ',') break;
+        at = next + 1;
+    }
+    if (count == 0) return nullptr;
+    if (count < kNPtableColumns) {
+        std::printf("err 4256 - scanNumRet: %d  id: %d\n", count, values[0].i);
+        return nullptr;
+    }
+    const int file_id = values[0].i;
+    if (values[kNPtableColumns - 1].i != kNPnodeSizeValue) {
+        std::printf("err 4257 - unexpected end line size: %d\n", values[kNPtableColumns - 1].i);
+    }
+    int type = values[1].i;
+    if (version == 1 && type == 8) type = kNPnodePin;
+    NPnode* node = npNodeFindOrCreate(state, load, values[5].i, file_id, type, values[4].i, version);
+    if (!node) return nullptr;
+
+    char* const record = reinterpret_cast<char*>(node);
+    for (int c = 0; c < kNPtableColumns; ++c) {
+        const NPtableColumn& column = kNPtableColumnList[c];
+        if (!column.copied) continue;
+        const int whole = column.float_text ? truncToInt(values[c].f) : values[c].i;
+        switch (column.field) {
+            case NPcolumnField::kInt: std::memcpy(record + column.offset, &whole, sizeof whole); break;
+            case NPcolumnField::kFloat: std::memcpy(record + column.offset, &values[c].f, sizeof(float)); break;
+            case NPcolumnField::kByte: record[column.offset] = static_cast<char>(static_cast<uint8_t>(whole)); break;
+            case NPcolumnField::kParent: break;
+        }
+    }
+    if (version == 1) npNodeConvertV1(node);
+
+    ++state->load_count;
+    if (state->load_count < 12) {
+        std::printf("file id: %d   type: %d   branchLevel: %d   colorIndex: %d   recordID: %d\n",
+                    file_id, node->type, node->branch_level, node->color_index, node->record_id);
+    } else if (state->load_count == 12) {
+        std::printf("... ");
+    }
+    if (state->load_count % 100 == 0) std::printf("%d ", file_id);
+    return node;
+}
+
+// ------------------------------------------------- finding and entering nodes
+
+NPnode* npNodeFindOrCreate(NPstate* state, NPtableLoad* load, int branch_level, int id, int type,
+                           int parent_id, int version) {
+    NPnode* const null_node = state->root_list[0];
+    NPnode* const camera_root = state->root_list[1];
+    NPnode* const main_grid = state->root_list[2];
+    NPnode* node = nullptr;
+    if (branch_level <= 0) {
+        switch (type) {
+            case kNPnodeNull: node = id == 1 ? null_node : npNodeNew(nullptr, state, kNPnodeNull); break;
+            case kNPnodeCamera: node = camera_root; break;
+            case kNPnodePin:
+                node = npNodeNew(nullptr, state, kNPnodePin);
+                if (node && version == 1) npNodeNew(node, state, kNPnodePin);
+                break;
+            case kNPnodeGrid: node = main_grid; break;
+            default: std::printf("err 4840 - id: %d type: %d unknown\n", id, type); return nullptr;
+        }
+    } else {
+        NPnode* parent = nullptr;
+        if (!fileIdInRange(parent_id)) {
+            std::printf("err 4834 - id: %d out of range, npMapSortAdd()\n", parent_id);
+        } else {
+            parent = mapLookup(state, parent_id);
+        }
+        if (!parent) parent = null_node;
+        const int camera_slot = id - 3;
+        if (branch_level == 1 && type == kNPnodeCamera) {
+            const bool existing = camera_slot >= 0 && camera_slot <= 3 && camera_slot < camera_root->child_count;
+            node = existing ? camera_root->child_list_id[camera_slot] : npNodeNew(camera_root, state, kNPnodeCamera);
+        } else if (branch_level == 1 && type == kNPnodePin && version == 1 && parent->child_count > 0) {
+            node = parent->child_list_id[0];
+        } else if (branch_level == 1 && type == kNPnodeGrid && version == 1) {
+            node = npNodeNew(main_grid, state, kNPnodeGrid);
+        } else {
+            node = npNodeNew(parent, state, type);
+        }
+    }
+    if (!node) return nullptr;
+    npMapSortAdd(state, load, id, parent_id, node);
+    return node;
+}
+
+void npMapSortAdd(NPstate* state, NPtableLoad* load, int id, int parent_id, NPnode* node) {
+    if (!fileIdInRange(id)) {
+        // The node cannot be a parent for later rows, but it may still be
+        // attached to its own parent below.
+        std::printf("err 4833 - id: %d out of range, npMapSortAdd()\n", id);
+    } else {
+        if (state->id_map[id] != 0) {
+            std::printf("warning 4834 - id: %d previously used in table, overwriting\n", id);
+        }
+        state->id_map[id] = node->id;
+    }
+    load->loaded.push_back(node->id);
+    if (node->parent_id == state->root_list[0]) {
+        if (state->orphan_count < kNPorphanMax) {
+            state->orphan_id[state->orphan_count] = id;
+            state->orphan_parent_id[state->orphan_count] = parent_id;
+            load->orphan_node.push_back(node->id);
+            ++state->orphan_count;
+            std::printf("orphanID: %d   parentID: %d\n", id, parent_id);
+        } else {
+            std::printf("err 4835 - kNPorphanMax node limit exceeded\n");
+        }
+    } else if (node->parent_id) {
+        treeJoin(load, node->id, node->parent_id->id);
+    }
+}
+
+// ------------------------------------------------- orphans and branch levels
+
+void npMapAttachOrphans(NPstate* state, NPtableLoad* load) {
+    NPnode* const null_node = state->root_list[0];
+    bool attached = false;
+    for (int i = 0; i < state->orphan_count; ++i) {
+        const int file_id = state->orphan_id[i];
+        const int file_parent_id = state->orphan_parent_id[i];
+        // The orphan is found by its node, not its file id: with a duplicate
+        // id the file id names only the later row's node.
+        NPnode* orphan = nodeById(state, load->orphan_node[i]);
+        NPnode* parent = mapLookup(state, file_parent_id);
+        if (parent == null_node) {
+            if (orphan) dropOrphan(state, orphan, file_id);
+            std::printf("err 4838 - orphan id: %d   missing parent id: %d\n", file_id, file_parent_id);
+        } else if (!orphan || !parent || treeFind(load, parent->id) == treeFind(load, orphan->id)) {
+            // No parent, or the parent lies in the orphan's own subtree.
+            std::printf("err 4835 - node or nodeParent is NULL\n");
+            if (orphan) dropOrphan(state, orphan, file_id);
+        } else if (parent->child_count >= kNPnodeChildMax || !npNodeChildListReserve(parent)) {
+            std::printf("err 4836 - kNPnodeChildMax, cannot add to parent\n");
+            dropOrphan(state, orphan, file_id);
+        } else {
+            orphan->parent_id = parent;
+            parent->child_list_id[parent->child_count++] = orphan;
+            treeJoin(load, orphan->id, parent->id);
+            attached = true;
+            std::printf("orphan id: %d attached to parent id: %d\n", file_id, file_parent_id);
+        }
+    }
+    // Levels are set once for every tree after all orphans are in: setting
+    // them per attach would walk a chain of orphans once per link.
+    if (attached) {
+        for (int r = 1; r < state->root_count; ++r) npNodeSetBranchLevel(state->root_list[r]);
+    }
+}
+
+void npNodeSetBranchLevel(NPnode* node) {
+    node->branch_level = node->parent_id ? node->parent_id->branch_level + 1 : 0;
+    std::vector<NPnode*> pending{node};
+    while (!pending.empty()) {
+        NPnode* parent = pending.back();
+        pending.pop_back();
+        for (int c = 0; c < parent->child_count; ++c) {
+            NPnode* child = parent->child_list_id[c];
+            if (!child) continue;
+            child->branch_level = parent->branch_level + 1;
+            pending.push_back(child);
+        }
+    }
+}
+
+// ------------------------------------------------------ version-1 conversion
+
+void npNodeConvertV1(NPnode* node) {
+    const float k = kDegreesPerRadian;
+    node->record_id = truncToInt(node->proximity.x);
+    node->line_width = 1.0f;
+    switch (node->type) {
+        case kNPnodePin:
+            node->rotate.z = -node->rotate.y * k;
+            node->rotate_rate.z = -node->rotate_rate.y * k;
+            node->rotate.y = 0.0f;
+            node->rotate_rate.y = 0.0f;
+            if (node->branch_level >= 2) {
+                node->translate.z = node->translate.x;
+                node->translate.x = node->rotate.x * k;
+                if (node->branch_level == 2) node->translate.x -= 90.0f;
+                node->translate_rate.x = node->rotate_rate.x * k;
+                node->rotate.x = 0.0f;
+                node->rotate_rate.x = 0.0f;
+            }
+            break;
+        case kNPnodeCamera:
+            node->rotate.x = 90.0f - node->rotate.x * k;
+            node->rotate.y = node->rotate.y * k;
+            node->rotate_rate.x = -node->rotate_rate.x * k;
+            node->rotate_rate.y = node->rotate_rate.y * k;
+            node->rotate.z = 0.0f;
+            node->rotate_rate.z = 0.0f;
+            break;
+        case kNPnodeGrid: {
+            // The old unit scale, kept as the exact single-precision values
+            // older tables were drawn with: not 1/3 and 1/2.
+            const uint32_t third_bits = 0x3EAAAAAA;
+            const uint32_t half_bits = 0x3EFFFFFF;
+            float third, half;
+            std::memcpy(&third, &third_bits, sizeof third);
+            std::memcpy(&half, &half_bits, sizeof half);
+            node->scale = {third, third, half};
+            node->texture_id = 1;
+            node->segments = {16, 16, 1};
+            if (NPgrid* grid = npGridData(node)) grid->segments = {30.0f, 30.0f, 30.0f};
+            break;
+        }
+        default: break;
+    }
+    node->rotate_vec = {0.0f, 0.0f, 1.0f, 0.0f};
+}
+
+// ----------------------------------------------------------- the whole table
+
+void npMapRead(NPstate* state, const char* text, size_t length) {
+    if (length == 0) return;
+    const char* const end = text + length;
+    const int version = text[0] == '\n' || text[0] == '\r' ? 1 : 2;
+    const char* header = version == 1 ? npTextSkipLineBreak(text, end) : text;
+    const char* rows = npTextSkipLineBreak(npTextLineEnd(header, end), end);
+
+    std::printf("File Version %d Contents:\n", version);
+    std::fwrite(header, 1, std::min<size_t>(80, static_cast<size_t>(end - header)), stdout);
+    std::fwrite(rows, 1, std::min<size_t>(80, static_cast<size_t>(end - rows)), stdout);
+
+    std::memset(state->id_map, 0, sizeof(int) * kNPnodeMax);
+    std::memset(state->orphan_id, 0, sizeof(int) * kNPnodeMax);
+    std::memset(state->orphan_parent_id, 0, sizeof(int) * kNPnodeMax);
+    state->orphan_count = 0;
+    state->load_count = 0;
+    std::printf("Processing Nodes...\n");
+
+    NPtableLoad load;
+    load.tree_link.reset(static_cast<int*>(std::calloc(kNPnodeMax, sizeof(int))));
+    if (!load.tree_link) {
+        std::printf("err 4285 - malloc failed, cannot write file");
+        return;
+    }
+    NPnode* last = nullptr;
+    for (const char* line = rows; line < end;) {
+        const char* stop = npTextLineEnd(line, end);
+        if (stop != line) last = npNodeReadRow(state, &load, version, line, stop);
+        line = npTextSkipLineBreak(stop, end);
+    }
+    if (last) {
+        std::printf("\nid: %d   type: %d   branchLevel: %d   colorIndex: %d   recordID: %d\n",
+                    last->id, last->type, last->branch_level, last->color_index, last->record_id);
+    }
+    npMapAttachOrphans(state, &load);
+    std::printf("\nNode Count: %d\n", state->load_count);
+
+    NPnode* const null_node = state->root_list[0];
+    NPnode* const camera_root = state->root_list[1];
+    // A row may name any current child; children are only known now.
+    for (int node_id : load.loaded) {
+        NPnode* node = nodeById(state, node_id);
+        if (node && (node->child_index < 0 || node->child_index >= node->child_count)) node->child_index = 0;
+    }
+    // Deleting an unattachable camera or grid orphan leaves the null node
+    // selected in its place.
+    if (state->active_camera == null_node) state->active_camera = camera_root;
+    if (state->active_grid == null_node) state->active_grid = state->root_list[2];
+
+    state->active_root_index = state->root_count - 1;
+    state->active_pin_root_index = state->root_count - 1;
+    state->active_node = state->root_list[state->root_count - 1];
+    state->active_pin = state->active_node;
+    if (version == 1) {
+        state->active_root_index = 1;
+        NPnode* camera = camera_root->child_count > 0 ? camera_root->child_list_id[camera_root->child_index] : nullptr;
+        state->active_node = camera ? camera : camera_root;
+        state->active_camera = state->active_node;
+    }
+}

@@ -1,0 +1,134 @@
+// Display lists: compiles the fixed shapes of the geometry ids from the
+// freeglut primitives and the pin shape, one block of 20 lists per context.
+#include "render/display_lists.h"
+
+#include <GL/freeglut.h>
+#include <GL/glx.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr GLfloat kNPcubeEdge = 1.4142f;
+constexpr GLdouble kNPtorusTube = 0.15f;
+constexpr GLdouble kNPtorusRing = 1.5f;
+constexpr GLint kNPtorusSides = 7;
+constexpr GLint kNPtorusRings = 16;
+constexpr GLfloat kNPdodecaShrink = 0.6f;
+constexpr GLfloat kNPdodecaGrow = 1.666667f;
+
+GLuint geometry_list_base = 0;
+
+// The block last built in each context the program has drawn in (the window,
+// a game-mode window, the window again), so a rebuild in any of them frees
+// that context's old block. A context that is gone keeps its entry until a
+// new context with its address builds again; the new one has no lists then.
+struct NPcontextLists {
+    GLXContext context;
+    GLuint base;
+};
+constexpr int kNPcontextSlots = 8;
+NPcontextLists context_lists[kNPcontextSlots] = {};
+int context_next = 0;
+
+NPcontextLists& npContextSlot(GLXContext context)
+{
+    for (NPcontextLists& slot : context_lists)
+        if (slot.context == context)
+            return slot;
+    NPcontextLists& slot = context_lists[context_next];
+    context_next = (context_next + 1) % kNPcontextSlots;
+    slot = {context, 0};
+    return slot;
+}
+
+void npPinDraw(bool solid)
+{
+    glTranslatef(0.0f, 0.0f, kNPpinHeight);
+    glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
+    if (solid)
+        glutSolidCone(0.5, kNPpinHeight, 10, 1);
+    else
+        glutWireCone(0.5, kNPpinHeight, 10, 1);
+    glRotatef(-180.0f, 0.0f, 1.0f, 0.0f);
+    if (solid)
+        glutSolidSphere(0.5, 10, 10);
+    else
+        glutWireSphere(0.5, 10, 10);
+}
+
+}  // namespace
+
+void npPinSolidDraw() { npPinDraw(true); }
+void npPinWireDraw() { npPinDraw(false); }
+
+void npPrimitiveDraw(int geometry)
+{
+    switch (geometry) {
+    case kNPgeoSphereWire: glutWireSphere(1.0, 24, 12); break;
+    case kNPgeoSphere: glutSolidSphere(1.0, 24, 12); break;
+    case kNPgeoConeWire: glutWireCone(1.0, 2.0, 24, 1); break;
+    case kNPgeoCone: glutSolidCone(1.0, 2.0, 24, 1); break;
+    case kNPgeoDodecaWire:
+    case kNPgeoDodeca:
+        // The library's dodecahedron is about twice the size of the others.
+        glScalef(kNPdodecaShrink, kNPdodecaShrink, kNPdodecaShrink);
+        if (geometry == kNPgeoDodeca)
+            glutSolidDodecahedron();
+        else
+            glutWireDodecahedron();
+        glScalef(kNPdodecaGrow, kNPdodecaGrow, kNPdodecaGrow);
+        break;
+    case kNPgeoOctaWire: glutWireOctahedron(); break;
+    case kNPgeoOcta: glutSolidOctahedron(); break;
+    case kNPgeoTetraWire: glutWireTetrahedron(); break;
+    case kNPgeoTetra: glutSolidTetrahedron(); break;
+    case kNPgeoIcosaWire: glutWireIcosahedron(); break;
+    case kNPgeoIcosa: glutSolidIcosahedron(); break;
+    case kNPgeoTeapotWire: glutWireTeapot(2.0); break;
+    case kNPgeoTeapot: glutSolidTeapot(2.0); break;
+    default: break;
+    }
+}
+
+void npDisplayListsBuild()
+{
+    NPcontextLists& slot = npContextSlot(glXGetCurrentContext());
+    if (slot.base != 0)
+        glDeleteLists(slot.base, kNPgeoCount);
+    slot.base = 0;
+    geometry_list_base = 0;
+
+    const GLuint base = glGenLists(kNPgeoCount);
+    if (base == 0) {
+        std::printf("err 6201 - no display lists available, shapes not drawn\n");
+        return;
+    }
+    for (int id = 0; id < kNPgeoCount; ++id) {
+        glNewList(base + id, GL_COMPILE);
+        switch (id) {
+        case kNPgeoCubeWire: glutWireCube(kNPcubeEdge); break;
+        case kNPgeoCube: glutSolidCube(kNPcubeEdge); break;
+        case kNPgeoTorusWire:
+            glutWireTorus(kNPtorusTube, kNPtorusRing, kNPtorusSides, kNPtorusRings);
+            break;
+        case kNPgeoTorus:
+            glutSolidTorus(kNPtorusTube, kNPtorusRing, kNPtorusSides, kNPtorusRings);
+            break;
+        case kNPgeoPin: npPinSolidDraw(); break;
+        case kNPgeoPinWire: npPinWireDraw(); break;
+        default: npPrimitiveDraw(id); break;
+        }
+        glEndList();
+    }
+    slot.base = base;
+    geometry_list_base = base;
+}
+
+unsigned int npGeometryListBase() { return geometry_list_base; }
+
+void npGeometryListCall(int geometry)
+{
+    if (geometry_list_base != 0 && geometry >= 0 && geometry < kNPgeoCount)
+        glCallList(geometry_list_base + geometry);
+}

@@ -1,0 +1,223 @@
+// Pin drawing: draws each data tree from its root pin down, every node in a
+// frame computed by node_placement on the CPU and loaded with glLoadMatrixf,
+// so the depth of a tree never meets the depth of GL's matrix stack.
+#include "render/pin_draw.h"
+
+#include <GL/freeglut.h>
+
+#include "render/display_lists.h"
+#include "render/node_placement.h"
+#include "render/tree_walk.h"
+
+namespace {
+
+constexpr float kNPdefaultRatio = 0.1f;
+constexpr float kNPringRadius = 1.5f;
+
+// Marks of the active tree and of selected roots and children.
+constexpr GLfloat kNPmarkYellow[4] = {1.0f, 1.0f, 0.0f, 0.8f};
+constexpr GLfloat kNPmarkRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+constexpr GLfloat kNPringSelected[4] = {0.8f, 0.8f, 0.0f, 1.0f};
+constexpr GLfloat kNPringFrozen[4] = {0.0f, 1.0f, 1.0f, 0.6f};
+constexpr float kNProotMarkDrop = -5.1f;        // just below the pin's tip
+constexpr float kNPactiveMarkScale = 1.15f;
+constexpr float kNPselectedMarkScale = 1.05f;
+constexpr float kNPtopMarkScaleZ = 0.6666667f;
+constexpr float kNPselectedRingScale = 1.03f;
+constexpr float kNPactiveRingScale = 1.04f;
+
+float npRatioOrDefault(float ratio) { return ratio == 0.0f ? kNPdefaultRatio : ratio; }
+
+void npLoad(const NPmatrix& frame) { glLoadMatrixf(frame.m); }
+
+// In the picking pass a node's id colour, otherwise its colour bytes.
+void npNodeColor(const NPnode* node, const NPstate* state)
+{
+    const NPubyteRGBA c = state->pick_pass ? npPickColor(node->id) : node->color;
+    glColor4ub(c.r, c.g, c.b, c.a);
+}
+
+// Mark colours are left out in the picking pass, so the marks keep the id
+// colour and count as part of the node.
+void npMarkColor(const GLfloat color[4], const NPstate* state)
+{
+    if (!state->pick_pass)
+        glColor4fv(color);
+}
+
+void npWirePinMark(float scale_z = 1.0f)
+{
+    glPushMatrix();
+    glScalef(1.0f, 1.0f, scale_z);
+    npGeometryListCall(kNPgeoPinWire);
+    glPopMatrix();
+}
+
+// The marks of a root, drawn in the root's head frame.
+void npRootMarksDraw(const NPnode* node, bool active_tree, NPstate* state)
+{
+    glPushMatrix();
+    glTranslatef(0.0f, 0.0f, kNProotMarkDrop);
+    if (active_tree) {
+        // An enclosing wire pin with a shorter one standing on its head.
+        npMarkColor(node->selected ? kNPmarkYellow : kNPmarkRed, state);
+        glScalef(kNPactiveMarkScale, kNPactiveMarkScale, kNPactiveMarkScale);
+        npWirePinMark();
+        glTranslatef(0.0f, 0.0f, kNPpinHeight);
+        npWirePinMark(kNPtopMarkScaleZ);
+    } else {
+        npMarkColor(kNPmarkYellow, state);
+        glScalef(kNPselectedMarkScale, kNPselectedMarkScale, kNPselectedMarkScale);
+        npWirePinMark();
+    }
+    glPopMatrix();
+}
+
+void npRingMarkDraw(const GLfloat color[4], float scale, float ratio, NPstate* state)
+{
+    glPushMatrix();
+    npMarkColor(color, state);
+    glScalef(scale, scale, scale);
+    npSelectRingDraw(ratio);
+    glPopMatrix();
+}
+
+}  // namespace
+
+void npLineWidthSet(float width)
+{
+    // GL refuses a width that is not positive (a NaN fails the test too).
+    glLineWidth(width > 0.0f ? width : 1.0f);
+}
+
+NPubyteRGBA npPickColor(int id)
+{
+    return {uint8_t(id >> 16), uint8_t((id >> 8) & 255), uint8_t(id & 255), 255};
+}
+
+void npTextureApply(NPstate* state, int texture_id)
+{
+    if (state->pick_pass)
+        return;
+    static constexpr GLfloat kPlaneS[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    static constexpr GLfloat kPlaneT[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture_id));
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGenfv(GL_S, GL_OBJECT_PLANE, kPlaneS);
+    glTexGenfv(GL_T, GL_OBJECT_PLANE, kPlaneT);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
+void npTorusDraw(float ratio)
+{
+    const float r = npRatioOrDefault(ratio);
+    if (r == kNPdefaultRatio)
+        npGeometryListCall(kNPgeoTorus);
+    else
+        glutSolidTorus(r * kNPringRadius, kNPringRadius, 8, 12);
+}
+
+void npSelectRingDraw(float ratio)
+{
+    const float r = npRatioOrDefault(ratio);
+    glPushMatrix();
+    if (r == kNPdefaultRatio)
+        npGeometryListCall(kNPgeoTorusWire);
+    else
+        glutWireTorus(r * kNPringRadius, kNPringRadius, 8, 16);
+    glPopMatrix();
+}
+
+void npGeometryDraw(const NPnode* node, NPstate* state)
+{
+    glPushMatrix();
+    const bool textured = node->texture_id != 0 && !state->pick_pass;
+    if (textured)
+        npTextureApply(state, node->texture_id);
+    if (node->geometry == kNPgeoTorus)
+        npTorusDraw(node->ratio);
+    else if (node->geometry == kNPgeoTorusWire)
+        npSelectRingDraw(node->ratio);   // wire tori follow the ratio as solid ones do
+    else
+        npGeometryListCall(node->geometry);
+    if (textured)
+        glDisable(GL_TEXTURE_2D);
+    glPopMatrix();
+}
+
+void npPinRootDraw(const NPnode* node, bool active_tree, const NPmatrix& view, NPstate* state)
+{
+    npNodeColor(node, state);
+    NPmatrix frame = view;
+    npNodeTransform(&frame, node);
+    NPmatrix head = frame;
+    npMatrixTranslate(&head, 0.0f, 0.0f, kNPpinHeight);
+
+    npLineWidthSet(node->line_width);
+    // The pin shape rises to its own head; any other shape floats at head height.
+    npLoad(node->geometry == kNPgeoPin ? frame : head);
+    npGeometryDraw(node, state);
+    npLineWidthSet(1.0f);
+
+    npLoad(head);
+    if (node->selected || active_tree)
+        npRootMarksDraw(node, active_tree, state);
+
+    npTreeWalk(node, head,
+               [state](const NPnode* child, const NPmatrix& parent_frame, NPmatrix* child_frame) {
+                   return npPinChildDraw(child, parent_frame, child_frame, state);
+               });
+}
+
+bool npPinChildDraw(const NPnode* node, const NPmatrix& parent_frame, NPmatrix* frame,
+                    NPstate* state)
+{
+    if (node->parent_id == nullptr)
+        return false;
+    *frame = parent_frame;
+    npPinChildPlace(frame, node);
+    const bool active = node == state->active_pin;
+    if (node->hide && !node->selected && !active)
+        return true;   // nothing of its own to draw; its descendants still are
+    npNodeColor(node, state);
+    npLoad(*frame);
+
+    if (!node->hide) {
+        npLineWidthSet(node->line_width);
+        // A pin-topology node deeper down stands its non-pin shape on a pin's head.
+        const bool raised = node->branch_level > 1 && node->topo == kNPtopoPin &&
+                            node->geometry != kNPgeoPin;
+        if (raised)
+            glTranslatef(0.0f, 0.0f, kNPpinHeight);
+        npGeometryDraw(node, state);
+        if (raised)
+            npLoad(*frame);
+        npLineWidthSet(1.0f);
+    }
+    if (node->selected)
+        npRingMarkDraw(kNPringSelected, kNPselectedRingScale, node->ratio, state);
+    if (active)
+        npRingMarkDraw(node->freeze ? kNPringFrozen : kNPmarkRed, kNPactiveRingScale,
+                       node->ratio, state);
+    return true;
+}
+
+void npQuadDraw(const NPnode* node, const NPmatrix& view, NPstate* state)
+{
+    NPmatrix frame = view;
+    npQuadTransform(&frame, node);
+    npLoad(frame);
+    npNodeColor(node, state);
+    glBegin(GL_QUADS);
+    glVertex3f(-100.0f, -100.0f, 0.0f);
+    glVertex3f(-100.0f, 100.0f, 0.0f);
+    glVertex3f(100.0f, 100.0f, 0.0f);
+    glVertex3f(100.0f, -100.0f, 0.0f);
+    glEnd();
+}

@@ -1,0 +1,86 @@
+// Scene draw: the depth sort of the data roots and the dispatch of each
+// visible tree to the drawing of its root's kind.
+#include "render/scene_draw.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "render/grid_draw.h"
+#include "render/pin_draw.h"
+
+namespace {
+
+// Roots 0 to 2 (null node, camera root, main grid) never join the depth order.
+constexpr int kNPfirstDataRoot = 3;
+
+float npSortKey(const NPnode* node)
+{
+    const float d = node->camera_distance;
+    return std::isnan(d) ? std::numeric_limits<float>::infinity() : d;
+}
+
+}  // namespace
+
+int npDepthCompare(const void* a, const void* b)
+{
+    const NPnode* p = *static_cast<const NPnode* const*>(a);
+    const NPnode* q = *static_cast<const NPnode* const*>(b);
+    if (p == nullptr || q == nullptr)
+        return (q == nullptr) - (p == nullptr);
+    const float dp = npSortKey(p), dq = npSortKey(q);
+    if (dp > dq)
+        return -1;
+    if (dp < dq)
+        return 1;
+    return 0;
+}
+
+void npRootDepthSort(NPstate* state)
+{
+    const int n = state->root_count;
+    const NPnode* camera = state->active_camera;
+    if (camera == nullptr && n > 1)
+        camera = state->root_list[1];
+    const NPfloatXYZ eye = camera != nullptr ? camera->translate : NPfloatXYZ{0, 0, 0};
+    for (int i = 0; i < n; ++i) {
+        NPnode* node = i < kNPfirstDataRoot ? nullptr : state->root_list[i];
+        if (node != nullptr) {
+            const float dx = eye.x - node->translate.x;
+            const float dy = eye.y - node->translate.y;
+            const float dz = eye.z - node->translate.z;
+            node->camera_distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        }
+        state->draw_list[i] = node;
+    }
+    std::qsort(state->draw_list, size_t(n > 0 ? n : 0), sizeof(NPnode*), npDepthCompare);
+}
+
+void npSceneDraw(NPstate* state)
+{
+    npRootDepthSort(state);
+    NPmatrix view;
+    glGetFloatv(GL_MODELVIEW_MATRIX, view.m);
+    if (state->pick_pass)
+        glDisable(GL_TEXTURE_2D);   // a texture left bound would tint the id colours
+
+    const int n = state->root_count;
+    const int active = state->active_root_index;
+    const NPnode* active_root = active >= 0 && active < n ? state->root_list[active] : nullptr;
+    for (int i = kNPfirstDataRoot; i < n; ++i) {
+        const NPnode* node = state->draw_list[i];
+        if (node == nullptr || node->hide)
+            continue;
+        switch (node->type) {
+        case kNPnodeQuad: npQuadDraw(node, view, state); break;
+        case kNPnodePin: npPinRootDraw(node, node == active_root, view, state); break;
+        case kNPnodeGrid: npGridDraw(node, view, state); break;
+        default: break;   // null, camera and reserved kinds are not drawn
+        }
+    }
+    if (n > 2 && state->root_list[2] != nullptr)
+        npGridDraw(state->root_list[2], view, state);
+    glLoadMatrixf(view.m);
+}

@@ -1,0 +1,19 @@
+// Scene draw: orders the data trees far to near from the active camera and
+// draws each by its root's kind, the main grid last.
+#pragma once
+
+#include "app/state.h"
+
+// Writes camera_distance on roots 3 and up and fills draw_list: nulls for
+// roots 0 to 2, then the data roots from the farthest to the nearest.
+void npRootDepthSort(NPstate* state);
+
+// Comparator over two draw_list entries: nulls first, then the farther node
+// first. A distance that is not a number counts as the farthest of all, so
+// the ordering stays consistent.
+int npDepthCompare(const void* a, const void* b);
+
+// Draws the whole scene under the view in the modelview matrix, which it
+// leaves as it found it. Hidden data trees are skipped; the main grid is
+// drawn last whatever its hide byte.
+void npSceneDraw(NPstate* state);

@@ -1,0 +1,9 @@
+// Tree walk: the shared stack of the pin and grid walks (one walk runs at a
+// time, on the one GUI thread).
+#include "render/tree_walk.h"
+
+std::vector<NPdrawFrame>& npDrawStack()
+{
+    static std::vector<NPdrawFrame> stack;
+    return stack;
+}

@@ -1,0 +1,87 @@
+// Head tracking: the program's single-instance objects around the stereo
+// library (the head-tracking object and its stereo context), the stereo
+// path's callbacks, the per-eye matrix set-up and the stereo start-up.
+#pragma once
+
+#include "app/state.h"
+
+class StereoViewport;
+class StereoWindow;
+class TrackerSystem;
+struct NPglScene;
+
+struct NPstereoContext {
+    bool eye_configured;       // between npEyeSetup and npEyeClear
+    StereoViewport* viewport;  // reference-counted library objects
+    StereoWindow* window;
+    TrackerSystem* tracker;
+};
+
+struct NPheadTracking {
+    NPglScene* scene;          // null until the GL set-up has run: nothing is drawn until then
+    NPstereoContext* stereo;   // null until npStereoContextNew
+};
+
+constexpr int kNPstereoWindowWidth = 1920;
+constexpr int kNPstereoWindowHeight = 1080;
+
+// The process-wide head-tracking object, created on first use.
+NPheadTracking* npHeadTrackingGet();
+
+// Registers the stereo display, reshape and idle callbacks over the plain
+// ones and the eye pass's stereo request handler, and sets the initial
+// projection. Returns 1.
+int npStereoCallbacksSet();
+
+// Initialises the stereo library once per process. 1 on success (or when it
+// already is), 0 on failure, with "Failed to synchronize the left and right
+// frame." in the log.
+int npStereoInit();
+// Forgets that the library was initialised, so tests can run npStereoInit anew.
+void npStereoInitReset();
+
+// Creates the stereo context with its tracker system, stereo window and
+// viewport and prints the stereo level and parallax. 0 when any of the
+// three could not be created (what was created stays in the context for
+// npStereoRelease).
+int npStereoContextNew(NPheadTracking* head);
+
+// Releases the stereo objects and deletes the head-tracking object (after a
+// failed start-up); npHeadTrackingGet makes a new one afterwards.
+void npStereoRelease();
+
+// Initial viewpoint: eye x, y, z, centre x, y, z, up x, y, z. The eye sits
+// where the display record places the viewer, else at (0, 0, 20).
+void npInitialViewGet(NPheadTracking* head, float view[9]);
+
+// Captures the head pose (identity without a tracked head) and hands it to
+// the viewport's frustum.
+void npHeadPoseUpdate(NPstereoContext* stereo);
+
+// Eye 0 (left) or 1 (right) of a context: pushes both matrices and loads the eye's
+// model-view (eye view x camera view) and projection. npEyeClear pops them.
+void npEyeSetup(NPstereoContext* stereo, int eye);
+void npEyeClear(NPstereoContext* stereo);
+
+// The stereo window follows the toolkit window to (x, y), but only when both
+// coordinates differ from its own.
+void npStereoWindowFollow(NPstereoContext* stereo, int x, int y);
+
+// Hands the stereo request of command 4332 to the stereo window's buffer
+// object. The eye pass calls it once per request (installed by
+// npStereoCallbacksSet); without a window or buffer object it does nothing.
+void npStereoRequest(NPheadTracking* head);
+
+// Stereo path callbacks.
+void npStereoDisplay();
+void npStereoIdle();
+void npStereoReshape(int width, int height);
+
+// Start-up from the stereo library's log to the first stereo frame: opens
+// "HeadTracking.log", registers the stereo callbacks, initialises the
+// library, creates the stereo context, runs the GL set-up, applies the
+// initial viewpoint and hands the GL scene to the head-tracking object.
+// Returns 0; on a failure of the library it releases the stereo objects,
+// logs the reason, closes the log and returns -1, the exit status, without
+// a console line.
+int npStereoStartup();

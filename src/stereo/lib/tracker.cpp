@@ -1,0 +1,56 @@
+// Tracker component: tracker system with its head target.
+#include "stereo/lib/tracker.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr const char kFixedPrefix[] = "fixed ";
+
+// Reads three numbers separated by spaces; false unless all three are finite.
+bool readVector(const char* text, float out[3]) {
+    const char* end = text + std::strlen(text);
+    for (int i = 0; i < 3; ++i) {
+        while (text < end && *text == ' ') ++text;
+        auto [next, error] = std::from_chars(text, end, out[i]);
+        if (error != std::errc() || !std::isfinite(out[i])) return false;
+        text = next;
+    }
+    while (text < end && *text == ' ') ++text;
+    return text == end;
+}
+
+}  // namespace
+
+bool TrackerTarget::getPose(Matrix4& pose) const {
+    if (!enabled_ || !captured_) return false;
+    pose = pose_;
+    return true;
+}
+
+TrackerSystem::TrackerSystem(const char* source) {
+    if (!source) source = std::getenv("QUOR_TRACKER_SOURCE");
+    if (!source || !*source) return;
+    float position[3];
+    if (std::strncmp(source, kFixedPrefix, sizeof kFixedPrefix - 1) == 0 &&
+        readVector(source + sizeof kFixedPrefix - 1, position)) {
+        has_head_ = true;
+        source_pose_.m[12] = position[0];
+        source_pose_.m[13] = position[1];
+        source_pose_.m[14] = position[2];
+        head_.enabled_ = true;
+        return;
+    }
+    if (Log* log = Log::get()) log->log(kEntryWarning, "Unknown tracker source \"%s\", no targets.\n", source);
+}
+
+void TrackerSystem::captureTargets() {
+    if (!has_head_) return;
+    head_.pose_ = source_pose_;
+    head_.captured_ = true;
+}
+
+TrackerTarget* TrackerSystem::getDefaultHeadTarget() const { return has_head_ ? &head_ : nullptr; }

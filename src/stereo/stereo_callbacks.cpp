@@ -1,0 +1,127 @@
+// Stereo path callbacks: registration with the initial projection, the
+// per-eye matrix set-up and clear, and the display, idle and reshape
+// callbacks that draw both eyes with the head-tracked matrices.
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/frame_pipeline.h"
+#include "stereo/head_tracking.h"
+#include "stereo/lib/stereo_gl.h"
+
+namespace {
+
+constexpr double kNPstereoStartFov = 45.0;
+constexpr double kNPstereoStartAspect = 1.7777777777777777;
+constexpr double kNPstereoReshapeFov = 35.0;
+constexpr double kNPstereoClipNear = 0.1;
+constexpr double kNPstereoClipFar = 10000.0;
+constexpr auto kNPstereoFramePause = std::chrono::milliseconds(16);
+
+struct NPeyeBuffer {
+    int eye;
+    GLenum buffer;
+};
+constexpr NPeyeBuffer kNPeyeBuffers[] = {{0, GL_BACK_LEFT}, {1, GL_BACK_RIGHT}};
+
+void logError(const char* message) {
+    if (Log* log = Log::get()) log->log(kEntryError, "%s", message);
+}
+
+StereoBuffer* bufferGet(NPstereoContext* stereo) {
+    return stereo && stereo->window ? stereo->window->getBuffer() : nullptr;
+}
+
+}  // namespace
+
+int npStereoCallbacksSet() {
+    glutDisplayFunc(npStereoDisplay);
+    glutReshapeFunc(npStereoReshape);
+    glutIdleFunc(npStereoIdle);
+    npStereoRequestHandlerSet(npStereoRequest);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(kNPstereoStartFov, kNPstereoStartAspect, kNPstereoClipNear, kNPstereoClipFar);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    return 1;
+}
+
+void npEyeSetup(NPstereoContext* stereo, int eye) {
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    GLfloat camera_view[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, camera_view);
+    StereoFrustum* frustum = stereo->viewport ? stereo->viewport->getFrustum() : nullptr;
+    if (frustum) {
+        GLfloat matrix[16];
+        frustum->getEyeViewMatrix(eye, matrix);
+        glLoadMatrixf(matrix);
+        glMultMatrixf(camera_view);
+        frustum->getEyeProjectionMatrix(eye, matrix);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(matrix);
+    }
+    glMatrixMode(static_cast<GLenum>(mode));
+    stereo->eye_configured = true;
+}
+
+void npEyeClear(NPstereoContext* stereo) {
+    if (!stereo->eye_configured)
+        logError("Mismatched stereo eye setup: trying to clear nonexistent eye configuration\n");
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(static_cast<GLenum>(mode));
+    stereo->eye_configured = false;
+}
+
+void npStereoDisplay() {
+    NPheadTracking* head = npHeadTrackingGet();
+    if (!head->scene || !head->stereo) return;
+    NPstereoContext* stereo = head->stereo;
+    for (const NPeyeBuffer& eye : kNPeyeBuffers) {
+        if (stereo->eye_configured) logError("Mismatched stereo eye setup: existing eye already configured\n");
+        npEyeSetup(stereo, eye.eye);
+        if (StereoBuffer* buffer = bufferGet(stereo)) buffer->selectEyeBuffer(eye.buffer);
+        npStereoEyePass(head);
+        npEyeClear(stereo);
+    }
+    if (StereoBuffer* buffer = bufferGet(stereo)) buffer->endFrame();
+    std::this_thread::sleep_for(kNPstereoFramePause);
+    glutSwapBuffers();
+}
+
+void npStereoIdle() {
+    NPheadTracking* head = npHeadTrackingGet();
+    npHeadPoseUpdate(head->stereo);
+    if (head->scene) glMatrixMode(GL_MODELVIEW);
+    npStereoWindowFollow(head->stereo, glutGet(GLUT_WINDOW_X), glutGet(GLUT_WINDOW_Y));
+    npStereoCameraView(npStateGet());
+    glutPostRedisplay();
+}
+
+void npStereoReshape(int width, int height) {
+    width = width > 0 ? width : 0;
+    height = height > 0 ? height : 0;
+    NPheadTracking* head = npHeadTrackingGet();
+    if (head->stereo && head->stereo->window)
+        head->stereo->window->resize(static_cast<unsigned>(width), static_cast<unsigned>(height));
+    // A window folded to no height has no aspect: keep the last one, so
+    // nothing infinite reaches the projection matrix.
+    static double aspect = kNPstereoStartAspect;
+    if (width > 0 && height > 0) aspect = static_cast<double>(width) / height;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(kNPstereoReshapeFov, aspect, kNPstereoClipNear, kNPstereoClipFar);
+    glViewport(0, 0, width, height);
+}
