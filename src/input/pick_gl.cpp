@@ -4,14 +4,30 @@
 
 #include <GL/gl.h>
 
+#include "app/frame_pipeline.h"
 #include "input/mouse.h"
 #include "platform/display_hooks.h"
 
-// Drawn by the frame pipeline; declared here until its header lands.
-void npSceneRender(NPstate* state);
+namespace {
 
-int npPickRead(NPstate* state, int x, int y) {
-    if (x < 0 || y < 0 || x >= state->width || y >= state->height) return 0;
+// The area the pass drew into. The viewport, not the window size in the
+// state: only the plain path's reshape stores that, so on the stereo path,
+// live from start-up, it stays 0 and every pick would miss.
+struct NPpickArea {
+    GLint x, y, width, height;
+};
+
+NPpickArea npPickArea() {
+    NPpickArea area{0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, &area.x);
+    return area;
+}
+
+}  // namespace
+
+int npPickRead(int x, int y) {
+    const NPpickArea area = npPickArea();
+    if (x < area.x || y < area.y || x >= area.x + area.width || y >= area.y + area.height) return 0;
     // Read from the buffer the pass drew into, the back buffer, never the front.
     GLint draw_buffer = GL_BACK;
     glGetIntegerv(GL_DRAW_BUFFER, &draw_buffer);
@@ -25,7 +41,8 @@ int npPickRead(NPstate* state, int x, int y) {
 int npPickPass(NPstate* state, int x, int y) {
     state->pick_pass = 1;
     npSceneRender(state);
-    const int id = npPickRead(state, x, state->height - 1 - y);
+    const NPpickArea area = npPickArea();
+    const int id = npPickRead(x, area.y + area.height - 1 - y);
     state->pick_pass = 0;
     return id;
 }
