@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "anim/channel_apply.h"
+#include "anim/degrees.h"
 #include "input/mouse.h"
 
 // ---------------------------------------------------------------------------
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr float kNPradiansPerDegree = 1.0f / 57.29578f;
 constexpr float kNPcameraClimbFactor = 0.5f;
 constexpr int kNPmainGridIndex = 2;
 
@@ -29,10 +29,6 @@ struct NPfaceStep {
 constexpr NPfaceStep kNPcubeFaceX[7] = {
     {3, 4}, {3, 4}, {4, 3}, {2, 1}, {1, 2}, {1, 2}, {2, 1},
 };
-
-// Degrees and sines taken in single precision, as the view vector's values are.
-float npSinDeg(float degrees) { return static_cast<float>(std::sin(degrees * kNPradiansPerDegree)); }
-float npCosDeg(float degrees) { return static_cast<float>(std::cos(degrees * kNPradiansPerDegree)); }
 
 // Tilt is clamped; heading and roll wrap by one turn per frame at most, so a
 // rate above a full turn leaves the angle out of range until later frames.

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "anim/degrees.h"
 #include "platform/display_hooks.h"
+#include "render/geometry_ids.h"
 #include "scene/commands.h"
 
 namespace {
@@ -32,18 +34,12 @@ constexpr int kNPbuttonRight = 2;
 constexpr int kNPbuttonDown = 0;
 constexpr int kNPbuttonUp = 1;
 
-constexpr float kNPradiansPerDegree = 1.0f / 57.29578f;
-constexpr int kNPgeoPinId = 16;  // the solid pin's geometry id: a default-topology node drawn as a pin
-
 // Mode by [picked][left][right]; -1 keeps the mode (no left or right button
 // held, which the release rule then turns into 0).
 constexpr int kNPdragMode[2][2][2] = {
     {{-1, kNPmouseFly}, {kNPmouseLook, kNPmouseZoom}},
     {{-1, kNPmouseDragLift}, {kNPmouseDragMove, kNPmouseDragMove}},
 };
-
-float npSinDeg(float degrees) { return std::sin(degrees * kNPradiansPerDegree); }
-float npCosDeg(float degrees) { return std::cos(degrees * kNPradiansPerDegree); }
 
 float npDistance(const NPfloatXYZ& a, const NPfloatXYZ& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -286,7 +282,7 @@ void npNodeDrag(NPnode* node, NPstate* state) {
         return;
     }
     const bool pin_like = parent->topo == kNPtopoPin ||
-                          (parent->topo == kNPtopoDefault && parent->geometry == kNPgeoPinId);
+                          (parent->topo == kNPtopoDefault && parent->geometry == kNPgeoPin);
     if (mode == kNPmouseDragMove) {
         if (pin_like) {
             // Along the pin, within its length.
