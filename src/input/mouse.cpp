@@ -34,11 +34,11 @@ constexpr int kNPbuttonRight = 2;
 constexpr int kNPbuttonDown = 0;
 constexpr int kNPbuttonUp = 1;
 
-// Mode by [picked][left][right]; -1 keeps the mode (no left or right button
-// held, which the release rule then turns into 0).
+// Mode by [picked][left held][right held]; with neither held (the middle
+// button alone, or everything let go) there is no drag.
 constexpr int kNPdragMode[2][2][2] = {
-    {{-1, kNPmouseFly}, {kNPmouseLook, kNPmouseZoom}},
-    {{-1, kNPmouseDragLift}, {kNPmouseDragMove, kNPmouseDragMove}},
+    {{kNPmouseNone, kNPmouseFly}, {kNPmouseLook, kNPmouseZoom}},
+    {{kNPmouseNone, kNPmouseDragLift}, {kNPmouseDragMove, kNPmouseDragMove}},
 };
 
 float npDistance(const NPfloatXYZ& a, const NPfloatXYZ& b) {
@@ -107,11 +107,10 @@ void npMouseButton(int button, int button_state, int x, int y) {
             state->active_camera->proximity.x = 0.0f;
     }
 
-    const int mode = kNPdragMode[state->picked_id != 0][state->mouse_left != 0][state->mouse_right != 0];
-    if (mode >= 0) state->mouse_mode = mode;
+    state->mouse_mode =
+        kNPdragMode[state->picked_id != 0][state->mouse_left != 0][state->mouse_right != 0];
     if (state->picked_id == 0 && down && state->active_root_index != 1)
         npCommand(kNPcmdCameraSelect, state);
-    if (!state->mouse_left && !state->mouse_right) state->mouse_mode = kNPmouseNone;
 }
 
 void npMouseMotion(int x, int y) {
