@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -91,10 +92,10 @@ std::vector<double> npInterleavedMedianMs(int rounds, const std::vector<std::fun
 
 enum NPpassState {
     kNPpassLit,            // the lit frame
-    kNPpassUnlit,          // lighting off: the picking pass as first specified
+    kNPpassUnlit,          // lighting off, the plain way to draw flat id colours
     kNPpassUnlitNoCm,      // lighting off and colour material off
     kNPpassUnlitOneColor,  // lighting off, one colour for every call
-    kNPpassEmission,       // lighting on, lights off, colour drives the emission
+    kNPpassEmission,       // lighting on, lights off, colour drives the emission (the pass's)
     kNPpassCount
 };
 
@@ -113,16 +114,8 @@ void npBareFrame(NPstate* state, const NPmatrix& view, const std::vector<NPbareC
     npGlShadeState(state);
     if (pass == kNPpassUnlitNoCm)
         glDisable(GL_COLOR_MATERIAL);
-    if (pass == kNPpassEmission) {
-        static constexpr GLfloat kBlack[4] = {0, 0, 0, 1};
-        glEnable(GL_LIGHTING);
-        glDisable(GL_LIGHT0);
-        glDisable(GL_LIGHT1);
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kBlack);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, kBlack);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, kBlack);
-        glColorMaterial(GL_FRONT, GL_EMISSION);
-    }
+    if (pass == kNPpassEmission)
+        npPickLightingBegin();
     for (const NPbareCall& call : calls) {
         glLoadMatrixf(call.frame.m);
         const NPubyteRGBA c = pass == kNPpassLit ? call.color
@@ -131,14 +124,46 @@ void npBareFrame(NPstate* state, const NPmatrix& view, const std::vector<NPbareC
         glColor4ub(c.r, c.g, c.b, c.a);
         npGeometryListCall(call.geometry);
     }
-    if (pass == kNPpassEmission) {
-        static constexpr GLfloat kWhite[4] = {1, 1, 1, 1};
-        glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, kWhite);
-    }
+    if (pass == kNPpassEmission)
+        npPickLightingEnd();
     if (pass == kNPpassLit)
         npGridDraw(state->root_list[2], view, state);
     state->pick_pass = 0;
+}
+
+// The camera's view direction from its tilt and heading, as the per-frame
+// camera update computes it, so the view is right whether or not that runs.
+void npViewVectorSet(NPnode* camera)
+{
+    constexpr float kDegrees = 57.29578f;
+    const float tilt = camera->rotate.x, heading = camera->rotate.y;
+    camera->rotate_vec.x = std::cos((90.0f - tilt) / kDegrees) * std::sin(heading / kDegrees);
+    camera->rotate_vec.y = std::cos((90.0f - tilt) / kDegrees) * std::cos(heading / kDegrees);
+    camera->rotate_vec.z = -std::sin((90.0f - tilt) / kDegrees);
+}
+
+std::vector<GLubyte> npFrameRead(const NPstate* state)
+{
+    glFinish();
+    std::vector<GLubyte> rgb(size_t(state->width) * size_t(state->height) * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, state->width, state->height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
+int npDistinctIds(const std::vector<GLubyte>& rgb)
+{
+    std::vector<bool> seen(kNPnodeMax);
+    int count = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        const int id = rgb[i] * 65536 + rgb[i + 1] * 256 + rgb[i + 2];
+        if (id > 0 && id < kNPnodeMax && !seen[size_t(id)]) {
+            seen[size_t(id)] = true;
+            ++count;
+        }
+    }
+    return count;
 }
 
 void npQuiet(NPstate* state, int code)
@@ -166,10 +191,16 @@ int main(int argc, char** argv)
 
     std::printf("\nrender_bench: %dx%d window, %s\n", kNPwindowWidth, kNPwindowHeight,
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    const struct { int arrays; int runs; } sizes[] = {{3, 31}, {31, 15}, {309, 7}};
+    // Each scene from above its first arrays, and from close by (nodes large
+    // on screen, where a per-node state change in the rasteriser shows most).
+    const struct { int arrays; int runs; bool close; } scenes[] = {
+        {3, 31, false}, {3, 31, true}, {31, 15, false}, {31, 15, true}, {309, 7, false}};
     int arrays_made = 0;
-    for (const auto& size : sizes) {
-        while (arrays_made < size.arrays) {
+    NPnode* camera = state->active_camera;
+    for (const auto& scene_size : scenes) {
+        // Each array is placed from the active root, so they spread out.
+        state->active_root_index = state->root_count - 1;
+        while (arrays_made < scene_size.arrays) {
             npQuiet(state, kNPcmdSampleArray);
             ++arrays_made;
         }
@@ -177,6 +208,15 @@ int main(int argc, char** argv)
         npQuiet(state, kNPcmdDeselectAll);
         state->active_root_index = 1;
         state->active_pin = nullptr;
+        const NPfloatXYZ first = state->root_list[3]->translate;
+        if (scene_size.close) {
+            camera->translate = {first.x, first.y - 8.0f, first.z + 9.0f};
+            camera->rotate = {45.0f, 0.0f, 0.0f};
+        } else {
+            camera->translate = {first.x - 45.0f, first.y - 130.0f, first.z + 61.0f};
+            camera->rotate = {60.0f, 20.0f, 0.0f};
+        }
+        npViewVectorSet(camera);
 
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
@@ -199,11 +239,19 @@ int main(int argc, char** argv)
                 glLoadIdentity();
                 npBareFrame(state, view, calls, NPpassState(p));
             });
-        const std::vector<double> t = npInterleavedMedianMs(size.runs, variants);
+        const std::vector<double> t = npInterleavedMedianMs(scene_size.runs, variants);
         const double render = t[0], pick = t[1];
         const double* bare = &t[2];
-        std::printf("\n%d nodes (%d roots, %zu list calls), median of %d:\n", nodes,
-                    state->root_count - 3, calls.size(), size.runs);
+
+        // The picking pass's id image against the bare loop's unlit one.
+        variants[1]();
+        const std::vector<GLubyte> ids = npFrameRead(state);
+        variants[2 + kNPpassUnlit]();
+        const std::vector<GLubyte> unlit_ids = npFrameRead(state);
+
+        std::printf("\n%d nodes (%d roots, %zu list calls), %s, median of %d:\n", nodes,
+                    state->root_count - 3, calls.size(),
+                    scene_size.close ? "close up" : "overview", scene_size.runs);
         std::printf("  npSceneRender          %9.2f ms\n", render);
         std::printf("  picking pass           %9.2f ms  (%.2f x the lit frame)\n", pick,
                     pick / render);
@@ -211,8 +259,12 @@ int main(int argc, char** argv)
             std::printf("  bare loop, %-34s %9.2f ms  (%+.2f us per call vs lit)\n",
                         kNPpassNames[p], bare[p],
                         (bare[p] - bare[0]) * 1000.0 / double(calls.size()));
-        std::printf("  traversal above the bare loop: %+.2f us per node (lit), %+.2f (pick)\n",
-                    (render - bare[0]) * 1000.0 / nodes, (pick - bare[1]) * 1000.0 / nodes);
+        std::printf("  traversal above the bare loop: %+.2f us per node (lit), %+.2f (pick, vs"
+                    " the same lighting)\n",
+                    (render - bare[0]) * 1000.0 / nodes,
+                    (pick - bare[kNPpassEmission]) * 1000.0 / nodes);
+        std::printf("  id image of the picking pass %s the unlit one (%d ids seen)\n",
+                    ids == unlit_ids ? "equals" : "DIFFERS FROM", npDistinctIds(ids));
     }
     return 0;
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Screenshots for the README: the start-up scene from the home camera, and
-# each sample scene (keys 5, 6, 7) added to a fresh start-up scene and seen
-# from the front preset camera (C three times), taken under a private Xvfb
-# and written to docs/ as PNG. Usage: tools/screenshots.sh [path/to/quor]
+# each sample scene (keys 5, 6, 7) added to a fresh start-up scene, the chain
+# and the array seen from the front preset camera (C three times) moved a
+# little closer or higher, taken under a private Xvfb and written to docs/
+# as PNG. The moves are timed key holds, so a much faster or slower GL
+# changes how far they go. Usage: tools/screenshots.sh [path/to/quor]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 binary=$(readlink -f "${1:-$root/build/quor}")
@@ -52,6 +54,6 @@ shoot() {
 }
 
 shoot startup
-shoot sample_chain 5 c c c hold:shift+w:1.0
-shoot sample_array 6 c c c
-shoot sample_spin 7 c c c hold:shift+w:1.5
+shoot sample_chain 5 c c c hold:shift+w:0.5
+shoot sample_array 6 c c c hold:shift+e:0.3
+shoot sample_spin 7

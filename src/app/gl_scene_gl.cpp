@@ -11,6 +11,8 @@
 #include <string>
 #include <system_error>
 
+#include "io/image_file.h"
+
 namespace {
 
 constexpr long kNPbmpHeaderSize = 54;
@@ -58,7 +60,7 @@ void lightSet(GLenum light, const GLfloat* position) {
 }  // namespace
 
 bool npLogoLoad(const char* path) {
-    NPfile file(fopen(path, "rb"));
+    NPfile file(npImageFileOpen(path));
     if (!file) return false;
 
     const long length = fileLength(file.get());

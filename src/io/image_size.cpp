@@ -48,10 +48,10 @@ bool jpegFrameRead(FILE* file, NPimageSize* size) {
     int h_max = 1;
     int v_max = 1;
     for (int i = 0; i < components; ++i) {
-        unsigned char spec[3];  // id, sampling factors, quantisation table
-        if (!readBytes(file, spec, 3)) return false;
-        h[i] = spec[1] >> 4;
-        v[i] = spec[1] & 15;
+        unsigned char component[3];  // id, sampling factors, quantisation table
+        if (!readBytes(file, component, 3)) return false;
+        h[i] = component[1] >> 4;
+        v[i] = component[1] & 15;
         if (h[i] < 1 || h[i] > 4 || v[i] < 1 || v[i] > 4) return false;
         if (h[i] > h_max) h_max = h[i];
         if (v[i] > v_max) v_max = v[i];

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/image_file.h"
 #include "io/image_size.h"
 
 namespace {
@@ -68,7 +69,7 @@ void npTexturesLoad(NPstate* state, int64_t budget) {
     for (int n = 1; n <= kNPtextureMax; ++n) {
         char path[32];
         snprintf(path, sizeof path, "quormaps/map%05d.jpg", n);
-        FILE* file = fopen(path, "rb");
+        FILE* file = npImageFileOpen(path);
         if (!file) continue;  // a gap does not end the search
 
         // The bundled decoder trusts the header: a huge or odd frame makes it

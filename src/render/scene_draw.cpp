@@ -58,13 +58,31 @@ void npRootDepthSort(NPstate* state)
     std::qsort(state->draw_list, size_t(n > 0 ? n : 0), sizeof(NPnode*), npDepthCompare);
 }
 
+void npPickLightingBegin()
+{
+    static constexpr GLfloat kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glPushAttrib(GL_LIGHTING_BIT);
+    glEnable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    glDisable(GL_LIGHT1);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kBlack);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, kBlack);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, kBlack);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_EMISSION);
+    glEnable(GL_COLOR_MATERIAL);
+}
+
+void npPickLightingEnd() { glPopAttrib(); }
+
 void npSceneDraw(NPstate* state)
 {
     npRootDepthSort(state);
     NPmatrix view;
     glGetFloatv(GL_MODELVIEW_MATRIX, view.m);
-    if (state->pick_pass)
+    if (state->pick_pass) {
         glDisable(GL_TEXTURE_2D);   // a texture left bound would tint the id colours
+        npPickLightingBegin();
+    }
 
     const int n = state->root_count;
     const int active = state->active_root_index;
@@ -82,5 +100,7 @@ void npSceneDraw(NPstate* state)
     }
     if (n > 2 && state->root_list[2] != nullptr)
         npGridDraw(state->root_list[2], view, state);
+    if (state->pick_pass)
+        npPickLightingEnd();
     glLoadMatrixf(view.m);
 }

@@ -1,11 +1,17 @@
 // Image header reader tests: dimensions from JPEG frame headers, PNG and BMP
-// headers, and the frames and files it must refuse before any decoding.
+// headers, and the frames and files it must refuse before any decoding; and
+// the image file open that refuses what is not a regular file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "io/image_file.h"
 #include "io/image_size.h"
 
 namespace {
@@ -97,6 +103,31 @@ TEST(ImageSize, ReadsHeadersAndRefusesWhatTheDecoderCannotTakeSafely) {
         EXPECT_EQ(ftell(file), 0) << c.name;
         fclose(file);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Regression: a pipe under an image's name blocked the start-up in its open.
+TEST(ImageFile, OpensRegularFilesOnlyAndNeverBlocks) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("quor_image_file_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "folder");
+    std::ofstream(folder / "image.jpg") << "bytes";
+    ASSERT_EQ(mkfifo((folder / "pipe.jpg").c_str(), 0600), 0);
+
+    FILE* file = npImageFileOpen((folder / "image.jpg").c_str());
+    ASSERT_NE(file, nullptr);
+    char text[6] = {};
+    EXPECT_EQ(fread(text, 1, 5, file), 5u);
+    EXPECT_STREQ(text, "bytes");
+    fclose(file);
+    EXPECT_EQ(npImageFileOpen((folder / "pipe.jpg").c_str()), nullptr);
+    EXPECT_EQ(npImageFileOpen((folder / "folder").c_str()), nullptr);
+    EXPECT_EQ(npImageFileOpen((folder / "missing.jpg").c_str()), nullptr);
+    fs::remove_all(folder);
 }
 
 }  // namespace

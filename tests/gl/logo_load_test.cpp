@@ -2,6 +2,7 @@
 // texture, and that a crafted header is refused without GL reading past the
 // bytes in the file.
 #include <GL/gl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -21,7 +22,7 @@ void put32(Bytes& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
-struct BmpSpec {
+struct BmpFields {
     int32_t width = 3;
     int32_t height = 2;
     uint16_t bits = 24;
@@ -32,20 +33,20 @@ struct BmpSpec {
 };
 
 // A bitmap whose pixel bytes count up from 1, so the texture can be checked.
-Bytes bitmap(const BmpSpec& spec) {
-    const int64_t row = (int64_t{spec.width} * 3 + 3) & ~int64_t{3};
-    const int64_t size = spec.size_field >= 0 ? spec.size_field : row * spec.height + 54;
-    const int64_t pixels = spec.pixel_bytes >= 0 ? spec.pixel_bytes : size - 54;
+Bytes bitmap(const BmpFields& fields) {
+    const int64_t row = (int64_t{fields.width} * 3 + 3) & ~int64_t{3};
+    const int64_t size = fields.size_field >= 0 ? fields.size_field : row * fields.height + 54;
+    const int64_t pixels = fields.pixel_bytes >= 0 ? fields.pixel_bytes : size - 54;
     Bytes b(54 + static_cast<size_t>(pixels), 0);
     b[0] = 'B';
     b[1] = 'M';
     put32(b, 2, static_cast<uint32_t>(size));
-    put32(b, 10, spec.offset);
+    put32(b, 10, fields.offset);
     put32(b, 14, 40);
-    put32(b, 18, static_cast<uint32_t>(spec.width));
-    put32(b, 22, static_cast<uint32_t>(spec.height));
-    b[26] = static_cast<unsigned char>(spec.planes);
-    b[28] = static_cast<unsigned char>(spec.bits);
+    put32(b, 18, static_cast<uint32_t>(fields.width));
+    put32(b, 22, static_cast<uint32_t>(fields.height));
+    b[26] = static_cast<unsigned char>(fields.planes);
+    b[28] = static_cast<unsigned char>(fields.bits);
     for (int64_t i = 0; i < pixels; ++i) b[54 + static_cast<size_t>(i)] = static_cast<unsigned char>(i + 1);
     return b;
 }
@@ -104,37 +105,37 @@ TEST_F(LogoLoadTest, ThreePixelRowsWithPaddingLoadInFileOrder) {
 }
 
 TEST_F(LogoLoadTest, RefusesHeadersThatFailACheck) {
-    struct Case { const char* name; BmpSpec spec; };
-    BmpSpec no_padding;
+    struct Case { const char* name; BmpFields fields; };
+    BmpFields no_padding;
     no_padding.size_field = 3 * 3 * 2 + 54;
     no_padding.pixel_bytes = 24;
-    BmpSpec offset;
+    BmpFields offset;
     offset.offset = 138;
-    BmpSpec bits32;
+    BmpFields bits32;
     bits32.bits = 32;
-    BmpSpec bits8;
+    BmpFields bits8;
     bits8.bits = 8;
-    BmpSpec planes;
+    BmpFields planes;
     planes.planes = 2;
-    BmpSpec top_down;
+    BmpFields top_down;
     top_down.height = -2;
     top_down.size_field = 24 + 54;
     top_down.pixel_bytes = 24;
-    BmpSpec zero_width;
+    BmpFields zero_width;
     zero_width.width = 0;
-    BmpSpec huge;  // claims 1.2 GB; the file holds a few bytes
+    BmpFields huge;  // claims 1.2 GB; the file holds a few bytes
     huge.width = 20000;
     huge.height = 20000;
     huge.pixel_bytes = 64;
     // 3 x width wraps 32 bits to a 4-byte row: a 32-bit size check passes
     // and GL would read 4 GB from a 58-byte buffer.
-    BmpSpec wrapping_row;
+    BmpFields wrapping_row;
     wrapping_row.width = 1431655766;
     wrapping_row.height = 1;
     wrapping_row.size_field = 58;
-    BmpSpec short_file;  // the size field matches but the pixels are cut
+    BmpFields short_file;  // the size field matches but the pixels are cut
     short_file.pixel_bytes = 10;
-    BmpSpec too_wide;
+    BmpFields too_wide;
     too_wide.width = 1 << 20;
     too_wide.height = 1;
 
@@ -152,7 +153,7 @@ TEST_F(LogoLoadTest, RefusesHeadersThatFailACheck) {
         {"wider than the largest texture", too_wide},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(load(bitmap(c.spec))) << c.name;
+        EXPECT_FALSE(load(bitmap(c.fields))) << c.name;
         EXPECT_EQ(levelWidth(), 0) << c.name << ": the texture must stay empty";
     }
 
@@ -161,6 +162,9 @@ TEST_F(LogoLoadTest, RefusesHeadersThatFailACheck) {
     EXPECT_FALSE(load(signature));
     EXPECT_FALSE(load(Bytes(20, 'B')));
     EXPECT_FALSE(npLogoLoad("/nonexistent/quor/logo.bmp"));
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    EXPECT_FALSE(npLogoLoad(path.c_str())) << "a pipe must be refused, not waited on";
 }
 
 }  // namespace

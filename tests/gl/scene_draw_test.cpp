@@ -8,6 +8,7 @@
 #include <array>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -465,6 +466,72 @@ TEST_F(PickPassTest, PinRootReadsBackThroughTheFrameRender)
     npCaptureStdout([&] { npSceneRender(state); });
     state->pick_pass = 0;
     EXPECT_EQ(idAt(kNPviewPixels / 2, kNPviewPixels / 2), root->id);
+}
+
+// Ids across the whole range, every byte of the colour from 0 to 255, read
+// back exactly from the pass's lighting (emission only, no light).
+TEST_F(PickPassTest, EveryIdByteReadsBackExactly)
+{
+    const int ids[] = {1,      255,    256,     257,    0x00FF00, 0x00FFFF, 0x010000,
+                       0x01FF01, 0x02FE80, 0x03FFFF, 0x012345, 0x0000FE, 0x007F7F, 0x03FEFD,
+                       0x010203, 262143};
+    constexpr int count = int(std::size(ids));
+    std::vector<NPnode*> pins;
+    std::vector<int> saved;
+    for (int i = 0; i < count; ++i) {
+        // A 4 by 4 wall of pins across the view, 12 units apart.
+        NPnode* pin = pinAt(float(i % 4) * 12 - 18, 0, float(i / 4) * 12 - 18 - 5);
+        pins.push_back(pin);
+        saved.push_back(pin->id);
+        pin->id = ids[i];
+    }
+    state->active_root_index = 1;
+    state->pick_pass = 1;
+    lookAt({0, 0, 0});
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-25, 25, -25, 25, 1, 5000);
+    glMatrixMode(GL_MODELVIEW);
+    npScenePass(state);
+    state->pick_pass = 0;
+    GLdouble model[16], projection[16], wx, wy, wz;
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    for (int i = 0; i < count; ++i) {
+        const NPfloatXYZ& t = pins[size_t(i)]->translate;
+        gluProject(t.x, t.y, t.z + 5, model, projection, viewport, &wx, &wy, &wz);
+        EXPECT_EQ(idAt(int(wx), int(wy)), ids[i]) << "pin " << i;
+    }
+    for (int i = 0; i < count; ++i)
+        pins[size_t(i)]->id = saved[size_t(i)];
+}
+
+// The pass's lighting is its own: a lit frame after a picking pass looks
+// exactly as it did before it.
+TEST_F(PickPassTest, LeavesTheLitFrameAsItWas)
+{
+    NPnode* root = pinAt(0, 0, 0);
+    ASSERT_NE(make(root, kNPnodePin), nullptr);
+    lookAt({0, 0, 5});
+    auto lit = [&] {
+        return npPixels([&] {
+            lookAt({0, 0, 5});
+            npScenePass(state);
+        });
+    };
+    const NPpixels before = lit();
+    state->pick_pass = 1;
+    lookAt({0, 0, 5});
+    npScenePass(state);
+    state->pick_pass = 0;
+    const NPpixels after = lit();
+    EXPECT_GT(before.count(), 0);
+    EXPECT_TRUE(before.rgb == after.rgb);
+    GLint lighting = 0;
+    glGetIntegerv(GL_LIGHTING, &lighting);
+    EXPECT_EQ(lighting, GL_TRUE);
 }
 
 // Kind-3 squares are drawn in their id colour in the picking pass, so a

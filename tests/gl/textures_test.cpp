@@ -3,6 +3,7 @@
 // images refused from their header before the decoder sees them.
 #include <GL/gl.h>
 #include <GL/freeglut.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -148,6 +149,14 @@ TEST_F(TexturesTest, ImagesOneTwoAndFourGetNamesOneToThree) {
     EXPECT_EQ(load(), kThreeLoaded);
     EXPECT_EQ(state->texture_last, 3);
     EXPECT_FALSE(glIsTexture(4));
+}
+
+// Regression: a pipe under an image's name blocked the start-up in its open.
+TEST_F(TexturesTest, APipeOrFolderUnderAnImagesNameIsSkipped) {
+    fs::create_directories(folder / "quormaps" / "map00002.jpg");
+    ASSERT_EQ(mkfifo((folder / "quormaps" / "map00001.jpg").c_str(), 0600), 0);
+    write("map00003.jpg", kNPblueJpeg, sizeof kNPblueJpeg);
+    EXPECT_EQ(load(), "\nSearching For Textures\nLoaded textureID: 1\nDone Loading Textures\n\n");
 }
 
 TEST_F(TexturesTest, NoFolderMeansNoTextures) {
