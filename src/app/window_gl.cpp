@@ -11,6 +11,7 @@
 #include "app/frame_pipeline.h"
 #include "input/keymap.h"
 #include "input/mouse.h"
+#include "input/pick_gl.h"
 #include "io/textures.h"
 #include "platform/display_hooks.h"
 #include "render/display_lists.h"
@@ -131,6 +132,7 @@ void npWindowInit(NPstate* state) {
     npCallbacksSet();
     contextResourcesBuild(state);
     npDisplayHooks().full_screen_toggle = [](NPstate*) { npFullScreenToggle(); };
+    npPickInstall();
 
     printf("Using a Window\n");
     glutShowWindow();

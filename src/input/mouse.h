@@ -7,6 +7,16 @@
 void npMouseButton(int button, int button_state, int x, int y);
 void npMouseMotion(int x, int y);
 
+// The node id a picking-pass pixel names: red * 65536 + green * 256 + blue,
+// and 0 (nothing) for black and for any colour past the id range.
+int npPickDecode(uint8_t red, uint8_t green, uint8_t blue);
+
+// The selection part of a pick, given the id read back (0 for none): stores
+// it in picked_id, selects the node (a right press toggles it, otherwise it
+// becomes the only selected node unless already selected), activates it and
+// prints its id line. An id without a node selects nothing.
+void npPickSelect(NPstate* state, int id);
+
 // Makes node the active node of its tree.
 void npNodeActivate(NPstate* state, NPnode* node);
 

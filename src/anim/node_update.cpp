@@ -1,0 +1,324 @@
+// Per-frame node update: every tree is walked children first, and each node
+// gets its channel step and then one frame of motion (rates, limits, angle
+// wraps, moves over its parent's surface, camera flight and the mouse effects).
+#include "anim/node_update.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "anim/channel_apply.h"
+#include "anim/degrees.h"
+#include "input/mouse.h"
+
+// ---------------------------------------------------------------------------
+// Angles and surfaces
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kNPcameraClimbFactor = 0.5f;
+constexpr int kNPmainGridIndex = 2;
+
+// The face a node on a cube moves to when its x crosses the face edge, by the
+// face it was on; faces 1, 3, 2, 4 form the ring x runs around. Row 0 stands
+// for every value outside 1 to 6.
+struct NPfaceStep {
+    int above;  // x went above 180
+    int below;  // x went below -180
+};
+constexpr NPfaceStep kNPcubeFaceX[7] = {
+    {3, 4}, {3, 4}, {4, 3}, {2, 1}, {1, 2}, {1, 2}, {2, 1},
+};
+
+// Tilt is clamped; heading and roll wrap by one turn per frame at most, so a
+// rate above a full turn leaves the angle out of range until later frames.
+void npAnglesWrap(NPfloatXYZ& rotate) {
+    if (rotate.x > 180.0f) rotate.x = 180.0f;
+    if (rotate.x < 0.0f) rotate.x = 0.0f;
+    if (rotate.y > 360.0f) rotate.y -= 360.0f;
+    if (rotate.y < 0.0f) rotate.y += 360.0f;
+    if (rotate.z > 180.0f) rotate.z -= 360.0f;
+    if (rotate.z < -180.0f) rotate.z += 360.0f;
+}
+
+float npSurfaceWrap(float value) {
+    if (value > 180.0f) return value - 360.0f;
+    if (value < -180.0f) return value + 360.0f;
+    return value;
+}
+
+void npFacetSet(NPnode* node, int facet) {
+    node->facet = facet;
+    printf("id: %d   facet: %d\n", node->id, facet);
+}
+
+// translate x and y are coordinates on the parent cube's face `facet`;
+// crossing an edge moves the node onto the neighbouring face.
+void npCubeSurfaceMove(NPnode* node) {
+    NPfloatXYZ& t = node->translate;
+    const int row = (node->facet >= 1 && node->facet <= 6) ? node->facet : 0;
+    if (t.x > 180.0f) {
+        t.x -= 360.0f;
+        npFacetSet(node, kNPcubeFaceX[row].above);
+    } else if (t.x < -180.0f) {
+        t.x += 360.0f;
+        npFacetSet(node, kNPcubeFaceX[row].below);
+    }
+    if (t.y > 180.0f) {
+        t.y -= 360.0f;
+        npFacetSet(node, node->facet <= 4 ? 5 : 3);
+    } else if (t.y < -180.0f) {
+        t.y += 360.0f;
+        npFacetSet(node, node->facet <= 4 ? 6 : 4);
+    }
+}
+
+// Per axis: the low limit first, then the high one, so the high limit wins
+// when the two cross.
+void npLimitAxis(float& value, uint8_t lo_on, float lo, uint8_t hi_on, float hi) {
+    if (lo_on && value < lo) value = lo;
+    if (hi_on && value > hi) value = hi;
+}
+
+// One node's motion step, by its kind; kinds above 6 do not move.
+void npNodeMotion(NPstate* state, NPnode* node) {
+    switch (node->type) {
+        case kNPnodeCamera: npCameraUpdate(state, node); break;
+        case kNPnodeGrid: npGridUpdate(state, node); break;
+        case kNPnodeNull:
+        case kNPnodeReserved2:
+        case kNPnodeQuad:
+        case kNPnodeReserved4:
+        case kNPnodePin: npNodeUpdate(state, node); break;
+        default: break;
+    }
+}
+
+// Channel step, then (unless frozen) motion: the per-node work of the walk.
+void npNodeStep(NPstate* state, NPnode* node) {
+    npChannelApply(node, state);
+    if (!node->freeze) npNodeMotion(state, node);
+}
+
+// ---------------------------------------------------------------------------
+// Traversal
+// ---------------------------------------------------------------------------
+
+// The walk is made in three steps that never recurse, so a chain as deep as
+// the store (a file can make one) is as safe as a flat tree:
+//  1. List the trees level by level (breadth first). Each node's children
+//     are found from its record alone, so the records of nodes further down
+//     the list are fetched from memory while the current one is read; a
+//     depth-first walk would wait on one record after the other.
+//  2. From the subtree sizes, give each node its place in the update order:
+//     children before their parent, children in child-list order.
+//  3. Update the nodes in that order, again fetching records ahead.
+// The update never changes a child list, so this is the order a direct
+// children-first walk gives. Neither step runs inside itself, so static
+// tables serve every call without allocating; a store cannot hold more than
+// kNPnodeMax nodes, which bounds them (a cycle, which the store never links,
+// is cut there).
+struct NPwalkTables {
+    NPnode* level_order[kNPnodeMax];
+    int first_child[kNPnodeMax + 1];  // children of entry i: first_child[i] to first_child[i + 1]
+    int subtree_size[kNPnodeMax];
+    int place[kNPnodeMax];  // first place of the entry's subtree in the update order
+    NPnode* update_order[kNPnodeMax];
+};
+NPwalkTables g_walk;
+
+constexpr int kNPlistAhead = 32;    // list entries fetched ahead while listing
+constexpr int kNPupdateAhead = 16;  // nodes fetched ahead while updating
+
+// The fields the update reads span the first 320 bytes of a record.
+void npNodePrefetch(const NPnode* node) {
+    const char* base = reinterpret_cast<const char*>(node);
+    for (int offset = 0; offset < 320; offset += 64) __builtin_prefetch(base + offset);
+    __builtin_prefetch(base + 319);
+}
+
+int npChildCount(const NPnode* node) {
+    if (!node->child_list_id) return 0;
+    return node->child_count < kNPnodeChildMax ? node->child_count : kNPnodeChildMax;
+}
+
+// Step 1, from the first `count` entries (the tops of the trees); returns the
+// number of entries listed.
+int npLevelList(int count) {
+    NPnode** list = g_walk.level_order;
+    for (int i = 0; i < count; ++i) {
+        if (i + kNPlistAhead < count) __builtin_prefetch(&list[i + kNPlistAhead]->child_list_id);
+        // Half as far ahead the record has arrived: fetch its child list.
+        if (i + kNPlistAhead / 2 < count) {
+            if (NPnode* const* ahead = list[i + kNPlistAhead / 2]->child_list_id)
+                __builtin_prefetch(ahead);
+        }
+        g_walk.first_child[i] = count;
+        const NPnode* node = list[i];
+        const int children = npChildCount(node);
+        for (int c = 0; c < children && count < kNPnodeMax; ++c)
+            if (NPnode* child = node->child_list_id[c]) list[count++] = child;
+    }
+    g_walk.first_child[count] = count;
+    return count;
+}
+
+// Step 2 for the first `count` entries.
+void npUpdateOrderSet(int count) {
+    for (int i = count - 1; i >= 0; --i) {
+        int size = 1;
+        for (int c = g_walk.first_child[i]; c < g_walk.first_child[i + 1]; ++c)
+            size += g_walk.subtree_size[c];
+        g_walk.subtree_size[i] = size;
+    }
+    int place = 0;
+    for (int i = 0; i < count; ++i) {
+        // The tops are the entries before the first listed child.
+        if (i < g_walk.first_child[0]) {
+            g_walk.place[i] = place;
+            place += g_walk.subtree_size[i];
+        }
+        int child_place = g_walk.place[i];
+        for (int c = g_walk.first_child[i]; c < g_walk.first_child[i + 1]; ++c) {
+            g_walk.place[c] = child_place;
+            child_place += g_walk.subtree_size[c];
+        }
+        g_walk.update_order[g_walk.place[i] + g_walk.subtree_size[i] - 1] = g_walk.level_order[i];
+    }
+}
+
+// Step 3 for the first `count` places.
+void npUpdateOrdered(NPstate* state, int count) {
+    NPnode** order = g_walk.update_order;
+    for (int i = 0; i < count; ++i) {
+        if (i + kNPupdateAhead < count) npNodePrefetch(order[i + kNPupdateAhead]);
+        // Half as far ahead the record has arrived: fetch the parent's surface.
+        if (i + kNPupdateAhead / 2 < count) {
+            if (const NPnode* parent = order[i + kNPupdateAhead / 2]->parent_id)
+                __builtin_prefetch(&parent->topo);
+        }
+        npNodeStep(state, order[i]);
+    }
+}
+
+}  // namespace
+
+void npChildrenUpdate(NPnode* node, NPstate* state) {
+    if (!node) return;
+    g_walk.level_order[0] = node;
+    const int count = npLevelList(1);
+    npUpdateOrderSet(count);
+    // The node itself comes last and is not updated here.
+    npUpdateOrdered(state, count - 1);
+}
+
+// Every root from 1 on (root 0, the null node, never moves), each after its
+// subtree. The roots go in batches of some kNPbatchNodes nodes, so that the
+// records read while listing a batch are still in the cache when it is
+// updated; the roots per batch follow the tree sizes met so far.
+void npNodesUpdate(NPstate* state) {
+    constexpr int kNPbatchNodes = 4096;
+    int roots_per_batch = 16;
+    for (int first = 1; first < state->root_count;) {
+        int tops = 0;
+        const int end = first + roots_per_batch < state->root_count ? first + roots_per_batch
+                                                                    : state->root_count;
+        for (; first < end; ++first)
+            if (state->root_list[first]) g_walk.level_order[tops++] = state->root_list[first];
+        if (tops == 0) continue;
+        const int count = npLevelList(tops);
+        npUpdateOrderSet(count);
+        npUpdateOrdered(state, count);
+        const int per_root = count / tops;
+        roots_per_batch = per_root >= kNPbatchNodes ? 1 : kNPbatchNodes / per_root;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Motion of one node
+// ---------------------------------------------------------------------------
+
+void npNodeUpdate(NPstate* state, NPnode* node) {
+    if ((node->selected || node == state->active_node) && state->active_root_index >= 3)
+        npNodeDrag(node, state);
+
+    NPfloatXYZ& t = node->translate;
+    const NPfloatXYZ& tr = node->translate_rate;
+    t.x += tr.x;
+    t.y += tr.y;
+    t.z += tr.z;
+    node->rotate.x += node->rotate_rate.x;
+    node->rotate.y += node->rotate_rate.y;
+    node->rotate.z += node->rotate_rate.z;
+    node->scale.x *= 1.0f + node->scale_rate.x;
+    node->scale.y *= 1.0f + node->scale_rate.y;
+    node->scale.z *= 1.0f + node->scale_rate.z;
+
+    const NPboolXYZ& lo_on = node->trigger_lo;
+    const NPboolXYZ& hi_on = node->trigger_hi;
+    npLimitAxis(t.x, lo_on.x, node->limit_lo.x, hi_on.x, node->limit_hi.x);
+    npLimitAxis(t.y, lo_on.y, node->limit_lo.y, hi_on.y, node->limit_hi.y);
+    npLimitAxis(t.z, lo_on.z, node->limit_lo.z, hi_on.z, node->limit_hi.z);
+
+    npAnglesWrap(node->rotate);
+
+    const NPnode* parent = node->parent_id;
+    if (!parent) return;
+    if (parent->topo == kNPtopoCube) {
+        npCubeSurfaceMove(node);
+    } else if (node->topo == kNPtopoDefault || node->topo == kNPtopoSphere ||
+               node->topo == kNPtopoTorus || parent->topo == kNPtopoPin) {
+        t.x = npSurfaceWrap(t.x);
+        t.y = npSurfaceWrap(t.y);
+    }
+}
+
+void npCameraUpdate(NPstate* state, NPnode* node) {
+    if (node == state->active_node) npCameraSteer(node, state);
+    if (node == state->active_camera && node->proximity.x != 0.0f && state->mouse_mode != 2)
+        npCameraOrbit(node, state);
+
+    node->rotate.x += node->rotate_rate.x;
+    node->rotate.y += node->rotate_rate.y;
+    node->rotate.z += node->rotate_rate.z;
+    npAnglesWrap(node->rotate);
+
+    // Tilt 0 looks straight down, tilt 90 level along the heading.
+    const float tilt = node->rotate.x;
+    const float heading = node->rotate.y;
+    const float sin_h = npSinDeg(heading);
+    const float cos_h = npCosDeg(heading);
+    const float cos_t = npCosDeg(90.0f - tilt);
+    node->rotate_vec.x = cos_t * sin_h;
+    node->rotate_vec.y = cos_t * cos_h;
+    node->rotate_vec.z = -npSinDeg(90.0f - tilt);
+    node->rotate_vec.s = node->rotate.z;
+
+    // Camera size adds rather than grows.
+    node->scale.x += node->scale_rate.x;
+    node->scale.y += node->scale_rate.y;
+    node->scale.z += node->scale_rate.z;
+
+    // translate_rate is in the camera's heading frame: y forward, x sideways.
+    const NPfloatXYZ& tr = node->translate_rate;
+    NPfloatXYZ& v = node->translate_vec;
+    v.x = tr.x * cos_h + tr.y * sin_h;
+    v.y = tr.y * cos_h - tr.x * sin_h;
+    v.z = tr.z * kNPcameraClimbFactor;
+    node->translate.x += v.x;
+    node->translate.y += v.y;
+    node->translate.z += v.z;
+
+    npLimitAxis(node->translate.z, node->trigger_lo.z, node->limit_lo.z, node->trigger_hi.z,
+                node->limit_hi.z);
+}
+
+void npGridUpdate(NPstate* state, NPnode* node) {
+    if (state->root_count <= kNPmainGridIndex || node != state->root_list[kNPmainGridIndex]) {
+        npNodeUpdate(state, node);
+        return;
+    }
+    node->scale.x *= 1.0f + node->scale_rate.x;
+    node->scale.y *= 1.0f + node->scale_rate.y;
+    node->scale.z *= 1.0f + node->scale_rate.z;
+}
