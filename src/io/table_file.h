@@ -7,11 +7,6 @@
 
 #include "app/state.h"
 
-// The fixed text buffer size of older builds. Tables are now formatted and
-// read in a buffer sized to the text, so a table of any size saves and loads
-// whole; the constant stays as the size callers may still quote.
-constexpr long kNPfileBufferSize = 134217727;
-
 // Formats the scene into a node table and stores it under `name` (relative to
 // the current working directory), reporting on the console. The table goes to
 // a temporary file beside the target, is synced and renamed over it (through
