@@ -3,6 +3,7 @@
 // topology and facet, and ratio of one node; and the 20-colour palette.
 #include <cstdio>
 
+#include "render/geometry_ids.h"
 #include "scene/commands.h"
 
 namespace {
@@ -18,11 +19,6 @@ constexpr NPpaletteColor kNPpalette[kNPpaletteSize] = {
     {127, 127, 127}, {127, 127, 255}, {197, 82, 0},   {0, 0, 0},       {255, 255, 255},
 };
 
-// Geometry ids the topology step gives a node (display lists of the renderer).
-constexpr int kNPgeoCubeSolid = 1;
-constexpr int kNPgeoSphereSolid = 3;
-constexpr int kNPgeoTorusSolid = 7;
-constexpr int kNPgeoPinSolid = 16;
 constexpr int kNPgeometryLast = 16;
 constexpr int kNPshaderLast = 6;
 constexpr int kNPfacetLast = 6;
@@ -46,24 +42,24 @@ void npTopoStep(NPnode* node) {
     if (node->topo > 4) node->topo = 0;
     switch (node->topo) {
         case kNPtopoDefault:
-            node->geometry = node->branch_level == 0 ? kNPgeoPinSolid : kNPgeoTorusSolid;
+            node->geometry = node->branch_level == 0 ? kNPgeoPin : kNPgeoTorus;
             std::printf("topo: %d default\n", node->topo);
             break;
         case kNPtopoCube:
-            node->geometry = kNPgeoCubeSolid;
+            node->geometry = kNPgeoCube;
             std::printf("topo: %d cube\n", node->topo);
             break;
         case kNPtopoSphere:
-            node->geometry = kNPgeoSphereSolid;
+            node->geometry = kNPgeoSphere;
             std::printf("topo: %d sphere\n", node->topo);
             break;
         case kNPtopoTorus:
-            node->geometry = kNPgeoTorusSolid;
+            node->geometry = kNPgeoTorus;
             std::printf("topo: %d torus\n", node->topo);
             break;
         case 4:  // 4 is not a topology of its own: it stands for the pin
             node->topo = kNPtopoPin;
-            node->geometry = kNPgeoPinSolid;
+            node->geometry = kNPgeoPin;
             std::printf("topo: %d pin\n", node->topo);
             break;
         default:  // only a negative topo loaded from a file gets here
