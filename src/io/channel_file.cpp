@@ -95,19 +95,7 @@ void npChannelFileLoad(NPstate* state) {
         return;
     }
     NPtextBuffer buffer{};
-    if (!npTextBufferReadFile(&buffer, file)) {
-        if (!std::ferror(file)) {
-            std::printf("err 4214 - malloc failed cannot write file\n");
-            std::fclose(file);
-            npTextBufferFree(&buffer);
-            return;
-        }
-        // A part of the file is not parsed: its samples would be misplaced.
-        std::printf("err 4218 - file read failure, returned: %ld\n", static_cast<long>(buffer.length));
-        buffer.length = 0;
-    } else if (buffer.length == 0) {
-        std::printf("err 4218 - file read failure, returned: %d\n", 0);
-    }
+    if (!npTextBufferReadReported(&buffer, file, "err 4214 - malloc failed cannot write file\n")) return;
     if (buffer.length == 0) {
         std::printf("err 8684 - zero bytes read\n");
     } else {

@@ -100,19 +100,7 @@ void reportStoreFailure() {
 void loadFromFile(NPstate* state, FILE* file, const char* zero_bytes_line) {
     std::printf("Reading File...\n");
     NPtextBuffer buffer{};
-    if (!npTextBufferReadFile(&buffer, file)) {
-        if (!std::ferror(file)) {
-            std::printf("err 4285 - malloc failed, cannot write file");
-            std::fclose(file);
-            npTextBufferFree(&buffer);
-            return;
-        }
-        // Part of a file is not loaded: its missing rows would be lost silently.
-        std::printf("err 4218 - file read failure, returned: %ld\n", static_cast<long>(buffer.length));
-        buffer.length = 0;
-    } else if (buffer.length == 0) {
-        std::printf("err 4218 - file read failure, returned: %d\n", 0);
-    }
+    if (!npTextBufferReadReported(&buffer, file, "err 4285 - malloc failed, cannot write file")) return;
     std::printf("Bytes Read: %ld\n", static_cast<long>(buffer.length));
     const int closed = std::fclose(file);
     if (closed != 0) std::printf("err 4286 - file close failed, returned: %d\n", closed);

@@ -1,5 +1,6 @@
 // Text buffer: a growable block of bytes for whole-file text, allocated with
-// malloc so that running out of memory is a result, not an exception.
+// malloc so that running out of memory is a result, not an exception, and the
+// whole-file read the table and channel loaders share.
 #include "io/text_buffer.h"
 
 #include <sys/mman.h>
@@ -62,4 +63,20 @@ bool npTextBufferReadFile(NPtextBuffer* buffer, FILE* file) {
         if (got < room) return !std::ferror(file);
         if (!npTextBufferReserve(buffer, 65536)) return false;
     }
+}
+
+bool npTextBufferReadReported(NPtextBuffer* buffer, FILE* file, const char* no_memory_line) {
+    if (!npTextBufferReadFile(buffer, file)) {
+        if (!std::ferror(file)) {
+            std::fputs(no_memory_line, stdout);
+            std::fclose(file);
+            npTextBufferFree(buffer);
+            return false;
+        }
+        std::printf("err 4218 - file read failure, returned: %ld\n", static_cast<long>(buffer->length));
+        buffer->length = 0;
+    } else if (buffer->length == 0) {
+        std::printf("err 4218 - file read failure, returned: %d\n", 0);
+    }
+    return true;
 }

@@ -23,6 +23,14 @@ void npTextBufferFree(NPtextBuffer* buffer);
 // false when memory runs out or the read fails; what was read stays in it.
 bool npTextBufferReadFile(NPtextBuffer* buffer, FILE* file);
 
+// Reads the whole of `file` for a loader, reporting on the console. When
+// memory runs out it prints `no_memory_line`, closes the file, frees the
+// buffer and returns false. A failed read prints its err line and leaves the
+// buffer empty: a file read only in part would load wrong (misplaced samples,
+// rows lost silently), so nothing of it is used. Otherwise true, the file
+// still open.
+bool npTextBufferReadReported(NPtextBuffer* buffer, FILE* file, const char* no_memory_line);
+
 // Lines of text end with LF, CR LF or a lone CR.
 
 // The end of the line starting at `text`: its first CR or LF, or `end`.
