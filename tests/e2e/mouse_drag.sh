@@ -4,6 +4,7 @@
 # moved.
 # $1 is the quor binary; runs on the current X display.
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 binary=$(readlink -f "$1")
 work=$(mktemp -d)
 out="$work/console.txt"
@@ -12,28 +13,10 @@ cd "$work"    # the state file is saved in the working folder
 pid=$!
 trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 
-fail() { echo "FAIL: $*"; echo "--- console:"; cat "$out"; exit 1; }
-
-# wait_for COUNT PATTERN: until a line matching PATTERN (a whole-line regular
-# expression) has been printed COUNT times (10 s at most).
-wait_for() {
-  for _ in $(seq 100); do
-    [ "$(grep -cx -- "$2" "$out")" -ge "$1" ] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the program ended waiting for '$2'"
-    sleep 0.1
-  done
-  fail "no '$2' (x$1)"
-}
-
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Quor$' 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled Quor"
+. "$here/lib/session.sh"
+wait_window
 # The stereo path is live from the start; its context prints this last.
-wait_for 1 "parallax: [0-9.]*"
+wait_for_match 1 "parallax: [0-9.]*"
 sleep 1
 
 key() { xdotool windowfocus "$window" 2>/dev/null; xdotool key --window "$window" "$1"; }
@@ -52,7 +35,7 @@ save() {
 }
 
 key n
-wait_for 1 "New pin id: [0-9]*   branchLevel: 0"
+wait_for_match 1 "New pin id: [0-9]*   branchLevel: 0"
 
 # N aims the camera's orbit at the new pin's head and the camera glides
 # there: once two screenshots a moment apart agree, it has arrived and the

@@ -13,25 +13,8 @@ cd "$(dirname "$binary")"    # beside its assets
 pid=$!
 trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -f "$out"' EXIT
 
-fail() { echo "FAIL: $*"; echo "--- console:"; cat "$out"; exit 1; }
-
-# wait_for COUNT LINE: until LINE has been printed COUNT times (10 s at most).
-wait_for() {
-  for _ in $(seq 100); do
-    [ "$(grep -cxF -- "$2" "$out")" -ge "$1" ] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the program ended waiting for '$2'"
-    sleep 0.1
-  done
-  fail "no '$2' (x$1)"
-}
-
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Quor$' 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled Quor"
+. "$here/lib/session.sh"
+wait_window
 # The stereo path is live from the start: its reshape prints nothing, the
 # stereo context prints the display model's values.
 wait_for 1 "parallax: 242.068954"
