@@ -14,8 +14,7 @@
 
 #include "app/state.h"
 #include "core/console_capture.h"
-#include "gl/gl_fixture.h"
-#include "render/display_lists.h"
+#include "gl/scene_gl_fixture.h"
 #include "scene/node_store.h"
 
 // One primitive out of GL feedback: its kind and its vertices in window
@@ -146,15 +145,11 @@ inline float npSceneUnits(float window)
     return (window / (kNPviewPixels / 2.0f) - 1.0f) * kNPviewHalf;
 }
 
-class DrawTest : public GlTest {
+class DrawTest : public SceneGlTest {
 protected:
     void SetUp() override
     {
-        GlTest::SetUp();
-        npCaptureStdout([&] { state = npStateNew(); });
-        ASSERT_NE(state, nullptr);
-        if (npGeometryListBase() == 0)
-            npDisplayListsBuild();
+        ASSERT_NO_FATAL_FAILURE(SceneGlTest::SetUp());
         glViewport(0, 0, kNPviewPixels, kNPviewPixels);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -170,8 +165,6 @@ protected:
         while (glGetError() != GL_NO_ERROR) {
         }
     }
-    void TearDown() override { npStateFree(state); }
-
     NPnode* make(NPnode* parent, int kind)
     {
         NPnode* node = nullptr;
@@ -186,6 +179,4 @@ protected:
         state->active_root_index = 1;
         state->active_pin = nullptr;
     }
-
-    NPstate* state = nullptr;
 };

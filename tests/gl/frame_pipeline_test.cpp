@@ -8,25 +8,22 @@
 
 #include "app/frame_pipeline.h"
 #include "core/console_capture.h"
-#include "gl/gl_fixture.h"
+#include "gl/scene_gl_fixture.h"
 #include "render/display_lists.h"
 
 namespace {
 
-class FramePipelineTest : public GlTest {
+class FramePipelineTest : public SceneGlTest {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
-        npCaptureStdout([&] { state = npStateNew(); });
-        ASSERT_NE(state, nullptr);
-        if (npGeometryListBase() == 0) npDisplayListsBuild();
+        ASSERT_NO_FATAL_FAILURE(SceneGlTest::SetUp());
         glDrawBuffer(GL_BACK);
         while (glGetError() != GL_NO_ERROR) {
         }
     }
     void TearDown() override {
         npStereoRequestHandlerSet(nullptr);
-        npStateFree(state);
+        SceneGlTest::TearDown();
     }
 
     // The point (x, y, z) in eye coordinates under the current model-view.
@@ -37,7 +34,6 @@ protected:
     }
 
     NPnode* camera() const { return state->active_camera; }
-    NPstate* state = nullptr;
 };
 
 // Regression: on a window without quad-buffered stereo, selecting

@@ -12,7 +12,7 @@
 #include "anim/node_update.h"
 #include "app/frame_pipeline.h"
 #include "core/console_capture.h"
-#include "gl/gl_fixture.h"
+#include "gl/scene_gl_fixture.h"
 #include "input/mouse.h"
 #include "input/pick_gl.h"
 #include "platform/display_hooks.h"
@@ -23,13 +23,10 @@ namespace {
 
 constexpr int kWindow = 256;  // the shared test window's size
 
-class PickTest : public GlTest {
+class PickTest : public SceneGlTest {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
-        npCaptureStdout([&] { state = npStateNew(); });
-        ASSERT_NE(state, nullptr);
-        if (npGeometryListBase() == 0) npDisplayListsBuild();
+        ASSERT_NO_FATAL_FAILURE(SceneGlTest::SetUp());
         glDrawBuffer(GL_BACK);
         state->stereo_3d = 0;
         npCaptureStdout([&] { npReshape(kWindow, kWindow); });
@@ -39,7 +36,7 @@ protected:
     }
     void TearDown() override {
         npDisplayHooks().pick = nullptr;
-        npStateFree(state);
+        SceneGlTest::TearDown();
     }
 
     // A pin root at the origin under an id that uses all three colour bytes.
@@ -89,8 +86,6 @@ protected:
     void release(int x, int y) {
         npCaptureStdout([&] { npMouseButton(0, 1, x, y); });
     }
-
-    NPstate* state = nullptr;
 };
 
 TEST_F(PickTest, PressFindsThePinUnderTheCursor) {

@@ -1,0 +1,25 @@
+// Scene GL test fixture: the shared hidden window with a fresh start-up scene
+// (null node, cameras, main grid) per test and the shapes' display lists
+// built once per binary. Fixtures that add a view or hooks derive from it and
+// call its SetUp under ASSERT_NO_FATAL_FAILURE.
+#pragma once
+
+#include "app/state.h"
+#include "core/console_capture.h"
+#include "gl/gl_fixture.h"
+#include "render/display_lists.h"
+
+class SceneGlTest : public GlTest {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        npCaptureStdout([&] { state = npStateNew(); });
+        ASSERT_NE(state, nullptr);
+        if (npGeometryListBase() == 0)
+            npDisplayListsBuild();
+    }
+    void TearDown() override { npStateFree(state); }
+
+    NPstate* state = nullptr;
+};
