@@ -107,13 +107,8 @@ void npGridNodeDraw(const NPnode* node, const NPmatrix& frame, NPmatrix* child_f
         glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
 
-    static constexpr GLfloat kPlaneS[4] = {1.0f, 0.0f, 0.0f, 0.0f};
-    static constexpr GLfloat kPlaneT[4] = {0.0f, 1.0f, 0.0f, 0.0f};
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-    glTexGenfv(GL_S, GL_OBJECT_PLANE, kPlaneS);
-    glTexGenfv(GL_T, GL_OBJECT_PLANE, kPlaneT);
+    npTexGenObjectXY();
     // The map carries its own texture coordinates.
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);

@@ -95,19 +95,24 @@ NPubyteRGBA npPickColor(int id)
     return {uint8_t(id >> 16), uint8_t((id >> 8) & 255), uint8_t(id & 255), 255};
 }
 
-void npTextureApply(NPstate* state, int texture_id)
+void npTexGenObjectXY()
 {
-    if (state->pick_pass)
-        return;
     static constexpr GLfloat kPlaneS[4] = {1.0f, 0.0f, 0.0f, 0.0f};
     static constexpr GLfloat kPlaneT[4] = {0.0f, 1.0f, 0.0f, 0.0f};
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, GLuint(texture_id));
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
     glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
     glTexGenfv(GL_S, GL_OBJECT_PLANE, kPlaneS);
     glTexGenfv(GL_T, GL_OBJECT_PLANE, kPlaneT);
+}
+
+void npTextureApply(NPstate* state, int texture_id)
+{
+    if (state->pick_pass)
+        return;
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture_id));
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    npTexGenObjectXY();
     glEnable(GL_TEXTURE_GEN_S);
     glEnable(GL_TEXTURE_GEN_T);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);

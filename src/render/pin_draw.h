@@ -30,6 +30,10 @@ void npGeometryDraw(const NPnode* node, NPstate* state);
 // Binds a node texture, tinted by the node colour; nothing in the picking pass.
 void npTextureApply(NPstate* state, int texture_id);
 
+// Texture coordinates generated from the object's x and y (s = x, t = y);
+// turning generation on or off is the caller's.
+void npTexGenObjectXY();
+
 // Solid torus of geometry 7: list 7 for ratio 0.1 (or 0), otherwise a tube
 // of ratio x 1.5 tessellated now, 8 sides by 12 rings.
 void npTorusDraw(float ratio);
