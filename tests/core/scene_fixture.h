@@ -3,26 +3,16 @@
 // build pins quietly and run frames of the update.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <string>
 
 #include "anim/node_update.h"
-#include "app/state.h"
 #include "core/console_capture.h"
-#include "scene/node_store.h"
+#include "core/state_fixture.h"
 
-class NPsceneTest : public ::testing::Test {
+class NPsceneTest : public NPstateTest {
 protected:
-    void SetUp() override {
-        npCaptureStdout([&] { state = npStateNew(); });
-        ASSERT_NE(state, nullptr);
-    }
-    void TearDown() override { npStateFree(state); }
-
     NPnode* pin(NPnode* parent = nullptr) {
-        NPnode* node = nullptr;
-        npCaptureStdout([&] { node = npNodeNew(parent, state, kNPnodePin); });
+        NPnode* node = quietNode(parent, kNPnodePin);
         EXPECT_NE(node, nullptr);
         return node;
     }
@@ -36,6 +26,4 @@ protected:
 
     NPnode* camera() const { return state->root_list[1]; }
     NPnode* mainGrid() const { return state->root_list[2]; }
-
-    NPstate* state = nullptr;
 };
