@@ -1,6 +1,6 @@
-// Sine and cosine of angles in degrees, as the node update and the mouse
-// effects take them: degrees divided by 57.29578, each result rounded to
-// single precision.
+// Degrees to radians, one constant for the whole program (degrees divided by
+// 57.29578), and the sine and cosine the node update and the mouse effects
+// take, each result rounded to single precision.
 #pragma once
 
 #include <cmath>

@@ -12,14 +12,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "anim/degrees.h"
 #include "io/number_text.h"
 #include "io/table_columns.h"
 #include "io/text_buffer.h"
 #include "scene/node_store.h"
 
 namespace {
-
-constexpr float kDegreesPerRadian = 57.29578f;
 
 NPnode* nodeById(const NPstate* state, int node_id) {
     return node_id > 0 && node_id < kNPnodeMax ? state->node_by_id[node_id] : nullptr;
@@ -254,7 +253,7 @@ void npNodeSetBranchLevel(NPnode* node) {
 // ------------------------------------------------------ version-1 conversion
 
 void npNodeConvertV1(NPnode* node) {
-    const float k = kDegreesPerRadian;
+    const float k = kNPdegreesPerRadian;
     node->record_id = truncToInt(node->proximity.x);
     node->line_width = 1.0f;
     switch (node->type) {

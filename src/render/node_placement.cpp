@@ -4,6 +4,7 @@
 
 #include <cassert>
 
+#include "anim/degrees.h"
 #include "render/geometry_ids.h"
 
 namespace {
@@ -36,7 +37,6 @@ constexpr float kNPsphereChildScale = 0.25f;
 // Units of tx per unit of height along a pin or a root's axis.
 constexpr float kNPpinStackDivisor = 37.22f;
 constexpr float kNPpinRadialScale = 0.008333333f;
-constexpr float kNPdegreesPerRadian = 57.29578f;
 constexpr float kNPringScale = 1.5f;
 constexpr float kNPringTubeFactor = 0.1591f;
 constexpr float kNPringChildScale = 0.33333334f;
