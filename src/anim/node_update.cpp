@@ -3,12 +3,16 @@
 // wraps, moves over its parent's surface, camera flight and the mouse effects).
 #include "anim/node_update.h"
 
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "anim/channel_apply.h"
 #include "anim/degrees.h"
 #include "input/mouse.h"
+#include "scene/node_store.h"
 
 // ---------------------------------------------------------------------------
 // Angles and surfaces
@@ -32,7 +36,7 @@ constexpr NPfaceStep kNPcubeFaceX[7] = {
 
 // Tilt is clamped; heading and roll wrap by one turn per frame at most, so a
 // rate above a full turn leaves the angle out of range until later frames.
-void npAnglesWrap(NPfloatXYZ& rotate) {
+inline void npAnglesWrap(NPfloatXYZ& rotate) {
     if (rotate.x > 180.0f) rotate.x = 180.0f;
     if (rotate.x < 0.0f) rotate.x = 0.0f;
     if (rotate.y > 360.0f) rotate.y -= 360.0f;
@@ -52,10 +56,9 @@ void npFacetSet(NPnode* node, int facet) {
     printf("id: %d   facet: %d\n", node->id, facet);
 }
 
-// translate x and y are coordinates on the parent cube's face `facet`;
-// crossing an edge moves the node onto the neighbouring face.
-void npCubeSurfaceMove(NPnode* node) {
-    NPfloatXYZ& t = node->translate;
+// t.x and t.y are coordinates on the parent cube's face `facet`; crossing an
+// edge moves the node onto the neighbouring face.
+void npCubeSurfaceMove(NPnode* node, NPfloatXYZ& t) {
     const int row = (node->facet >= 1 && node->facet <= 6) ? node->facet : 0;
     if (t.x > 180.0f) {
         t.x -= 360.0f;
@@ -73,11 +76,28 @@ void npCubeSurfaceMove(NPnode* node) {
     }
 }
 
+// Whether a bit differs between the two vectors; compared a component at a
+// time, so the values stay in registers.
+bool npBitsDiffer(const NPfloatXYZ& a, const NPfloatXYZ& b) {
+    using std::bit_cast;
+    return ((bit_cast<uint32_t>(a.x) ^ bit_cast<uint32_t>(b.x)) | (bit_cast<uint32_t>(a.y) ^ bit_cast<uint32_t>(b.y)) |
+            (bit_cast<uint32_t>(a.z) ^ bit_cast<uint32_t>(b.z))) != 0;
+}
+
 // Per axis: the low limit first, then the high one, so the high limit wins
 // when the two cross.
 void npLimitAxis(float& value, uint8_t lo_on, float lo, uint8_t hi_on, float hi) {
     if (lo_on && value < lo) value = lo;
     if (hi_on && value > hi) value = hi;
+}
+
+// Whether any of the six limit flags is set; most nodes have none, and one
+// test of the six bytes together spares them the per-axis tests.
+static_assert(offsetof(NPnode, trigger_lo) == offsetof(NPnode, trigger_hi) + sizeof(NPboolXYZ));
+bool npLimitsOn(const NPnode* node) {
+    uint64_t flags = 0;
+    std::memcpy(&flags, &node->trigger_hi, 2 * sizeof(NPboolXYZ));
+    return flags != 0;
 }
 
 // One node's motion step, by its kind; kinds above 6 do not move.
@@ -94,10 +114,13 @@ void npNodeMotion(NPstate* state, NPnode* node) {
     }
 }
 
-// Channel step, then (unless frozen) motion: the per-node work of the walk.
+// Channel step, then motion; a frozen node takes neither. Most nodes play no
+// channel, and they skip the call.
 void npNodeStep(NPstate* state, NPnode* node) {
-    npChannelApply(node, state);
-    if (!node->freeze) npNodeMotion(state, node);
+    if (node->freeze) return;
+    const NPintXYZ& channel = node->channel;
+    if ((channel.x | channel.y | channel.z) != 0) npChannelApply(node, state);
+    npNodeMotion(state, node);
 }
 
 // ---------------------------------------------------------------------------
@@ -114,16 +137,23 @@ void npNodeStep(NPstate* state, NPnode* node) {
 //     children before their parent, children in child-list order.
 //  3. Update the nodes in that order, again fetching records ahead.
 // The update never changes a child list, so this is the order a direct
-// children-first walk gives. Neither step runs inside itself, so static
-// tables serve every call without allocating; a store cannot hold more than
-// kNPnodeMax nodes, which bounds them (a cycle, which the store never links,
-// is cut there).
+// children-first walk gives, and the order of the whole scene is kept from
+// frame to frame until the store's links change (steps 1 and 2 then run
+// again). Neither step runs inside itself, so static tables serve every call
+// without allocating; a store cannot hold more than kNPnodeMax nodes, which
+// bounds them (a cycle, which the store never links, is cut there).
 struct NPwalkTables {
     NPnode* level_order[kNPnodeMax];
     int first_child[kNPnodeMax + 1];  // children of entry i: first_child[i] to first_child[i + 1]
     int subtree_size[kNPnodeMax];
     int place[kNPnodeMax];  // first place of the entry's subtree in the update order
     NPnode* update_order[kNPnodeMax];
+    // The scene whose order update_order holds, and at which links version.
+    const NPstate* scene_state;
+    NPnode* const* scene_roots;
+    int scene_root_count;
+    uint64_t scene_links_version;  // 0: update_order holds no scene's order
+    int scene_count;
 };
 NPwalkTables g_walk;
 
@@ -142,9 +172,9 @@ int npChildCount(const NPnode* node) {
     return node->child_count < kNPnodeChildMax ? node->child_count : kNPnodeChildMax;
 }
 
-// Step 1, from the first `count` entries (the tops of the trees); returns the
-// number of entries listed.
-int npLevelList(int count) {
+// Step 1, from the first `count` entries (the tops of the trees), listing at
+// most `room` entries; returns the number listed.
+int npLevelList(int count, int room) {
     NPnode** list = g_walk.level_order;
     for (int i = 0; i < count; ++i) {
         if (i + kNPlistAhead < count) __builtin_prefetch(&list[i + kNPlistAhead]->child_list_id);
@@ -156,22 +186,22 @@ int npLevelList(int count) {
         g_walk.first_child[i] = count;
         const NPnode* node = list[i];
         const int children = npChildCount(node);
-        for (int c = 0; c < children && count < kNPnodeMax; ++c)
+        for (int c = 0; c < children && count < room; ++c)
             if (NPnode* child = node->child_list_id[c]) list[count++] = child;
     }
     g_walk.first_child[count] = count;
     return count;
 }
 
-// Step 2 for the first `count` entries.
-void npUpdateOrderSet(int count) {
+// Step 2 for the first `count` entries, placing them from update_order[base].
+void npUpdateOrderSet(int count, int base) {
     for (int i = count - 1; i >= 0; --i) {
         int size = 1;
         for (int c = g_walk.first_child[i]; c < g_walk.first_child[i + 1]; ++c)
             size += g_walk.subtree_size[c];
         g_walk.subtree_size[i] = size;
     }
-    int place = 0;
+    int place = base;
     for (int i = 0; i < count; ++i) {
         // The tops are the entries before the first listed child.
         if (i < g_walk.first_child[0]) {
@@ -201,37 +231,55 @@ void npUpdateOrdered(NPstate* state, int count) {
     }
 }
 
+bool npSceneOrderCurrent(const NPstate* state) {
+    return g_walk.scene_links_version == npNodeLinksVersion() && g_walk.scene_state == state &&
+           g_walk.scene_roots == state->root_list && g_walk.scene_root_count == state->root_count;
+}
+
+// Steps 1 and 2 for every root from 1 on (root 0, the null node, never
+// moves), each tree after the one before it. The roots are listed in groups
+// of some kNPgroupNodes nodes, so that the scratch tables a group uses stay
+// in the cache; the roots per group follow the tree sizes met so far.
+void npSceneOrderSet(const NPstate* state) {
+    constexpr int kNPgroupNodes = 4096;
+    int roots_per_group = 16;
+    int placed = 0;
+    for (int first = 1; first < state->root_count && placed < kNPnodeMax;) {
+        int tops = 0;
+        const int end = first + roots_per_group < state->root_count ? first + roots_per_group
+                                                                    : state->root_count;
+        for (; first < end && placed + tops < kNPnodeMax; ++first)
+            if (state->root_list[first]) g_walk.level_order[tops++] = state->root_list[first];
+        if (tops == 0) continue;
+        const int count = npLevelList(tops, kNPnodeMax - placed);
+        npUpdateOrderSet(count, placed);
+        placed += count;
+        const int per_root = count / tops;
+        roots_per_group = per_root >= kNPgroupNodes ? 1 : kNPgroupNodes / per_root;
+    }
+    g_walk.scene_state = state;
+    g_walk.scene_roots = state->root_list;
+    g_walk.scene_root_count = state->root_count;
+    g_walk.scene_links_version = npNodeLinksVersion();
+    g_walk.scene_count = placed;
+}
+
 }  // namespace
 
 void npChildrenUpdate(NPnode* node, NPstate* state) {
     if (!node) return;
+    // This walk reuses the tables that hold the scene's order.
+    g_walk.scene_links_version = 0;
     g_walk.level_order[0] = node;
-    const int count = npLevelList(1);
-    npUpdateOrderSet(count);
+    const int count = npLevelList(1, kNPnodeMax);
+    npUpdateOrderSet(count, 0);
     // The node itself comes last and is not updated here.
     npUpdateOrdered(state, count - 1);
 }
 
-// Every root from 1 on (root 0, the null node, never moves), each after its
-// subtree. The roots go in batches of some kNPbatchNodes nodes, so that the
-// records read while listing a batch are still in the cache when it is
-// updated; the roots per batch follow the tree sizes met so far.
 void npNodesUpdate(NPstate* state) {
-    constexpr int kNPbatchNodes = 4096;
-    int roots_per_batch = 16;
-    for (int first = 1; first < state->root_count;) {
-        int tops = 0;
-        const int end = first + roots_per_batch < state->root_count ? first + roots_per_batch
-                                                                    : state->root_count;
-        for (; first < end; ++first)
-            if (state->root_list[first]) g_walk.level_order[tops++] = state->root_list[first];
-        if (tops == 0) continue;
-        const int count = npLevelList(tops);
-        npUpdateOrderSet(count);
-        npUpdateOrdered(state, count);
-        const int per_root = count / tops;
-        roots_per_batch = per_root >= kNPbatchNodes ? 1 : kNPbatchNodes / per_root;
-    }
+    if (!npSceneOrderCurrent(state)) npSceneOrderSet(state);
+    npUpdateOrdered(state, g_walk.scene_count);
 }
 
 // ---------------------------------------------------------------------------
@@ -242,34 +290,45 @@ void npNodeUpdate(NPstate* state, NPnode* node) {
     if ((node->selected || node == state->active_node) && state->active_root_index >= 3)
         npNodeDrag(node, state);
 
-    NPfloatXYZ& t = node->translate;
+    NPfloatXYZ t = node->translate;
     const NPfloatXYZ& tr = node->translate_rate;
     t.x += tr.x;
     t.y += tr.y;
     t.z += tr.z;
-    node->rotate.x += node->rotate_rate.x;
-    node->rotate.y += node->rotate_rate.y;
-    node->rotate.z += node->rotate_rate.z;
-    node->scale.x *= 1.0f + node->scale_rate.x;
-    node->scale.y *= 1.0f + node->scale_rate.y;
-    node->scale.z *= 1.0f + node->scale_rate.z;
+    NPfloatXYZ r = node->rotate;
+    r.x += node->rotate_rate.x;
+    r.y += node->rotate_rate.y;
+    r.z += node->rotate_rate.z;
+    NPfloatXYZ sc = node->scale;
+    sc.x *= 1.0f + node->scale_rate.x;
+    sc.y *= 1.0f + node->scale_rate.y;
+    sc.z *= 1.0f + node->scale_rate.z;
 
-    const NPboolXYZ& lo_on = node->trigger_lo;
-    const NPboolXYZ& hi_on = node->trigger_hi;
-    npLimitAxis(t.x, lo_on.x, node->limit_lo.x, hi_on.x, node->limit_hi.x);
-    npLimitAxis(t.y, lo_on.y, node->limit_lo.y, hi_on.y, node->limit_hi.y);
-    npLimitAxis(t.z, lo_on.z, node->limit_lo.z, hi_on.z, node->limit_hi.z);
+    if (npLimitsOn(node)) {
+        const NPboolXYZ& lo_on = node->trigger_lo;
+        const NPboolXYZ& hi_on = node->trigger_hi;
+        npLimitAxis(t.x, lo_on.x, node->limit_lo.x, hi_on.x, node->limit_hi.x);
+        npLimitAxis(t.y, lo_on.y, node->limit_lo.y, hi_on.y, node->limit_hi.y);
+        npLimitAxis(t.z, lo_on.z, node->limit_lo.z, hi_on.z, node->limit_hi.z);
+    }
 
-    npAnglesWrap(node->rotate);
+    npAnglesWrap(r);
 
-    const NPnode* parent = node->parent_id;
-    if (!parent) return;
-    if (parent->topo == kNPtopoCube) {
-        npCubeSurfaceMove(node);
-    } else if (node->topo == kNPtopoDefault || node->topo == kNPtopoSphere ||
-               node->topo == kNPtopoTorus || parent->topo == kNPtopoPin) {
-        t.x = npSurfaceWrap(t.x);
-        t.y = npSurfaceWrap(t.y);
+    if (const NPnode* parent = node->parent_id) {
+        if (parent->topo == kNPtopoCube) {
+            npCubeSurfaceMove(node, t);
+        } else if (node->topo == kNPtopoDefault || node->topo == kNPtopoSphere ||
+                   node->topo == kNPtopoTorus || parent->topo == kNPtopoPin) {
+            t.x = npSurfaceWrap(t.x);
+            t.y = npSurfaceWrap(t.y);
+        }
+    }
+    // Most nodes of a large scene stand still: a record that is only read is
+    // not written back to memory.
+    if (npBitsDiffer(node->translate, t) || npBitsDiffer(node->rotate, r) || npBitsDiffer(node->scale, sc)) {
+        node->translate = t;
+        node->rotate = r;
+        node->scale = sc;
     }
 }
 

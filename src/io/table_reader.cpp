@@ -223,6 +223,7 @@ void npMapAttachOrphans(NPstate* state, NPtableLoad* load) {
         } else {
             orphan->parent_id = parent;
             parent->child_list_id[parent->child_count++] = orphan;
+            npNodeLinksChanged();
             treeJoin(load, orphan->id, parent->id);
             attached = true;
             std::printf("orphan id: %d attached to parent id: %d\n", file_id, file_parent_id);

@@ -10,6 +10,7 @@
 
 #include "scene/commands.h"
 #include "scene/data_map.h"
+#include "scene/node_pool.h"
 
 //------------------------------------------------------------------------------
 // Placement tables
@@ -146,7 +147,10 @@ bool isLockedRoot(const NPnode* node, const NPstate* state) {
     return false;
 }
 
+uint64_t g_links_version = 1;
+
 void rootLink(NPnode* node, NPstate* state) {
+    npNodeLinksChanged();
     const int index = state->root_count;
     state->root_list[index] = node;
     state->active_root_index = index;
@@ -157,6 +161,7 @@ void rootLink(NPnode* node, NPstate* state) {
 }
 
 void childLink(NPnode* node, NPnode* parent, NPstate* state) {
+    npNodeLinksChanged();
     node->parent_id = parent;
     node->branch_level = parent->branch_level + 1;
     // The null node holds nodes a load could not place yet; it lists none.
@@ -243,6 +248,7 @@ void activeFieldsRepair(const NPnode* gone, NPstate* state) {
 
 // Steps 4 to 7 for one node whose children are already gone.
 void nodeUnlinkRelease(NPnode* node, NPstate* state) {
+    npNodeLinksChanged();
     if (node->branch_level == 0)
         rootUnlink(node, state);
     else
@@ -255,7 +261,7 @@ void nodeUnlinkRelease(NPnode* node, NPstate* state) {
     state->node_count -= 1;
     npNodeDataFree(node);
     npNodeChildListFree(node);
-    free(node);
+    npNodePoolGive(node);
 }
 
 template <typename T>
@@ -270,7 +276,12 @@ bool tableNew(T*& table, int count) {
 // The store
 //------------------------------------------------------------------------------
 
+uint64_t npNodeLinksVersion() { return g_links_version; }
+
+void npNodeLinksChanged() { ++g_links_version; }
+
 bool npNodeStoreInit(NPstate* state) {
+    npNodeLinksChanged();
     const bool ok = tableNew(state->root_list, kNPnodeRootMax) && tableNew(state->draw_list, kNPnodeRootMax) &&
                     tableNew(state->node_by_id, kNPnodeMax) && tableNew(state->id_map, kNPnodeMax) &&
                     tableNew(state->orphan_parent_id, kNPnodeMax) && tableNew(state->orphan_id, kNPnodeMax);
@@ -302,13 +313,14 @@ bool npNodeStoreInit(NPstate* state) {
 }
 
 void npNodeStoreFree(NPstate* state) {
+    npNodeLinksChanged();
     if (state->node_by_id) {
         for (int id = 1; id < kNPnodeMax; ++id) {
             NPnode* node = state->node_by_id[id];
             if (!node) continue;
             npNodeDataFree(node);
             npNodeChildListFree(node);
-            free(node);
+            npNodePoolGive(node);
         }
     }
     free(state->root_list);
@@ -342,11 +354,11 @@ NPnode* npNodeNew(NPnode* parent, NPstate* state, int kind) {
         printf("err 4487 - kNPnodeMax hit, max new nodes hit limit\n");
         return nullptr;
     }
-    auto* node = static_cast<NPnode*>(malloc(sizeof(NPnode)));
+    NPnode* node = npNodePoolTake();
     const bool list_ok = !parent || isNullRoot(parent, state) || npNodeChildListReserve(parent);
     if (!node || !list_ok) {
         printf("err 4492 - malloc failed, cannot create node\n");
-        free(node);
+        npNodePoolGive(node);
         return nullptr;
     }
     node->id = 0;

@@ -2,6 +2,8 @@
 // the initial scene of seven nodes.
 #pragma once
 
+#include <cstdint>
+
 #include "app/state.h"
 
 // Allocates and clears the store's tables, counters and active fields.
@@ -28,3 +30,11 @@ void npNodeDelete(NPnode* node, NPstate* state);
 
 // Resets a camera and puts it at the preset view for `slot`.
 void npCameraPreset(NPnode* camera, int slot);
+
+// Counts the changes to how nodes are linked (a node made or deleted, a child
+// attached, a root added or removed, a store built or released) in any
+// store of the process. Walks that keep an order of the trees rebuild it
+// when the count has moved; code that links nodes outside this store calls
+// npNodeLinksChanged.
+uint64_t npNodeLinksVersion();
+void npNodeLinksChanged();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -252,6 +253,70 @@ TEST_F(NPupdateTest, OrderMatchesARecursiveWalkOnSeededRandomForests) {
     std::string expected;
     for (const NPnode* root : roots) npExpectedOrder(root, expected);
     EXPECT_EQ(frames(1), expected);
+}
+
+// The ids in the face lines of one frame, in the order printed.
+std::vector<int> npUpdatedIds(const std::string& out) {
+    std::vector<int> ids;
+    for (size_t at = out.find("id: "); at != std::string::npos; at = out.find("id: ", at + 1))
+        ids.push_back(std::stoi(out.substr(at + 4)));
+    return ids;
+}
+
+void npExpectedIds(const NPnode* node, std::vector<int>& ids) {
+    for (int i = 0; i < node->child_count; ++i) {
+        npExpectedIds(node->child_list_id[i], ids);
+        ids.push_back(node->child_list_id[i]->id);
+    }
+}
+
+// The scene's order is kept from frame to frame, so every change to the
+// trees must show in the next frame, and a deleted node must not be visited
+// (the address sanitizer reports a stale one).
+TEST_F(NPupdateTest, OrderFollowsEveryChangeToTheTrees) {
+    // A node that crosses its cube parent's edge, and prints its face line,
+    // every frame.
+    auto cubeNode = [&](NPnode* parent) {
+        NPnode* node = quietNode(parent, kNPnodeNull);
+        node->topo = kNPtopoCube;
+        node->facet = 1;
+        node->translate = {180, 0, 0};
+        node->translate_rate = {360, 0, 0};
+        return node;
+    };
+    auto expected = [&] {
+        std::vector<int> ids;
+        for (int r = 3; r < state->root_count; ++r) npExpectedIds(state->root_list[r], ids);
+        return ids;
+    };
+    NPnode* a = cubeNode(nullptr);
+    NPnode* b = cubeNode(a);
+    NPnode* c = cubeNode(b);
+    cubeNode(a);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"nothing changed", [] {}},
+        {"a child added", [&] { cubeNode(c); }},
+        {"a subtree deleted", [&] { npCaptureStdout([&] { npNodeDelete(b, state); }); }},
+        {"a tree added", [&] { cubeNode(cubeNode(nullptr)); }},
+        {"one subtree walked on its own", [&] { npCaptureStdout([&] { npChildrenUpdate(a, state); }); }},
+        {"a tree deleted", [&] { npCaptureStdout([&] { npNodeDelete(a, state); }); }},
+        {"the state built again", [&] {
+             npStateFree(state);
+             npCaptureStdout([&] { state = npStateNew(); });
+             cubeNode(cubeNode(cubeNode(nullptr)));
+         }},
+    };
+    ASSERT_EQ(npUpdatedIds(frames(1)), expected());
+    for (const auto& step : changes) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const std::vector<int> ids = expected();
+        EXPECT_FALSE(ids.empty());
+        EXPECT_EQ(npUpdatedIds(frames(1)), ids);
+    }
 }
 
 TEST_F(NPupdateTest, NullNodeIsNeverMoved) {

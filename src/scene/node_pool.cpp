@@ -1,0 +1,111 @@
+// Node pool: blocks of kNPpoolBlockNodes records, each with a bitmap of the
+// places in use. Blocks are kept in address order and a record always takes
+// the lowest free place, so memory stays packed as nodes come and go; a
+// block left empty is released, except the last one. Free places are
+// poisoned for the address sanitizer, so a record used after deletion is
+// still reported.
+#include "scene/node_pool.h"
+
+#include <sanitizer/asan_interface.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kNPpoolBlockNodes = 4096;
+constexpr int kNPpoolBlockWords = kNPpoolBlockNodes / 64;
+
+struct NPpoolBlock {
+    NPnode* records;                      // kNPpoolBlockNodes of them
+    uint64_t in_use[kNPpoolBlockWords];   // bit k of word w: place 64 w + k
+    int live;
+};
+
+struct NPpool {
+    std::vector<NPpoolBlock> blocks;  // by address of `records`
+    size_t first_open = 0;           // no block before this one has a free place
+    int live = 0;
+};
+
+// Never destroyed: records may be given back while the process ends.
+NPpool& npPool() {
+    static NPpool& pool = *new NPpool;
+    return pool;
+}
+
+bool npBlockFull(const NPpoolBlock& block) { return block.live == kNPpoolBlockNodes; }
+
+// The block whose records hold `node`; blocks.size() when none does.
+size_t npBlockOf(const NPpool& pool, const NPnode* node) {
+    const auto after = std::upper_bound(pool.blocks.begin(), pool.blocks.end(), node,
+                                        [](const NPnode* n, const NPpoolBlock& b) { return n < b.records; });
+    if (after == pool.blocks.begin()) return pool.blocks.size();
+    const size_t index = static_cast<size_t>(after - pool.blocks.begin()) - 1;
+    const NPnode* first = pool.blocks[index].records;
+    return node < first + kNPpoolBlockNodes ? index : pool.blocks.size();
+}
+
+// Adds an empty block in its address place; false when memory runs out.
+bool npBlockAdd(NPpool& pool) {
+    constexpr size_t bytes = sizeof(NPnode) * kNPpoolBlockNodes;
+    static_assert(bytes % 64 == 0, "a block must be a whole number of cache lines");
+    auto* records = static_cast<NPnode*>(std::aligned_alloc(64, bytes));
+    if (!records) return false;
+    ASAN_POISON_MEMORY_REGION(records, bytes);
+    NPpoolBlock block{records, {}, 0};
+    const auto at = std::upper_bound(pool.blocks.begin(), pool.blocks.end(), block,
+                                     [](const NPpoolBlock& a, const NPpoolBlock& b) { return a.records < b.records; });
+    const size_t index = static_cast<size_t>(at - pool.blocks.begin());
+    pool.blocks.insert(at, block);
+    pool.first_open = std::min(pool.first_open, index);
+    return true;
+}
+
+}  // namespace
+
+NPnode* npNodePoolTake() {
+    NPpool& pool = npPool();
+    while (pool.first_open < pool.blocks.size() && npBlockFull(pool.blocks[pool.first_open])) ++pool.first_open;
+    if (pool.first_open == pool.blocks.size() && !npBlockAdd(pool)) return nullptr;
+    while (npBlockFull(pool.blocks[pool.first_open])) ++pool.first_open;
+
+    NPpoolBlock& block = pool.blocks[pool.first_open];
+    int word = 0;
+    while (block.in_use[word] == ~uint64_t{0}) ++word;
+    const int bit = __builtin_ctzll(~block.in_use[word]);
+    block.in_use[word] |= uint64_t{1} << bit;
+    block.live += 1;
+    pool.live += 1;
+    NPnode* node = block.records + word * 64 + bit;
+    ASAN_UNPOISON_MEMORY_REGION(node, sizeof(NPnode));
+    return node;
+}
+
+void npNodePoolGive(NPnode* node) {
+    if (!node) return;
+    NPpool& pool = npPool();
+    const size_t index = npBlockOf(pool, node);
+    if (index == pool.blocks.size()) std::abort();  // not a pool record: the store is corrupt
+    NPpoolBlock& block = pool.blocks[index];
+    const auto place = static_cast<int>(node - block.records);
+    const uint64_t mask = uint64_t{1} << (place % 64);
+    if (!(block.in_use[place / 64] & mask)) std::abort();  // given back twice
+    block.in_use[place / 64] &= ~mask;
+    block.live -= 1;
+    pool.live -= 1;
+    ASAN_POISON_MEMORY_REGION(node, sizeof(NPnode));
+
+    if (block.live == 0 && pool.blocks.size() > 1) {
+        ASAN_UNPOISON_MEMORY_REGION(block.records, sizeof(NPnode) * kNPpoolBlockNodes);
+        std::free(block.records);
+        pool.blocks.erase(pool.blocks.begin() + static_cast<std::ptrdiff_t>(index));
+        if (pool.first_open > index) pool.first_open -= 1;
+    }
+    pool.first_open = std::min(pool.first_open, index < pool.blocks.size() ? index : pool.blocks.size() - 1);
+}
+
+int npNodePoolLiveCount() { return npPool().live; }
