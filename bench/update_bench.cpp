@@ -7,11 +7,12 @@
 // only. The floor runs read one value from each cache line the update uses,
 // node after node, and nothing else: the memory cost alone.
 //
-// Run: build/update_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+// Run: taskset -c 2 build/bench/update_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -284,16 +285,17 @@ std::vector<const NPnode*> npBenchOrder(const NPstate* state) {
     return order;
 }
 
-// `span` is how many bytes of each record hold those fields: 320 now; a
-// record with its hot fields packed together would need some 160.
+// `span` is how many bytes from the start of each record hold those fields:
+// 320 in this record; a record with its hot fields packed together would
+// need some 160. Every cache line the span touches is read once.
 void npBenchFloor(benchmark::State& bench, NPbenchScene scene, int span) {
     const std::vector<const NPnode*> order = npBenchOrder(npBenchScene(scene));
     for (auto _ : bench) {
         float sum = 0.0f;
         for (const NPnode* node : order) {
-            const char* base = reinterpret_cast<const char*>(node);
-            for (int offset = 0; offset < span; offset += 64)
-                sum += *reinterpret_cast<const float*>(base + offset);
+            const auto base = reinterpret_cast<uintptr_t>(node);
+            for (uintptr_t line = base & ~uintptr_t{63}; line < base + span; line += 64)
+                sum += *reinterpret_cast<const float*>(line);
         }
         benchmark::DoNotOptimize(sum);
     }
@@ -301,7 +303,8 @@ void npBenchFloor(benchmark::State& bench, NPbenchScene scene, int span) {
 }
 
 void BM_FloorSampleTreesFileOrder(benchmark::State& b) { npBenchFloor(b, kNPsceneFileOrder, 320); }
-void BM_FloorPackedSampleTreesFileOrder(benchmark::State& b) { npBenchFloor(b, kNPsceneFileOrder, 160); }
+void BM_FloorLoadedTable(benchmark::State& b) { npBenchFloor(b, kNPsceneLoaded, 320); }
+void BM_FloorPackedLoadedTable(benchmark::State& b) { npBenchFloor(b, kNPsceneLoaded, 160); }
 void BM_FloorSampleTreesRandomOrder(benchmark::State& b) { npBenchFloor(b, kNPsceneRandomOrder, 320); }
 void BM_FloorWideTreesRandomOrder(benchmark::State& b) { npBenchFloor(b, kNPsceneWide, 320); }
 
@@ -315,8 +318,9 @@ void BM_UpdateDeepChain(benchmark::State& b) { npBenchUpdate(b, kNPsceneChain); 
 
 BENCHMARK(BM_UpdateSampleTreesFileOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorSampleTreesFileOrder)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FloorPackedSampleTreesFileOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateLoadedTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorLoadedTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorPackedLoadedTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateSampleTreesRandomOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorSampleTreesRandomOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateWideTreesRandomOrder)->Unit(benchmark::kMillisecond);
