@@ -1,12 +1,16 @@
 // Node pool: blocks of kNPpoolBlockNodes records, each with a bitmap of the
 // places in use. Blocks are kept in address order and a record always takes
 // the lowest free place, so memory stays packed as nodes come and go; a
-// block left empty is released, except the last one. Free places are
-// poisoned for the address sanitizer, so a record used after deletion is
-// still reported.
+// block left empty is released, except the last one. Each block fills one
+// 2 MB page where the system gives huge pages (madvise), so a walk over a
+// full store needs some fifty address translations rather than tens of
+// thousands. Free places are poisoned for the address sanitizer, so a record
+// used after deletion is still reported.
 #include "scene/node_pool.h"
 
 #include <sanitizer/asan_interface.h>
+
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -16,7 +20,6 @@
 
 namespace {
 
-constexpr int kNPpoolBlockNodes = 4096;
 constexpr int kNPpoolBlockWords = kNPpoolBlockNodes / 64;
 
 struct NPpoolBlock {
@@ -49,13 +52,28 @@ size_t npBlockOf(const NPpool& pool, const NPnode* node) {
     return node < first + kNPpoolBlockNodes ? index : pool.blocks.size();
 }
 
+// kNPpoolBlockBytes of memory aligned to their size, as a huge page can be;
+// none when memory runs out.
+void* npBlockMap() {
+    const size_t span = 2 * kNPpoolBlockBytes;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    const auto first = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t start = (first + kNPpoolBlockBytes - 1) & ~(kNPpoolBlockBytes - 1);
+    const uintptr_t end = start + kNPpoolBlockBytes;
+    if (start > first) munmap(mapped, start - first);
+    if (first + span > end) munmap(reinterpret_cast<void*>(end), first + span - end);
+    void* block = reinterpret_cast<void*>(start);
+    madvise(block, kNPpoolBlockBytes, MADV_HUGEPAGE);  // a hint: plain pages serve as well
+    return block;
+}
+
 // Adds an empty block in its address place; false when memory runs out.
 bool npBlockAdd(NPpool& pool) {
-    constexpr size_t bytes = sizeof(NPnode) * kNPpoolBlockNodes;
-    static_assert(bytes % 64 == 0, "a block must be a whole number of cache lines");
-    auto* records = static_cast<NPnode*>(std::aligned_alloc(64, bytes));
+    static_assert(sizeof(NPnode) * kNPpoolBlockNodes <= kNPpoolBlockBytes);
+    auto* records = static_cast<NPnode*>(npBlockMap());
     if (!records) return false;
-    ASAN_POISON_MEMORY_REGION(records, bytes);
+    ASAN_POISON_MEMORY_REGION(records, kNPpoolBlockBytes);
     NPpoolBlock block{records, {}, 0};
     const auto at = std::upper_bound(pool.blocks.begin(), pool.blocks.end(), block,
                                      [](const NPpoolBlock& a, const NPpoolBlock& b) { return a.records < b.records; });
@@ -100,8 +118,8 @@ void npNodePoolGive(NPnode* node) {
     ASAN_POISON_MEMORY_REGION(node, sizeof(NPnode));
 
     if (block.live == 0 && pool.blocks.size() > 1) {
-        ASAN_UNPOISON_MEMORY_REGION(block.records, sizeof(NPnode) * kNPpoolBlockNodes);
-        std::free(block.records);
+        ASAN_UNPOISON_MEMORY_REGION(block.records, kNPpoolBlockBytes);
+        munmap(block.records, kNPpoolBlockBytes);
         pool.blocks.erase(pool.blocks.begin() + static_cast<std::ptrdiff_t>(index));
         if (pool.first_open > index) pool.first_open -= 1;
     }

@@ -5,7 +5,13 @@
 // it was made (a loaded table above all) then streams through memory.
 #pragma once
 
+#include <cstddef>
+
 #include "scene/node.h"
+
+// A block is one 2 MB huge page, filled with whole 64-record bitmap words.
+constexpr size_t kNPpoolBlockBytes = size_t{2} << 20;
+constexpr int kNPpoolBlockNodes = kNPpoolBlockBytes / sizeof(NPnode) / 64 * 64;
 
 // A record's worth of uninitialised memory; none when memory runs out.
 NPnode* npNodePoolTake();

@@ -26,7 +26,7 @@ void npGiveRecords(const std::vector<NPnode*>& records) {
 
 TEST(NPnodePool, RecordsTakenInTurnLieSideBySideAcrossBlocks) {
     // Three blocks' worth: each block is one run of neighbours.
-    const std::vector<NPnode*> records = npTakeRecords(3 * 4096);
+    const std::vector<NPnode*> records = npTakeRecords(3 * kNPpoolBlockNodes);
     int breaks = 0;
     for (size_t i = 1; i < records.size(); ++i)
         if (records[i] != records[i - 1] + 1) ++breaks;
@@ -35,7 +35,7 @@ TEST(NPnodePool, RecordsTakenInTurnLieSideBySideAcrossBlocks) {
 }
 
 TEST(NPnodePool, FreedPlacesAreTakenAgainLowestFirst) {
-    std::vector<NPnode*> records = npTakeRecords(6000);
+    std::vector<NPnode*> records = npTakeRecords(kNPpoolBlockNodes + 2000);
     // The last records taken run side by side in one block, with every place
     // below them in use.
     size_t run = records.size() - 1;
@@ -53,15 +53,15 @@ TEST(NPnodePool, FreedPlacesAreTakenAgainLowestFirst) {
 
 TEST(NPnodePool, EmptiedBlocksAreReleasedAndCountsReturn) {
     const int before = npNodePoolLiveCount();
-    const std::vector<NPnode*> first = npTakeRecords(2 * 4096 + 1);
-    EXPECT_EQ(npNodePoolLiveCount(), before + 2 * 4096 + 1);
+    const std::vector<NPnode*> first = npTakeRecords(2 * kNPpoolBlockNodes + 1);
+    EXPECT_EQ(npNodePoolLiveCount(), before + 2 * kNPpoolBlockNodes + 1);
     npGiveRecords(first);
     EXPECT_EQ(npNodePoolLiveCount(), before);
     npNodePoolGive(nullptr);
     EXPECT_EQ(npNodePoolLiveCount(), before);
     // The pool serves again after its blocks were released.
-    const std::vector<NPnode*> second = npTakeRecords(4097);
-    EXPECT_EQ(npNodePoolLiveCount(), before + 4097);
+    const std::vector<NPnode*> second = npTakeRecords(kNPpoolBlockNodes + 1);
+    EXPECT_EQ(npNodePoolLiveCount(), before + kNPpoolBlockNodes + 1);
     npGiveRecords(second);
 }
 
