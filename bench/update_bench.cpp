@@ -5,7 +5,9 @@
 // move. Reports the time per call (take the median of the repetitions) and
 // the heap allocations per call, counted by replacing malloc for this program
 // only. The floor runs read one value from each cache line the update uses,
-// node after node, and nothing else: the memory cost alone.
+// node after node, and nothing else: the memory cost alone. A change to the
+// links makes the next call rebuild the walk's order; the last run measures
+// that call.
 //
 // Run: taskset -c 2 build/bench/update_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -287,9 +289,14 @@ std::vector<const NPnode*> npBenchOrder(const NPstate* state) {
 
 // `span` is how many bytes from the start of each record hold those fields:
 // 320 in this record; a record with its hot fields packed together would
-// need some 160. Every cache line the span touches is read once.
-void npBenchFloor(benchmark::State& bench, NPbenchScene scene, int span) {
-    const std::vector<const NPnode*> order = npBenchOrder(npBenchScene(scene));
+// need some 160. Every cache line the span touches is read once, in the
+// order the records lie in memory (the order the update takes the pin trees
+// in) or in the walk's order.
+enum class NPfloorOrder { kAddress, kWalk };
+
+void npBenchFloor(benchmark::State& bench, NPbenchScene scene, int span, NPfloorOrder by) {
+    std::vector<const NPnode*> order = npBenchOrder(npBenchScene(scene));
+    if (by == NPfloorOrder::kAddress) std::sort(order.begin(), order.end());
     for (auto _ : bench) {
         float sum = 0.0f;
         for (const NPnode* node : order) {
@@ -302,11 +309,14 @@ void npBenchFloor(benchmark::State& bench, NPbenchScene scene, int span) {
     bench.counters["nodes"] = static_cast<double>(order.size());
 }
 
-void BM_FloorSampleTreesFileOrder(benchmark::State& b) { npBenchFloor(b, kNPsceneFileOrder, 320); }
-void BM_FloorLoadedTable(benchmark::State& b) { npBenchFloor(b, kNPsceneLoaded, 320); }
-void BM_FloorPackedLoadedTable(benchmark::State& b) { npBenchFloor(b, kNPsceneLoaded, 160); }
-void BM_FloorSampleTreesRandomOrder(benchmark::State& b) { npBenchFloor(b, kNPsceneRandomOrder, 320); }
-void BM_FloorWideTreesRandomOrder(benchmark::State& b) { npBenchFloor(b, kNPsceneWide, 320); }
+constexpr NPfloorOrder kNPbyAddress = NPfloorOrder::kAddress;
+void BM_FloorLoadedTable(benchmark::State& b) { npBenchFloor(b, kNPsceneLoaded, 320, kNPbyAddress); }
+void BM_FloorPackedLoadedTable(benchmark::State& b) { npBenchFloor(b, kNPsceneLoaded, 160, kNPbyAddress); }
+void BM_FloorSampleTreesRandomOrder(benchmark::State& b) { npBenchFloor(b, kNPsceneRandomOrder, 320, kNPbyAddress); }
+void BM_FloorSampleTreesRandomOrderInWalkOrder(benchmark::State& b) {
+    npBenchFloor(b, kNPsceneRandomOrder, 320, NPfloorOrder::kWalk);
+}
+void BM_FloorWideTreesRandomOrder(benchmark::State& b) { npBenchFloor(b, kNPsceneWide, 320, kNPbyAddress); }
 
 void BM_UpdateSampleTreesFileOrder(benchmark::State& b) { npBenchUpdate(b, kNPsceneFileOrder); }
 void BM_UpdateLoadedTable(benchmark::State& b) { npBenchUpdate(b, kNPsceneLoaded); }
@@ -314,17 +324,28 @@ void BM_UpdateSampleTreesRandomOrder(benchmark::State& b) { npBenchUpdate(b, kNP
 void BM_UpdateWideTreesRandomOrder(benchmark::State& b) { npBenchUpdate(b, kNPsceneWide); }
 void BM_UpdateDeepChain(benchmark::State& b) { npBenchUpdate(b, kNPsceneChain); }
 
+// The first call after a node is made or deleted anywhere: the walk's order
+// is built again, then the update runs.
+void BM_UpdateAfterLinkChangeLoadedTable(benchmark::State& bench) {
+    NPstate* state = npBenchScene(kNPsceneLoaded);
+    for (auto _ : bench) {
+        npNodeLinksChanged();
+        npNodesUpdate(state);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_UpdateSampleTreesFileOrder)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FloorSampleTreesFileOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateLoadedTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorLoadedTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorPackedLoadedTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateSampleTreesRandomOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorSampleTreesRandomOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorSampleTreesRandomOrderInWalkOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateWideTreesRandomOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorWideTreesRandomOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateDeepChain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateAfterLinkChangeLoadedTable)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -3,10 +3,12 @@
 // wraps, moves over its parent's surface, camera flight and the mouse effects).
 #include "anim/node_update.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "anim/channel_apply.h"
@@ -127,44 +129,74 @@ void npNodeStep(NPstate* state, NPnode* node) {
 // Traversal
 // ---------------------------------------------------------------------------
 
-// The walk is made in three steps that never recurse, so a chain as deep as
-// the store (a file can make one) is as safe as a flat tree:
+// The walk is made in steps that never recurse, so a chain as deep as the
+// store (a file can make one) is as safe as a flat tree:
 //  1. List the trees level by level (breadth first). Each node's children
 //     are found from its record alone, so the records of nodes further down
 //     the list are fetched from memory while the current one is read; a
 //     depth-first walk would wait on one record after the other.
 //  2. From the subtree sizes, give each node its place in the update order:
 //     children before their parent, children in child-list order.
-//  3. Update the nodes in that order, again fetching records ahead.
+//  3. Update the nodes in that order.
 // The update never changes a child list, so this is the order a direct
 // children-first walk gives, and the order of the whole scene is kept from
 // frame to frame until the store's links change (steps 1 and 2 then run
-// again). Neither step runs inside itself, so static tables serve every call
-// without allocating; a store cannot hold more than kNPnodeMax nodes, which
-// bounds them (a cycle, which the store never links, is cut there).
+// again, and the pin trees' nodes are sorted by record address).
+//
+// Most nodes' steps read nothing that another step writes and print nothing
+// (npStepStandsAlone), so their order cannot be seen: in the pin trees those
+// go in address order, which streams through memory however the trees were
+// built, and the rest follow in the walk's order. The camera and grid trees
+// come first and wholly in the walk's order.
+//
+// No step runs inside itself, so static tables serve every call without
+// allocating; a store cannot hold more than kNPnodeMax nodes, which bounds
+// them (a cycle, which the store never links, is cut there).
 struct NPwalkTables {
     NPnode* level_order[kNPnodeMax];
     int first_child[kNPnodeMax + 1];  // children of entry i: first_child[i] to first_child[i + 1]
     int subtree_size[kNPnodeMax];
     int place[kNPnodeMax];  // first place of the entry's subtree in the update order
     NPnode* update_order[kNPnodeMax];
-    // The scene whose order update_order holds, and at which links version.
+    // The pin trees' places, by record address, with each one's place.
+    NPnode* address_order[kNPnodeMax];
+    int address_place[kNPnodeMax];
+    // Scratch of the address sort, and of the steps that keep the walk's order.
+    NPnode* sort_nodes[kNPnodeMax];
+    int sort_places[kNPnodeMax];
+    int digit_count[(1 << 16) + 1];
+    int held_places[kNPnodeMax];
+    NPnode* held_nodes[kNPnodeMax];
+    // The scene whose order the tables hold, and at which links version.
     const NPstate* scene_state;
     NPnode* const* scene_roots;
     int scene_root_count;
-    uint64_t scene_links_version;  // 0: update_order holds no scene's order
+    uint64_t scene_links_version;  // 0: the tables hold no scene's order
     int scene_count;
+    int pin_first;  // places before this one: the camera and grid trees
 };
 NPwalkTables g_walk;
 
 constexpr int kNPlistAhead = 32;    // list entries fetched ahead while listing
 constexpr int kNPupdateAhead = 16;  // nodes fetched ahead while updating
 
+// The prefetch helpers are forced inline: as calls, the compiler finds them
+// free of effects and drops them.
+//
 // The fields the update reads span the first 320 bytes of a record.
-void npNodePrefetch(const NPnode* node) {
+[[gnu::always_inline]] inline void npNodePrefetch(const NPnode* node) {
     const char* base = reinterpret_cast<const char*>(node);
     for (int offset = 0; offset < 320; offset += 64) __builtin_prefetch(base + offset);
     __builtin_prefetch(base + 319);
+}
+
+// Fetches the records `ahead` places on, and half as far on, when that
+// record has arrived, the parent's surface.
+[[gnu::always_inline]] inline void npStepPrefetch(NPnode* const* nodes, int i, int count) {
+    if (i + kNPupdateAhead < count) npNodePrefetch(nodes[i + kNPupdateAhead]);
+    if (i + kNPupdateAhead / 2 < count) {
+        if (const NPnode* parent = nodes[i + kNPupdateAhead / 2]->parent_id) __builtin_prefetch(&parent->topo);
+    }
 }
 
 int npChildCount(const NPnode* node) {
@@ -217,18 +249,82 @@ void npUpdateOrderSet(int count, int base) {
     }
 }
 
-// Step 3 for the first `count` places.
-void npUpdateOrdered(NPstate* state, int count) {
-    NPnode** order = g_walk.update_order;
+// Sorts the pairs (nodes[i], places[i]) by record address: a radix sort,
+// least significant digit first, 16 bits a pass, passing over the digits
+// that every address shares.
+void npSortByAddress(NPnode** nodes, int* places, int count) {
+    constexpr int kNPdigitBits = 16;
+    constexpr uintptr_t kNPdigitMask = (uintptr_t{1} << kNPdigitBits) - 1;
+    uintptr_t any = 0;
+    uintptr_t every = ~uintptr_t{0};
     for (int i = 0; i < count; ++i) {
-        if (i + kNPupdateAhead < count) npNodePrefetch(order[i + kNPupdateAhead]);
-        // Half as far ahead the record has arrived: fetch the parent's surface.
-        if (i + kNPupdateAhead / 2 < count) {
-            if (const NPnode* parent = order[i + kNPupdateAhead / 2]->parent_id)
-                __builtin_prefetch(&parent->topo);
-        }
-        npNodeStep(state, order[i]);
+        any |= reinterpret_cast<uintptr_t>(nodes[i]);
+        every &= reinterpret_cast<uintptr_t>(nodes[i]);
     }
+    const uintptr_t varying = any ^ every;
+    NPnode** from_nodes = nodes;
+    int* from_places = places;
+    NPnode** to_nodes = g_walk.sort_nodes;
+    int* to_places = g_walk.sort_places;
+    for (int shift = 0; shift < static_cast<int>(8 * sizeof(uintptr_t)); shift += kNPdigitBits) {
+        if (((varying >> shift) & kNPdigitMask) == 0) continue;
+        int* start = g_walk.digit_count;
+        std::fill(start, start + kNPdigitMask + 2, 0);
+        for (int i = 0; i < count; ++i)
+            ++start[((reinterpret_cast<uintptr_t>(from_nodes[i]) >> shift) & kNPdigitMask) + 1];
+        for (uintptr_t d = 1; d <= kNPdigitMask + 1; ++d) start[d] += start[d - 1];
+        for (int i = 0; i < count; ++i) {
+            const int at = start[(reinterpret_cast<uintptr_t>(from_nodes[i]) >> shift) & kNPdigitMask]++;
+            to_nodes[at] = from_nodes[i];
+            to_places[at] = from_places[i];
+        }
+        std::swap(from_nodes, to_nodes);
+        std::swap(from_places, to_places);
+    }
+    if (from_nodes != nodes) {
+        std::copy(from_nodes, from_nodes + count, nodes);
+        std::copy(from_places, from_places + count, places);
+    }
+}
+
+// Step 3 in the walk's order, for the first `count` of `nodes`.
+void npUpdateOrdered(NPstate* state, NPnode* const* nodes, int count) {
+    for (int i = 0; i < count; ++i) {
+        npStepPrefetch(nodes, i, count);
+        npNodeStep(state, nodes[i]);
+    }
+}
+
+// Whether the node's step may run out of the walk's order: it reads its own
+// record, its parent's surface and the playback position, which no other
+// step writes, and prints nothing. Cameras and grids, the nodes the mouse
+// drags and the nodes on a cube (which print their face changes) keep the
+// walk's order.
+bool npStepStandsAlone(const NPstate* state, const NPnode* node) {
+    if (node->freeze) return true;  // its step does nothing
+    if (node->type == kNPnodeCamera || node->type == kNPnodeGrid) return false;
+    if ((node->selected || node == state->active_node) && state->active_root_index >= 3) return false;
+    const NPnode* parent = node->parent_id;
+    return !parent || parent->topo != kNPtopoCube;
+}
+
+// Step 3 for the pin trees: in address order the steps that stand alone,
+// then the others in the walk's order.
+void npPinTreesUpdate(NPstate* state) {
+    const int count = g_walk.scene_count - g_walk.pin_first;
+    NPnode* const* nodes = g_walk.address_order;
+    int held = 0;
+    for (int i = 0; i < count; ++i) {
+        npStepPrefetch(nodes, i, count);
+        NPnode* node = nodes[i];
+        if (npStepStandsAlone(state, node))
+            npNodeStep(state, node);
+        else
+            g_walk.held_places[held++] = g_walk.address_place[i];
+    }
+    std::sort(g_walk.held_places, g_walk.held_places + held);
+    for (int h = 0; h < held; ++h) g_walk.held_nodes[h] = g_walk.update_order[g_walk.held_places[h]];
+    npUpdateOrdered(state, g_walk.held_nodes, held);
 }
 
 bool npSceneOrderCurrent(const NPstate* state) {
@@ -237,9 +333,10 @@ bool npSceneOrderCurrent(const NPstate* state) {
 }
 
 // Steps 1 and 2 for every root from 1 on (root 0, the null node, never
-// moves), each tree after the one before it. The roots are listed in groups
-// of some kNPgroupNodes nodes, so that the scratch tables a group uses stay
-// in the cache; the roots per group follow the tree sizes met so far.
+// moves), each tree after the one before it, then the address order of the
+// pin trees. The roots are listed in groups of some kNPgroupNodes nodes, so
+// that the scratch tables a group uses stay in the cache; the roots per
+// group follow the tree sizes met so far.
 void npSceneOrderSet(const NPstate* state) {
     constexpr int kNPgroupNodes = 4096;
     int roots_per_group = 16;
@@ -257,11 +354,24 @@ void npSceneOrderSet(const NPstate* state) {
         const int per_root = count / tops;
         roots_per_group = per_root >= kNPgroupNodes ? 1 : kNPgroupNodes / per_root;
     }
+
+    // Each tree's top comes last in its places: the pin trees follow the
+    // main grid's.
+    int pin_first = 0;
+    const NPnode* main_grid = state->root_count > kNPmainGridIndex ? state->root_list[kNPmainGridIndex] : nullptr;
+    for (int p = 0; p < placed && main_grid; ++p)
+        if (g_walk.update_order[p] == main_grid) pin_first = p + 1;
+    const int pins = placed - pin_first;
+    std::copy(g_walk.update_order + pin_first, g_walk.update_order + placed, g_walk.address_order);
+    for (int i = 0; i < pins; ++i) g_walk.address_place[i] = pin_first + i;
+    npSortByAddress(g_walk.address_order, g_walk.address_place, pins);
+
     g_walk.scene_state = state;
     g_walk.scene_roots = state->root_list;
     g_walk.scene_root_count = state->root_count;
     g_walk.scene_links_version = npNodeLinksVersion();
     g_walk.scene_count = placed;
+    g_walk.pin_first = pin_first;
 }
 
 }  // namespace
@@ -274,12 +384,13 @@ void npChildrenUpdate(NPnode* node, NPstate* state) {
     const int count = npLevelList(1, kNPnodeMax);
     npUpdateOrderSet(count, 0);
     // The node itself comes last and is not updated here.
-    npUpdateOrdered(state, count - 1);
+    npUpdateOrdered(state, g_walk.update_order, count - 1);
 }
 
 void npNodesUpdate(NPstate* state) {
     if (!npSceneOrderCurrent(state)) npSceneOrderSet(state);
-    npUpdateOrdered(state, g_walk.scene_count);
+    npUpdateOrdered(state, g_walk.update_order, g_walk.pin_first);
+    npPinTreesUpdate(state);
 }
 
 // ---------------------------------------------------------------------------

@@ -319,6 +319,53 @@ TEST_F(NPupdateTest, OrderFollowsEveryChangeToTheTrees) {
     }
 }
 
+// Trees grown in random order lie scattered over memory, so the order the
+// records lie in is far from the walk's. Each node must still take exactly
+// one step a frame, and the nodes that print (here those on a cube) must
+// print in the walk's order, among dragged, frozen and grid nodes.
+TEST_F(NPupdateTest, EveryNodeStepsOnceAndPrintingNodesKeepTheWalkOrder) {
+    std::mt19937 random(11);
+    std::vector<std::vector<NPnode*>> trees(40);
+    npCaptureStdout([&] {
+        for (auto& tree : trees) tree.push_back(npNodeNew(nullptr, state, kNPnodeNull));
+        for (int n = 0; n < 4000; ++n) {
+            auto& tree = trees[random() % trees.size()];
+            NPnode* parent = tree[random() % tree.size()];
+            if (parent->child_count >= kNPnodeChildMax) continue;
+            tree.push_back(npNodeNew(parent, state, random() % 9 == 0 ? kNPnodeGrid : kNPnodeNull));
+        }
+    });
+    std::vector<NPnode*> nodes;
+    for (const auto& tree : trees) nodes.insert(nodes.end(), tree.begin(), tree.end());
+    for (NPnode* node : nodes) {
+        node->translate = {0, 0, 0};
+        node->rotate = {90, 0, 0};
+        node->translate_rate = {0, 0, 1};
+        node->topo = random() % 5 == 0 ? kNPtopoCube : kNPtopoDefault;
+        node->selected = random() % 7 == 0;
+        node->freeze = random() % 11 == 0;
+    }
+    std::vector<int> printing;  // ids of the nodes on a cube, in the walk's order
+    std::function<void(const NPnode*)> walk = [&](const NPnode* node) {
+        for (int i = 0; i < node->child_count; ++i) {
+            NPnode* child = node->child_list_id[i];
+            walk(child);
+            if (node->topo == kNPtopoCube && !child->freeze) {
+                // Crosses the cube's edge every frame.
+                child->facet = 1;
+                child->translate.x = 180;
+                child->translate_rate.x = 360;
+                printing.push_back(child->id);
+            }
+        }
+    };
+    for (const auto& tree : trees) walk(tree[0]);
+    ASSERT_GT(printing.size(), 100u);
+
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(npUpdatedIds(frames(1)), printing) << "frame " << frame + 1;
+    for (const NPnode* node : nodes) EXPECT_EQ(node->translate.z, node->freeze ? 0.0f : 3.0f) << node->id;
+}
+
 TEST_F(NPupdateTest, NullNodeIsNeverMoved) {
     NPnode* null_node = state->root_list[0];
     null_node->translate = {1, 2, 3};
