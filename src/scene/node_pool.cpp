@@ -53,25 +53,18 @@ size_t npBlockOf(const NPpool& pool, const NPnode* node) {
 }
 
 // kNPpoolBlockBytes of memory aligned to their size, as a huge page can be;
-// none when memory runs out.
-void* npBlockMap() {
-    const size_t span = 2 * kNPpoolBlockBytes;
-    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) return nullptr;
-    const auto first = reinterpret_cast<uintptr_t>(mapped);
-    const uintptr_t start = (first + kNPpoolBlockBytes - 1) & ~(kNPpoolBlockBytes - 1);
-    const uintptr_t end = start + kNPpoolBlockBytes;
-    if (start > first) munmap(mapped, start - first);
-    if (first + span > end) munmap(reinterpret_cast<void*>(end), first + span - end);
-    void* block = reinterpret_cast<void*>(start);
-    madvise(block, kNPpoolBlockBytes, MADV_HUGEPAGE);  // a hint: plain pages serve as well
+// none when memory runs out. The block is a heap allocation, so a leak
+// checker still follows the references that records hold.
+void* npBlockAllocate() {
+    void* block = std::aligned_alloc(kNPpoolBlockBytes, kNPpoolBlockBytes);
+    if (block) madvise(block, kNPpoolBlockBytes, MADV_HUGEPAGE);  // a hint: plain pages serve as well
     return block;
 }
 
 // Adds an empty block in its address place; false when memory runs out.
 bool npBlockAdd(NPpool& pool) {
     static_assert(sizeof(NPnode) * kNPpoolBlockNodes <= kNPpoolBlockBytes);
-    auto* records = static_cast<NPnode*>(npBlockMap());
+    auto* records = static_cast<NPnode*>(npBlockAllocate());
     if (!records) return false;
     ASAN_POISON_MEMORY_REGION(records, kNPpoolBlockBytes);
     NPpoolBlock block{records, {}, 0};
@@ -119,7 +112,7 @@ void npNodePoolGive(NPnode* node) {
 
     if (block.live == 0 && pool.blocks.size() > 1) {
         ASAN_UNPOISON_MEMORY_REGION(block.records, kNPpoolBlockBytes);
-        munmap(block.records, kNPpoolBlockBytes);
+        std::free(block.records);
         pool.blocks.erase(pool.blocks.begin() + static_cast<std::ptrdiff_t>(index));
         if (pool.first_open > index) pool.first_open -= 1;
     }
