@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace {
@@ -71,7 +72,13 @@ bool npBlockAdd(NPpool& pool) {
     const auto at = std::upper_bound(pool.blocks.begin(), pool.blocks.end(), block,
                                      [](const NPpoolBlock& a, const NPpoolBlock& b) { return a.records < b.records; });
     const size_t index = static_cast<size_t>(at - pool.blocks.begin());
-    pool.blocks.insert(at, block);
+    try {
+        pool.blocks.insert(at, block);
+    } catch (const std::bad_alloc&) {
+        ASAN_UNPOISON_MEMORY_REGION(records, kNPpoolBlockBytes);
+        std::free(records);
+        return false;
+    }
     pool.first_open = std::min(pool.first_open, index);
     return true;
 }
