@@ -295,16 +295,33 @@ void npUpdateOrdered(NPstate* state, NPnode* const* nodes, int count) {
     }
 }
 
+// Whether the active camera is in the camera or grid tree, whose steps all
+// run before the pin trees': looked up at most kNPcameraLevels levels up, and
+// taken as elsewhere past that.
+bool npActiveCameraStepsFirst(const NPstate* state) {
+    constexpr int kNPcameraLevels = 64;
+    const NPnode* node = state->active_camera;
+    if (!node) return true;
+    for (int level = 0; level < kNPcameraLevels && node->parent_id; ++level) node = node->parent_id;
+    return !node->parent_id && state->root_count > kNPmainGridIndex &&
+           (node == state->root_list[1] || node == state->root_list[kNPmainGridIndex]);
+}
+
 // Whether the node's step may run out of the walk's order: it reads its own
-// record, its parent's surface and the playback position, which no other
-// step writes, and prints nothing. Cameras and grids, the nodes the mouse
-// drags and the nodes on a cube (which print their face changes) keep the
-// walk's order.
-bool npStepStandsAlone(const NPstate* state, const NPnode* node) {
+// record, its parent's surface and geometry, the playback position and the
+// mouse, which no other step writes, and prints nothing. A dragged node also
+// reads the active camera, which has taken its step when `camera_first`.
+// Kept in the walk's order: cameras and grids; the root the orbit follows
+// (a camera's step reads it); dragged nodes otherwise, or when their drag
+// prints; and the nodes on a cube, which print their face changes.
+bool npStepStandsAlone(const NPstate* state, const NPnode* node, bool camera_first, const NPnode* orbit_root) {
     if (node->freeze) return true;  // its step does nothing
-    if (node->type == kNPnodeCamera || node->type == kNPnodeGrid) return false;
-    if ((node->selected || node == state->active_node) && state->active_root_index >= 3) return false;
+    if (node->type == kNPnodeCamera || node->type == kNPnodeGrid || node == orbit_root) return false;
     const NPnode* parent = node->parent_id;
+    if ((node->selected || node == state->active_node) && state->active_root_index >= 3) {
+        if (!camera_first) return false;
+        if (node->branch_level > 0 && !parent) return false;  // the drag's missing-parent line
+    }
     return !parent || parent->topo != kNPtopoCube;
 }
 
@@ -312,12 +329,14 @@ bool npStepStandsAlone(const NPstate* state, const NPnode* node) {
 // then the others in the walk's order.
 void npPinTreesUpdate(NPstate* state) {
     const int count = g_walk.scene_count - g_walk.pin_first;
+    const bool camera_first = npActiveCameraStepsFirst(state);
+    const NPnode* orbit_root = npActivePinRoot(state);
     NPnode* const* nodes = g_walk.address_order;
     int held = 0;
     for (int i = 0; i < count; ++i) {
         npStepPrefetch(nodes, i, count);
         NPnode* node = nodes[i];
-        if (npStepStandsAlone(state, node))
+        if (npStepStandsAlone(state, node, camera_first, orbit_root))
             npNodeStep(state, node);
         else
             g_walk.held_places[held++] = g_walk.address_place[i];

@@ -48,13 +48,6 @@ float npDistance(const NPfloatXYZ& a, const NPfloatXYZ& b) {
 
 float npClamp(float value, float lo, float hi) { return value < lo ? lo : (value > hi ? hi : value); }
 
-// The root of the pin tree worked in last, or none.
-const NPnode* npActivePinRoot(const NPstate* state) {
-    const int index = state->active_pin_root_index;
-    if (index < 0 || index >= state->root_count) return nullptr;
-    return state->root_list[index];
-}
-
 // The orbit aims at the head of the root pin, 5 of its z scales up.
 void npOrbitTargetFrom(NPstate* state, const NPnode* root) {
     state->orbit_target = {root->translate.x, root->translate.y,
@@ -62,6 +55,12 @@ void npOrbitTargetFrom(NPstate* state, const NPnode* root) {
 }
 
 }  // namespace
+
+const NPnode* npActivePinRoot(const NPstate* state) {
+    const int index = state->active_pin_root_index;
+    if (index < 0 || index >= state->root_count) return nullptr;
+    return state->root_list[index];
+}
 
 // ---------------------------------------------------------------------------
 // Callbacks

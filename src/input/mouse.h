@@ -20,6 +20,9 @@ void npPickSelect(NPstate* state, int id);
 // Makes node the active node of its tree.
 void npNodeActivate(NPstate* state, NPnode* node);
 
+// The root of the pin tree worked in last, or none: the orbit follows it.
+const NPnode* npActivePinRoot(const NPstate* state);
+
 // Sets orbit_target and, if the camera has none, the orbit radius.
 void npCameraOrbitSet(NPstate* state);
 

@@ -366,6 +366,64 @@ TEST_F(NPupdateTest, EveryNodeStepsOnceAndPrintingNodesKeepTheWalkOrder) {
     for (const NPnode* node : nodes) EXPECT_EQ(node->translate.z, node->freeze ? 0.0f : 3.0f) << node->id;
 }
 
+// A dragged root reads the active camera's heading and the orbit reads the
+// root it follows: each must see the other as the walk's order leaves it,
+// wherever the camera hangs.
+TEST_F(NPupdateTest, DragAndOrbitSeeEachOtherInTheWalksOrder) {
+    enum Hang { kCameraTree, kEarlierPinTree, kLaterPinTree };
+    const struct {
+        const char* name;
+        Hang hang;
+        bool dragged;
+        bool camera_first;  // the camera steps before the root
+    } cases[] = {
+        {"camera in the camera tree", kCameraTree, true, true},
+        {"camera on an earlier pin tree", kEarlierPinTree, true, true},
+        {"camera on a later pin tree", kLaterPinTree, true, false},
+        {"orbit only, camera on an earlier pin tree", kEarlierPinTree, false, true},
+        {"orbit only, camera on a later pin tree", kLaterPinTree, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        npCaptureStdout([&] { state = (npStateFree(state), npStateNew()); });
+        NPnode* earlier = pin();
+        NPnode* root = pin();
+        NPnode* later = pin();
+        NPnode* camera = c.hang == kCameraTree ? this->camera()
+                                               : quietNode(c.hang == kEarlierPinTree ? earlier : later, kNPnodeCamera);
+        camera->rotate = {90, 0, 0};
+        camera->rotate_rate = {0, 90, 0};
+        camera->proximity.x = 10;
+        for (NPnode* other : {earlier, later}) other->freeze = 1;
+        root->translate = {0, 0, 5};
+        root->translate_rate = {0, 0, 1};
+        root->selected = c.dragged;
+        state->active_camera = camera;
+        state->active_node = c.dragged ? root : earlier;
+        // The orbit follows the root only when it is not dragged, so that
+        // each case shows one of the two readings.
+        state->active_root_index = 4;
+        state->active_pin_root_index = c.dragged ? 3 : 4;
+        ASSERT_EQ(state->root_list[4], root);
+        state->mouse_mode = 7;
+        state->mouse_delta_avg = {0, 10};
+
+        frames(1);
+        // Heading 0 drags the root back along y; heading 90 along -x.
+        NPfloatXYZ drag = c.camera_first ? NPfloatXYZ{-0.22f, 0, 0} : NPfloatXYZ{0, -0.22f, 0};
+        if (!c.dragged) drag = {0, 0, 0};
+        EXPECT_NEAR(root->translate.x, drag.x, 1e-5);
+        EXPECT_NEAR(root->translate.y, drag.y, 1e-5);
+        EXPECT_FLOAT_EQ(root->translate.z, 6);
+        // The orbit aims at the root as it stood when the camera stepped.
+        if (c.dragged) continue;
+        const float head = 5 * root->scale.z;
+        EXPECT_FLOAT_EQ(state->orbit_target.x, 0);
+        EXPECT_FLOAT_EQ(state->orbit_target.y, 0);
+        EXPECT_FLOAT_EQ(state->orbit_target.z, (c.camera_first ? 5 : 6) + head);
+    }
+}
+
 TEST_F(NPupdateTest, NullNodeIsNeverMoved) {
     NPnode* null_node = state->root_list[0];
     null_node->translate = {1, 2, 3};
