@@ -324,6 +324,19 @@ void BM_UpdateSampleTreesRandomOrder(benchmark::State& b) { npBenchUpdate(b, kNP
 void BM_UpdateWideTreesRandomOrder(benchmark::State& b) { npBenchUpdate(b, kNPsceneWide); }
 void BM_UpdateDeepChain(benchmark::State& b) { npBenchUpdate(b, kNPsceneChain); }
 
+// The loaded table with every pin selected, as after select-all: each node
+// takes the drag step as well.
+void BM_UpdateLoadedTableAllSelected(benchmark::State& bench) {
+    NPstate* state = npBenchScene(kNPsceneLoaded);
+    auto select = [&](int selected) {
+        for (int id = 1; id < kNPnodeMax; ++id)
+            if (NPnode* node = state->node_by_id[id]; node && node->type == kNPnodePin) node->selected = selected;
+    };
+    select(1);
+    for (auto _ : bench) npNodesUpdate(state);
+    select(0);
+}
+
 // The first call after a node is made or deleted anywhere: the walk's order
 // is built again, then the update runs.
 void BM_UpdateAfterLinkChangeLoadedTable(benchmark::State& bench) {
@@ -338,6 +351,7 @@ void BM_UpdateAfterLinkChangeLoadedTable(benchmark::State& bench) {
 
 BENCHMARK(BM_UpdateSampleTreesFileOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateLoadedTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateLoadedTableAllSelected)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorLoadedTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorPackedLoadedTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateSampleTreesRandomOrder)->Unit(benchmark::kMillisecond);
