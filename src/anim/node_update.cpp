@@ -102,6 +102,12 @@ bool npLimitsOn(const NPnode* node) {
     return flags != 0;
 }
 
+// Whether the mouse drags the node this frame: it is selected or active while
+// a pin tree is the active tree.
+bool npNodeDragged(const NPstate* state, const NPnode* node) {
+    return (node->selected || node == state->active_node) && state->active_root_index >= 3;
+}
+
 // One node's motion step, by its kind; kinds above 6 do not move.
 void npNodeMotion(NPstate* state, NPnode* node) {
     switch (node->type) {
@@ -318,7 +324,7 @@ bool npStepStandsAlone(const NPstate* state, const NPnode* node, bool camera_fir
     if (node->freeze) return true;  // its step does nothing
     if (node->type == kNPnodeCamera || node->type == kNPnodeGrid || node == orbit_root) return false;
     const NPnode* parent = node->parent_id;
-    if ((node->selected || node == state->active_node) && state->active_root_index >= 3) {
+    if (npNodeDragged(state, node)) {
         if (!camera_first) return false;
         if (node->branch_level > 0 && !parent) return false;  // the drag's missing-parent line
     }
@@ -417,8 +423,7 @@ void npNodesUpdate(NPstate* state) {
 // ---------------------------------------------------------------------------
 
 void npNodeUpdate(NPstate* state, NPnode* node) {
-    if ((node->selected || node == state->active_node) && state->active_root_index >= 3)
-        npNodeDrag(node, state);
+    if (npNodeDragged(state, node)) npNodeDrag(node, state);
 
     NPfloatXYZ t = node->translate;
     const NPfloatXYZ& tr = node->translate_rate;

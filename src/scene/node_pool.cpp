@@ -88,8 +88,8 @@ bool npBlockAdd(NPpool& pool) {
 NPnode* npNodePoolTake() {
     NPpool& pool = npPool();
     while (pool.first_open < pool.blocks.size() && npBlockFull(pool.blocks[pool.first_open])) ++pool.first_open;
+    // Every block is full here: npBlockAdd points first_open at the new one.
     if (pool.first_open == pool.blocks.size() && !npBlockAdd(pool)) return nullptr;
-    while (npBlockFull(pool.blocks[pool.first_open])) ++pool.first_open;
 
     NPpoolBlock& block = pool.blocks[pool.first_open];
     int word = 0;
