@@ -11,6 +11,7 @@
 #include "input/keymap.h"
 #include "io/table_file.h"
 #include "scene/node_store.h"
+#include "scene/scene_key.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ NPstate* npStateNew() {
 void npStateFree(NPstate* state) {
     if (!state) return;
     npNodeStoreFree(state);
+    delete state->scene_key;
     if (g_state == state) g_state = nullptr;
     free(state);
 }

@@ -6,6 +6,9 @@
 
 #include "scene/data_map.h"
 #include "scene/node.h"
+#include "scene/status.h"
+
+struct NPsceneKey;
 
 constexpr int kNPrecordUrlMax = 4096;       // record_page_url, terminator included
 constexpr int kNPchannelMax = 128;          // channels in the store
@@ -108,6 +111,10 @@ struct NPstate {
     // --- Movement speeds -------------------------------------------------
     float move_speed;
     float move_speed_shift;
+
+    // --- Imported scene and status line -----------------------------------
+    NPsceneKey* scene_key;       // the key of the last keyed scene loaded; none before
+    NPstatus status;
 };
 
 // The one process-wide pointer, for window-toolkit callbacks only; set by

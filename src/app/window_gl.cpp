@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "app/feature_keys.h"
 #include "app/frame_pipeline.h"
 #include "input/keymap.h"
 #include "input/mouse.h"
@@ -147,18 +148,29 @@ void npFullScreenToggle() {
         fullScreenEnter(state);
 }
 
+namespace {
+
+// Feature keys first; every other key goes to the key map.
+void keyEvent(int key, int kind) {
+    NPstate* state = npStateGet();
+    const int modifiers = glutGetModifiers();
+    if (!npFeatureKeyEvent(state, modifiers, key, kind)) npKeyEvent(state, modifiers, key, kind);
+}
+
+}  // namespace
+
 void npKeyDown(unsigned char key, int, int) {
-    npKeyEvent(npStateGet(), glutGetModifiers(), key, kNPkeyDown);
+    keyEvent(key, kNPkeyDown);
 }
 
 void npKeyUp(unsigned char key, int, int) {
-    npKeyEvent(npStateGet(), glutGetModifiers(), key, kNPkeyUp);
+    keyEvent(key, kNPkeyUp);
 }
 
 void npSpecialDown(int key, int, int) {
-    npKeyEvent(npStateGet(), glutGetModifiers(), key, kNPspecialDown);
+    keyEvent(key, kNPspecialDown);
 }
 
 void npSpecialUp(int key, int, int) {
-    npKeyEvent(npStateGet(), glutGetModifiers(), key, kNPspecialUp);
+    keyEvent(key, kNPspecialUp);
 }
