@@ -1,7 +1,8 @@
 // Node table benchmark: saves and loads a table of 262,143 nodes built from
 // the sample scenes, and reads the same file with pandas.read_csv in the same
 // run for comparison. Reports median seconds, the peak memory of a load above
-// the loaded scene's own, and checks that the table round-trips exactly.
+// the loaded scene's own, the time a full store takes to refuse every row of
+// the same table merged into it, and checks that the table round-trips exactly.
 //
 // Run: build/bench/table_io_bench [runs]   (python: QUOR_PYTHON, default /usr/bin/python3)
 //      build/bench/table_io_bench --save FILE   writes the table only
@@ -211,6 +212,19 @@ int main(int argc, char** argv) {
         if (run == 0) exact = same == 1 && nodes == state->node_count;
     }
 
+    // The scene holds every node the store can: merging its own table refuses
+    // every pin row and only updates the permanent nodes.
+    std::vector<double> full_times;
+    const std::string name = std::filesystem::relative(file, std::filesystem::read_symlink("/proc/self/exe").parent_path());
+    for (int run = 0; run < runs; ++run) {
+        quietly([&] {
+            const double start = now();
+            npFileLoad(state, name.c_str());
+            full_times.push_back(now() - start);
+        });
+    }
+    const int refused_rows = state->node_count - 7;
+
     const std::string script =
         "import sys, time, pandas\n"
         "for _ in range(int(sys.argv[2])):\n"
@@ -231,6 +245,8 @@ int main(int argc, char** argv) {
     std::printf("load peak memory above the loaded scene: %.1f MB = %.2f x file   goal 1.5 x\n", overhead_mb,
                 overhead_mb / file_mb);
     std::printf("loaded scene's own memory: %.1f MB\n", scene_mb);
+    std::printf("merge into a full store (%d rows refused): median %.3f s = %.2f us a row   goal 2 us\n",
+                refused_rows, median(full_times), median(full_times) * 1e6 / refused_rows);
     if (!pandas_times.empty()) {
         std::printf("pandas.read_csv: median %.3f s   load is %.1f x faster   goal 3 x\n", median(pandas_times),
                     median(pandas_times) / median(load_times));

@@ -5,10 +5,10 @@
 // a channel. A field converts the number at its start whatever its length.
 #include "io/channel_file.h"
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "io/file_read.h"
 #include "io/number_text.h"
 #include "io/table_file.h"
 #include "io/text_buffer.h"
@@ -19,6 +19,12 @@ constexpr int kFileChannels = 30;     // channels one row fills
 constexpr int kUnplayedRows = 8;      // the last rows of a file are loaded, not played
 constexpr int kEchoRows = 5;
 constexpr size_t kContentEchoMax = 79;
+constexpr int kFieldTextMax = 63;
+
+// The largest channel file the store can hold: a header and one line per
+// sample, each of 30 fields of at most 63 characters, their commas and CR LF.
+constexpr uint64_t kChannelFileMax =
+    uint64_t{kNPchannelSampleMax + 1} * (kFileChannels * (kFieldTextMax + 1) + 1);
 
 // Reads the first 30 fields of one line. A field is a non-empty run of
 // characters other than ',' and '\''; false when one is missing or holds an
@@ -87,15 +93,19 @@ void npChannelFileLoad(NPstate* state) {
     static const char kName[] = "TNG00001.CSV";
     std::printf("\nOpen File: %s\n", kName);
     const std::string path = npAppDirectoryGet() + kName;
-    FILE* file = std::fopen(path.c_str(), "rb");
+    const char* why = nullptr;
+    FILE* file = npRegularFileOpen(path.c_str(), &why);
     if (!file) {
-        std::printf("Failed to open/create file: %s\n", std::strerror(errno));
+        std::printf("Failed to open/create file: %s\n", why);
         std::printf("err 8686 - cannot open file\n");
         std::printf("\n");
         return;
     }
+    static const NPfileLimit kChannelLimit = {
+        kChannelFileMax, "err 8687 - file too large, not read: %s is larger than the largest channel file (%llu bytes)\n",
+        "err 4214 - malloc failed cannot write file\n"};
     NPtextBuffer buffer{};
-    if (!npTextBufferReadReported(&buffer, file, "err 4214 - malloc failed cannot write file\n")) return;
+    if (!npFileReadWhole(file, path.c_str(), kChannelLimit, &buffer)) return;
     if (buffer.length == 0) {
         std::printf("err 8684 - zero bytes read\n");
     } else {

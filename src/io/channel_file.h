@@ -4,7 +4,10 @@
 
 #include "app/state.h"
 
-// Loads "TNG00001.CSV" from the program's directory into the store.
+// Loads "TNG00001.CSV" from the program's directory into the store. Only a
+// regular file is read (anything else gets the cannot-open lines at once),
+// and only one no larger than the largest channel file the store can hold
+// (about 126 MB; a larger one gets one line before any byte is read).
 void npChannelFileLoad(NPstate* state);
 
 // Fills the store from the file text and sets the sample count.

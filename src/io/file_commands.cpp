@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "io/channel_file.h"
+#include "io/file_read.h"
 #include "io/table_file.h"
 #include "platform/spawn.h"
 #include "scene/commands.h"
@@ -32,8 +33,11 @@ FILE* npFileOpenDialog() {
         std::printf("File Open Dialog cancelled by user\n");
         return nullptr;
     }
-    FILE* file = std::fopen(path.c_str(), "r");
+    // Only a regular file: a pipe chosen in the dialog would block the window.
+    const char* why = nullptr;
+    FILE* file = npRegularFileOpen(path.c_str(), &why);
     if (file) std::printf("File Open\n");
+    else std::printf("Failed to open %s: %s\n", path.c_str(), why);
     return file;
 }
 

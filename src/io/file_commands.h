@@ -11,7 +11,8 @@
 void npCmdFile(int code, NPstate* state);
 
 // Shows the open-file dialog (zenity). Returns the chosen file opened for
-// reading, or none when the dialog is cancelled, fails or zenity is missing.
+// reading, or none when the dialog is cancelled, fails or zenity is missing,
+// or when the choice is not a regular file it can open (one line says why).
 FILE* npFileOpenDialog();
 
 // Shows the save-file dialog (zenity). Returns the chosen path, or an empty

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "io/number_text.h"
 #include "scene/node.h"
 
 constexpr int kNPtableColumns = 94;
@@ -92,3 +93,23 @@ static_assert(offsetof(NPnode, auto_zoom) == offsetof(NPnode, topo) + 8);
 static_assert(offsetof(NPnode, trigger_lo) == offsetof(NPnode, trigger_hi) + 3);
 static_assert(offsetof(NPnode, proximity) == offsetof(NPnode, limit_hi) + 24);
 static_assert(offsetof(NPnode, record_id) == offsetof(NPnode, value) + 12);
+
+// The longest row the writer can make: every column at its widest text (an
+// integer's 11 characters, a float's kNPfixed6TextMax, a byte's 3), the 93
+// commas and the CR LF.
+constexpr size_t npTableRowTextMax() {
+    size_t length = (kNPtableColumns - 1) + 2;
+    for (const NPtableColumn& column : kNPtableColumnList) {
+        switch (column.field) {
+            case NPcolumnField::kFloat: length += kNPfixed6TextMax; break;
+            case NPcolumnField::kByte: length += 3; break;
+            default: length += kNPintTextMax; break;
+        }
+    }
+    return length;
+}
+
+// The largest node table the store can hold: a header (under 4 KB, a
+// version-1 table's leading line break included) and one row of the longest
+// kind for every id. A larger file is refused before it is read.
+constexpr uint64_t kNPtableFileMax = 4096 + uint64_t{kNPnodeMax - 1} * npTableRowTextMax();

@@ -9,17 +9,23 @@
 
 // Formats the scene into a node table and stores it under `name` (relative to
 // the current working directory), reporting on the console. The table goes to
-// a temporary file beside the target, is synced and renamed over it (through
+// an unnamed file beside the target, is synced and renamed over it (through
 // a symbolic link to its target, keeping the old permission bits), so on any
-// failure the previous file is left byte for byte as it was, the temporary
-// file is removed and the err line is printed.
+// failure, a file size limit included, the previous file is left byte for
+// byte as it was, nothing else is left in the folder and the err line is
+// printed. A target that is not a regular file, or that the user may not
+// write, is refused with the err line (io/save_file.h).
 void npFileSave(NPstate* state, const char* name);
 
-// Loads the table `name` from the program's directory into the scene; a file
-// that cannot be read whole prints its err line and leaves the scene as it was.
+// Loads the table `name` from the program's directory into the scene. A name
+// that is not a regular file gets the cannot-open lines at once (a pipe is
+// never waited on), a file larger than kNPtableFileMax one line before any
+// byte is read; a file that cannot be read whole prints its err line and
+// leaves the scene as it was.
 void npFileLoad(NPstate* state, const char* name);
 
-// Loads a table from an already open file (or none) and closes it.
+// Loads a table from an already open file (or none) and closes it; the same
+// checks as npFileLoad, with the name the file was opened under.
 void npFileLoadStream(NPstate* state, FILE* file);
 
 // The program's directory, ending with '/'; prints "CWD Path: ...".

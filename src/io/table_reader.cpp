@@ -9,6 +9,7 @@
 #include "io/table_reader.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,8 @@
 #include "io/number_text.h"
 #include "io/table_columns.h"
 #include "io/text_buffer.h"
+#include "io/textures.h"
+#include "render/geometry_ids.h"
 #include "scene/node_store.h"
 
 namespace {
@@ -56,10 +59,57 @@ int truncToInt(float value) {
 
 // Deletes an orphan that cannot join a tree, with its subtree, so that no
 // node lives outside every tree (never drawn, saved or deletable).
-void dropOrphan(NPstate* state, NPnode* orphan, int file_id) {
+void dropOrphan(NPstate* state, NPtableLoad* load, NPnode* orphan, int file_id) {
     const int node_id = orphan->id;
-    npNodeDelete(orphan, state);
+    if (npLoadLineShow(&load->report, NPloadLine::kOrphanDropped)) npNodeDelete(orphan, state);
+    else npNodeDeleteSilently(orphan, state);
     if (fileIdInRange(file_id) && state->id_map[file_id] == node_id) state->id_map[file_id] = 0;
+}
+
+// npNodeNew for a row, refusing in constant time: once the store is full the
+// first refusal prints its err line and every later one is only counted, for
+// the one line after the load. Other refusals are lines of their kind.
+NPnode* loadNodeNew(NPtableLoad* load, NPnode* parent, NPstate* state, int kind) {
+    const NPnodeRefusal refusal = npNodeNewRefusal(parent, state);
+    if (refusal == NPnodeRefusal::kNone) return npNodeNew(parent, state, kind);
+    if (refusal == NPnodeRefusal::kStoreFull) {
+        if (load->report.left_out++ == 0) std::printf("%s", npNodeRefusalLine(refusal));
+    } else {
+        const NPloadLine line = refusal == NPnodeRefusal::kChildrenFull ? NPloadLine::kChildrenFull : NPloadLine::kRootsFull;
+        npLoadPrint(&load->report, line, "%s", npNodeRefusalLine(refusal));
+    }
+    return nullptr;
+}
+
+// An index field's valid range, for the clamp on load.
+struct IndexField {
+    size_t offset;
+    const char* name;
+    int low, high;
+};
+constexpr IndexField kIndexFields[] = {
+    {offsetof(NPnode, texture_id), "texture_id", 0, kNPtextureMax},
+    {offsetof(NPnode, geometry), "geometry", 0, kNPgeoCount - 1},
+    {offsetof(NPnode, topo), "topo", 0, kNPtopoPin},
+    {offsetof(NPnode, facet), "facet", 0, 6},
+    {offsetof(NPnode, channel.x), "channel_x", 0, kNPchannelMax - 1},
+    {offsetof(NPnode, channel.y), "channel_y", 0, kNPchannelMax - 1},
+    {offsetof(NPnode, channel.z), "channel_z", 0, kNPchannelMax - 1},
+};
+
+// Values far outside these ranges made the property keys overflow; they are
+// set to the nearest end of the range.
+void indexFieldsClamp(NPtableLoad* load, NPnode* node, int file_id) {
+    char* const record = reinterpret_cast<char*>(node);
+    for (const IndexField& field : kIndexFields) {
+        int value;
+        std::memcpy(&value, record + field.offset, sizeof value);
+        const int clamped = std::clamp(value, field.low, field.high);
+        if (clamped == value) continue;
+        npLoadPrint(&load->report, NPloadLine::kClamped, "warning 4259 - id: %d   %s %d out of range, set to %d\n",
+                    file_id, field.name, value, clamped);
+        std::memcpy(record + field.offset, &clamped, sizeof clamped);
+    }
 }
 
 }  // namespace
@@ -90,12 +140,13 @@ NPnode* npNodeReadRow(NPstate* state, NPtableLoad* load, int version, const char
     }
     if (count == 0) return nullptr;
     if (count < kNPtableColumns) {
-        std::printf("err 4256 - scanNumRet: %d  id: %d\n", count, values[0].i);
+        npLoadPrint(&load->report, NPloadLine::kShortRow, "err 4256 - scanNumRet: %d  id: %d\n", count, values[0].i);
         return nullptr;
     }
     const int file_id = values[0].i;
     if (values[kNPtableColumns - 1].i != kNPnodeSizeValue) {
-        std::printf("err 4257 - unexpected end line size: %d\n", values[kNPtableColumns - 1].i);
+        npLoadPrint(&load->report, NPloadLine::kSizeColumn, "err 4257 - unexpected end line size: %d\n",
+                    values[kNPtableColumns - 1].i);
     }
     int type = values[1].i;
     if (version == 1 && type == 8) type = kNPnodePin;
@@ -115,6 +166,7 @@ NPnode* npNodeReadRow(NPstate* state, NPtableLoad* load, int version, const char
         }
     }
     if (version == 1) npNodeConvertV1(node);
+    indexFieldsClamp(load, node, file_id);
 
     ++state->load_count;
     if (state->load_count < 12) {
@@ -137,19 +189,19 @@ NPnode* npNodeFindOrCreate(NPstate* state, NPtableLoad* load, int branch_level, 
     NPnode* node = nullptr;
     if (branch_level <= 0) {
         switch (type) {
-            case kNPnodeNull: node = id == 1 ? null_node : npNodeNew(nullptr, state, kNPnodeNull); break;
+            case kNPnodeNull: node = id == 1 ? null_node : loadNodeNew(load, nullptr, state, kNPnodeNull); break;
             case kNPnodeCamera: node = camera_root; break;
             case kNPnodePin:
-                node = npNodeNew(nullptr, state, kNPnodePin);
-                if (node && version == 1) npNodeNew(node, state, kNPnodePin);
+                node = loadNodeNew(load, nullptr, state, kNPnodePin);
+                if (node && version == 1) loadNodeNew(load, node, state, kNPnodePin);
                 break;
             case kNPnodeGrid: node = main_grid; break;
-            default: std::printf("err 4840 - id: %d type: %d unknown\n", id, type); return nullptr;
+            default: npLoadPrint(&load->report, NPloadLine::kUnknownType, "err 4840 - id: %d type: %d unknown\n", id, type); return nullptr;
         }
     } else {
         NPnode* parent = nullptr;
         if (!fileIdInRange(parent_id)) {
-            std::printf("err 4834 - id: %d out of range, npMapSortAdd()\n", parent_id);
+            npLoadPrint(&load->report, NPloadLine::kParentRange, "err 4834 - id: %d out of range, npMapSortAdd()\n", parent_id);
         } else {
             parent = mapLookup(state, parent_id);
         }
@@ -157,13 +209,13 @@ NPnode* npNodeFindOrCreate(NPstate* state, NPtableLoad* load, int branch_level, 
         const int camera_slot = id - 3;
         if (branch_level == 1 && type == kNPnodeCamera) {
             const bool existing = camera_slot >= 0 && camera_slot <= 3 && camera_slot < camera_root->child_count;
-            node = existing ? camera_root->child_list_id[camera_slot] : npNodeNew(camera_root, state, kNPnodeCamera);
+            node = existing ? camera_root->child_list_id[camera_slot] : loadNodeNew(load, camera_root, state, kNPnodeCamera);
         } else if (branch_level == 1 && type == kNPnodePin && version == 1 && parent->child_count > 0) {
             node = parent->child_list_id[0];
         } else if (branch_level == 1 && type == kNPnodeGrid && version == 1) {
-            node = npNodeNew(main_grid, state, kNPnodeGrid);
+            node = loadNodeNew(load, main_grid, state, kNPnodeGrid);
         } else {
-            node = npNodeNew(parent, state, type);
+            node = loadNodeNew(load, parent, state, type);
         }
     }
     if (!node) return nullptr;
@@ -175,10 +227,10 @@ void npMapSortAdd(NPstate* state, NPtableLoad* load, int id, int parent_id, NPno
     if (!fileIdInRange(id)) {
         // The node cannot be a parent for later rows, but it may still be
         // attached to its own parent below.
-        std::printf("err 4833 - id: %d out of range, npMapSortAdd()\n", id);
+        npLoadPrint(&load->report, NPloadLine::kIdRange, "err 4833 - id: %d out of range, npMapSortAdd()\n", id);
     } else {
         if (state->id_map[id] != 0) {
-            std::printf("warning 4834 - id: %d previously used in table, overwriting\n", id);
+            npLoadPrint(&load->report, NPloadLine::kIdReused, "warning 4834 - id: %d previously used in table, overwriting\n", id);
         }
         state->id_map[id] = node->id;
     }
@@ -189,9 +241,9 @@ void npMapSortAdd(NPstate* state, NPtableLoad* load, int id, int parent_id, NPno
             state->orphan_parent_id[state->orphan_count] = parent_id;
             load->orphan_node.push_back(node->id);
             ++state->orphan_count;
-            std::printf("orphanID: %d   parentID: %d\n", id, parent_id);
+            npLoadPrint(&load->report, NPloadLine::kOrphanNoted, "orphanID: %d   parentID: %d\n", id, parent_id);
         } else {
-            std::printf("err 4835 - kNPorphanMax node limit exceeded\n");
+            npLoadPrint(&load->report, NPloadLine::kOrphanTableFull, "err 4835 - kNPorphanMax node limit exceeded\n");
         }
     } else if (node->parent_id) {
         treeJoin(load, node->id, node->parent_id->id);
@@ -211,22 +263,24 @@ void npMapAttachOrphans(NPstate* state, NPtableLoad* load) {
         NPnode* orphan = nodeById(state, load->orphan_node[i]);
         NPnode* parent = mapLookup(state, file_parent_id);
         if (parent == null_node) {
-            if (orphan) dropOrphan(state, orphan, file_id);
-            std::printf("err 4838 - orphan id: %d   missing parent id: %d\n", file_id, file_parent_id);
+            if (orphan) dropOrphan(state, load, orphan, file_id);
+            npLoadPrint(&load->report, NPloadLine::kMissingParent, "err 4838 - orphan id: %d   missing parent id: %d\n",
+                        file_id, file_parent_id);
         } else if (!orphan || !parent || treeFind(load, parent->id) == treeFind(load, orphan->id)) {
             // No parent, or the parent lies in the orphan's own subtree.
-            std::printf("err 4835 - node or nodeParent is NULL\n");
-            if (orphan) dropOrphan(state, orphan, file_id);
+            npLoadPrint(&load->report, NPloadLine::kNoParent, "err 4835 - node or nodeParent is NULL\n");
+            if (orphan) dropOrphan(state, load, orphan, file_id);
         } else if (parent->child_count >= kNPnodeChildMax || !npNodeChildListReserve(parent)) {
-            std::printf("err 4836 - kNPnodeChildMax, cannot add to parent\n");
-            dropOrphan(state, orphan, file_id);
+            npLoadPrint(&load->report, NPloadLine::kParentFull, "err 4836 - kNPnodeChildMax, cannot add to parent\n");
+            dropOrphan(state, load, orphan, file_id);
         } else {
             orphan->parent_id = parent;
             parent->child_list_id[parent->child_count++] = orphan;
             npNodeLinksChanged();
             treeJoin(load, orphan->id, parent->id);
             attached = true;
-            std::printf("orphan id: %d attached to parent id: %d\n", file_id, file_parent_id);
+            npLoadPrint(&load->report, NPloadLine::kAttached, "orphan id: %d attached to parent id: %d\n", file_id,
+                        file_parent_id);
         }
     }
     // Levels are set once for every tree after all orphans are in: setting
@@ -301,7 +355,7 @@ void npNodeConvertV1(NPnode* node) {
 
 // ----------------------------------------------------------- the whole table
 
-void npMapRead(NPstate* state, const char* text, size_t length) {
+void npMapRead(NPstate* state, const char* text, size_t length, const char* name) {
     if (length == 0) return;
     const char* const end = text + length;
     const int version = text[0] == '\n' || text[0] == '\r' ? 1 : 2;
@@ -336,6 +390,7 @@ void npMapRead(NPstate* state, const char* text, size_t length) {
                     last->id, last->type, last->branch_level, last->color_index, last->record_id);
     }
     npMapAttachOrphans(state, &load);
+    npLoadReportFinish(&load.report, name);
     std::printf("\nNode Count: %d\n", state->load_count);
 
     NPnode* const null_node = state->root_list[0];

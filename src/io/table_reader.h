@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "io/table_load_report.h"
 
 constexpr int kNPorphanMax = 262143;
 
@@ -20,13 +21,20 @@ struct NPtableLoad {
     // a small load touches only the few pages it uses.
     std::unique_ptr<int[], decltype(&std::free)> tree_link{nullptr, &std::free};
     std::vector<int> loaded;        // node id of every row that yielded a node
+    NPloadReport report{};          // lines printed and held back, rows left out
 };
 
-// Parses the table text (version 1 or 2) and merges it into the scene.
-void npMapRead(NPstate* state, const char* text, size_t length);
+// Parses the table text (version 1 or 2) and merges it into the scene. Each
+// kind of per-row message is printed for the first twenty rows only, then
+// counted; the counts of the rest, and of the rows a full store left out
+// (refused in constant time each), follow in one line each, naming `name`
+// (the table's file; none for text from elsewhere).
+void npMapRead(NPstate* state, const char* text, size_t length, const char* name = nullptr);
 
 // Reads one row from [line, end) (one line, without its line break). Returns
 // the node filled from it, or none when the row is refused (and says why).
+// Index fields out of their range (texture, geometry, topology, facet,
+// channels) are clamped into it, with a warning.
 NPnode* npNodeReadRow(NPstate* state, NPtableLoad* load, int version, const char* line,
                       const char* end);
 

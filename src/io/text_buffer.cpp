@@ -46,37 +46,25 @@ void npTextBufferFree(NPtextBuffer* buffer) {
     *buffer = NPtextBuffer{};
 }
 
-bool npTextBufferReadFile(NPtextBuffer* buffer, FILE* file) {
-    // The file's size is only a first guess (it may be a pipe or still
-    // growing); one spare byte lets the loop see the end without a regrow.
+bool npTextBufferReadFile(NPtextBuffer* buffer, FILE* file, size_t limit) {
+    // The file's size is only a first guess (it may still be growing); one
+    // spare byte lets the loop see the end without a regrow.
     struct stat info {};
     size_t guess = 0;
     if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
         guess = static_cast<size_t>(info.st_size);
     }
+    if (guess > limit) guess = limit;
     if (!npTextBufferReserve(buffer, guess + 1)) return false;
     prefault(buffer->data + buffer->length, guess + 1);
+    const size_t start = buffer->length;
     for (;;) {
-        const size_t room = buffer->capacity - buffer->length;
+        size_t room = buffer->capacity - buffer->length;
+        const size_t left = limit + 1 - (buffer->length - start);
+        if (room > left) room = left;
         const size_t got = std::fread(buffer->data + buffer->length, 1, room, file);
         buffer->length += got;
-        if (got < room) return !std::ferror(file);
+        if (got < room || buffer->length - start > limit) return !std::ferror(file);
         if (!npTextBufferReserve(buffer, 65536)) return false;
     }
-}
-
-bool npTextBufferReadReported(NPtextBuffer* buffer, FILE* file, const char* no_memory_line) {
-    if (!npTextBufferReadFile(buffer, file)) {
-        if (!std::ferror(file)) {
-            std::fputs(no_memory_line, stdout);
-            std::fclose(file);
-            npTextBufferFree(buffer);
-            return false;
-        }
-        std::printf("err 4218 - file read failure, returned: %ld\n", static_cast<long>(buffer->length));
-        buffer->length = 0;
-    } else if (buffer->length == 0) {
-        std::printf("err 4218 - file read failure, returned: %d\n", 0);
-    }
-    return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -19,17 +20,11 @@ bool npTextBufferReserve(NPtextBuffer* buffer, size_t extra);
 // Releases the block; the buffer is empty afterwards.
 void npTextBufferFree(NPtextBuffer* buffer);
 
-// Reads the whole of `file` into the buffer, however large it is. Returns
-// false when memory runs out or the read fails; what was read stays in it.
-bool npTextBufferReadFile(NPtextBuffer* buffer, FILE* file);
-
-// Reads the whole of `file` for a loader, reporting on the console. When
-// memory runs out it prints `no_memory_line`, closes the file, frees the
-// buffer and returns false. A failed read prints its err line and leaves the
-// buffer empty: a file read only in part would load wrong (misplaced samples,
-// rows lost silently), so nothing of it is used. Otherwise true, the file
-// still open.
-bool npTextBufferReadReported(NPtextBuffer* buffer, FILE* file, const char* no_memory_line);
+// Reads `file` to its end into the buffer, but no more than `limit` + 1
+// bytes, so a caller can tell a file longer than `limit` from one that fits.
+// Returns false when memory runs out or the read fails; what was read stays
+// in it.
+bool npTextBufferReadFile(NPtextBuffer* buffer, FILE* file, size_t limit = SIZE_MAX - 1);
 
 // Lines of text end with LF, CR LF or a lone CR.
 

@@ -247,14 +247,14 @@ void activeFieldsRepair(const NPnode* gone, NPstate* state) {
 }
 
 // Steps 4 to 7 for one node whose children are already gone.
-void nodeUnlinkRelease(NPnode* node, NPstate* state) {
+void nodeUnlinkRelease(NPnode* node, NPstate* state, bool report) {
     npNodeLinksChanged();
     if (node->branch_level == 0)
         rootUnlink(node, state);
     else
         childUnlink(node, state);
     activeFieldsRepair(node, state);
-    printf("Delete id: %d   Select id: %d\n", node->id, state->active_node ? state->active_node->id : 0);
+    if (report) printf("Delete id: %d   Select id: %d\n", node->id, state->active_node ? state->active_node->id : 0);
 
     if (node->id > 0 && node->id < kNPnodeMax && state->node_by_id[node->id] == node)
         state->node_by_id[node->id] = nullptr;
@@ -336,22 +336,34 @@ void npNodeStoreFree(NPstate* state) {
     state->active_node = state->active_camera = state->active_grid = state->active_pin = nullptr;
 }
 
+NPnodeRefusal npNodeNewRefusal(const NPnode* parent, const NPstate* state) {
+    // Every id live: checked here, since finding that out from the id table
+    // means a scan of all of it.
+    if (state->node_count >= kIdLast) return NPnodeRefusal::kStoreFull;
+    if (parent && parent->child_count >= kNPnodeChildMax) return NPnodeRefusal::kChildrenFull;
+    if (!parent && state->root_count >= kNPnodeRootMax) return NPnodeRefusal::kRootsFull;
+    return NPnodeRefusal::kNone;
+}
+
+const char* npNodeRefusalLine(NPnodeRefusal refusal) {
+    switch (refusal) {
+        case NPnodeRefusal::kStoreFull: return "err 4487 - kNPnodeMax hit, max new nodes hit limit\n";
+        case NPnodeRefusal::kChildrenFull: return "err 4488 - kNPnodeChildMax hit, cannot create child node\n";
+        case NPnodeRefusal::kRootsFull: return "err 4489 - kNPnodeRootMax - max root nodes hit limit\n";
+        case NPnodeRefusal::kNone: break;
+    }
+    return "";
+}
+
 NPnode* npNodeNew(NPnode* parent, NPstate* state, int kind) {
-    if (state->node_count >= kNPnodeMax) {
-        printf("err 4487 - kNPnodeMax hit, max new nodes hit limit\n");
-        return nullptr;
-    }
-    if (parent && parent->child_count >= kNPnodeChildMax) {
-        printf("err 4488 - kNPnodeChildMax hit, cannot create child node\n");
-        return nullptr;
-    }
-    if (!parent && state->root_count >= kNPnodeRootMax) {
-        printf("err 4489 - kNPnodeRootMax - max root nodes hit limit\n");
+    const NPnodeRefusal refusal = npNodeNewRefusal(parent, state);
+    if (refusal != NPnodeRefusal::kNone) {
+        printf("%s", npNodeRefusalLine(refusal));
         return nullptr;
     }
     const int id = idFind(state);
     if (id == 0) {
-        printf("err 4487 - kNPnodeMax hit, max new nodes hit limit\n");
+        printf("%s", npNodeRefusalLine(NPnodeRefusal::kStoreFull));
         return nullptr;
     }
     NPnode* node = npNodePoolTake();
@@ -405,7 +417,9 @@ NPnode* npNodeNew(NPnode* parent, NPstate* state, int kind) {
     return node;
 }
 
-void npNodeDelete(NPnode* node, NPstate* state) {
+namespace {
+
+void treeDelete(NPnode* node, NPstate* state, bool report) {
     if (!node) return;
     if (isLockedRoot(node, state)) {
         printf("Root id: %d Locked - Delete Disabled\n", node->id);
@@ -433,9 +447,15 @@ void npNodeDelete(NPnode* node, NPstate* state) {
             if (lister->child_list_id[lister->child_count - 1] == top && top->parent_id != lister)
                 lister->child_list_id[--lister->child_count] = nullptr;
         }
-        nodeUnlinkRelease(top, state);
+        nodeUnlinkRelease(top, state, report);
     }
 }
+
+}  // namespace
+
+void npNodeDelete(NPnode* node, NPstate* state) { treeDelete(node, state, true); }
+
+void npNodeDeleteSilently(NPnode* node, NPstate* state) { treeDelete(node, state, false); }
 
 void npCameraPreset(NPnode* camera, int slot) {
     if (!camera) return;

@@ -23,10 +23,22 @@ bool npSceneInit(NPstate* state);
 // live nodes: once every id has been handed out, a deleted node's id is.
 NPnode* npNodeNew(NPnode* parent, NPstate* state, int kind);
 
+// Why npNodeNew would refuse a node under `parent` (none: a root), found in
+// constant time: a full store, a full child list, a full root list.
+enum class NPnodeRefusal { kNone, kStoreFull, kChildrenFull, kRootsFull };
+NPnodeRefusal npNodeNewRefusal(const NPnode* parent, const NPstate* state);
+
+// The err line npNodeNew prints for `refusal` ("" for kNone).
+const char* npNodeRefusalLine(NPnodeRefusal refusal);
+
 // Deletes the node with its whole subtree, deepest and last children first,
 // printing one "Delete id" line per node; roots 0 to 2 are refused. Walks
 // the subtree without recursion, so a chain of any depth is safe.
 void npNodeDelete(NPnode* node, NPstate* state);
+
+// npNodeDelete without the "Delete id" lines, for a loader that has already
+// said enough about the nodes it drops.
+void npNodeDeleteSilently(NPnode* node, NPstate* state);
 
 // Resets a camera and puts it at the preset view for `slot`.
 void npCameraPreset(NPnode* camera, int slot);

@@ -1,6 +1,8 @@
 // Property commands: channel numbers, colour and alpha, texture, freeze and
 // hide, limits, point size and line width, segments, shader, geometry,
 // topology and facet, and ratio of one node; and the 20-colour palette.
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 
 #include "render/geometry_ids.h"
@@ -25,6 +27,9 @@ constexpr int kNPfacetLast = 6;
 constexpr float kNPsizeLast = 5.0f;  // point size and line width
 constexpr float kNPratioStep = 0.01f;
 
+// Steps are taken in 64 bits and brought back into range before they are
+// stored, so no value a table can hold makes them overflow.
+
 // The x, y and z components of an integer triple whose axis flag is set.
 template <typename Step>
 void npAxesApply(const NPstate* state, NPintXYZ* value, Step step) {
@@ -33,13 +38,21 @@ void npAxesApply(const NPstate* state, NPintXYZ* value, Step step) {
     if (state->axis_z) value->z = step(value->z);
 }
 
+// `value` + `step`; below `low` it becomes `below`, then above `high` it
+// becomes `above`.
+int npStepWrap(int value, int step, int low, int high, int below, int above) {
+    int64_t next = int64_t{value} + step;
+    if (next < low) next = below;
+    if (next > high) next = above;
+    return static_cast<int>(next);
+}
+
 // Point size and line width: one larger, and back to 0 once they were at
 // the largest size, so 4.5 goes to 5.5 before it wraps.
 float npSizeStep(float size) { return size >= kNPsizeLast ? 0.0f : size + 1.0f; }
 
 void npTopoStep(NPnode* node) {
-    node->topo++;
-    if (node->topo > 4) node->topo = 0;
+    node->topo = int64_t{node->topo} + 1 > 4 ? 0 : node->topo + 1;
     switch (node->topo) {
         case kNPtopoDefault:
             node->geometry = node->branch_level == 0 ? kNPgeoPin : kNPgeoTorus;
@@ -111,9 +124,9 @@ void npPaletteLookup(int* index, NPubyteRGBA* color) {
 void npCmdChannel(NPnode* node, int code, NPstate* state) {
     const int count = state->channel_count;
     if (code == kNPcmdChannelPrev) {
-        npAxesApply(state, &node->channel, [count](int c) { return c - 1 < 0 ? count - 1 : c - 1; });
+        npAxesApply(state, &node->channel, [count](int c) { return c <= 0 ? count - 1 : c - 1; });
     } else if (code == kNPcmdChannelNext) {
-        npAxesApply(state, &node->channel, [count](int c) { return c + 1 >= count ? 0 : c + 1; });
+        npAxesApply(state, &node->channel, [count](int c) { return int64_t{c} + 1 >= count ? 0 : c + 1; });
     } else {
         return;
     }
@@ -131,7 +144,8 @@ void npCmdProperty(NPstate* state, int code) {
             break;
         case kNPcmdColorPrev:
         case kNPcmdColorNext:
-            node->color_index += code == kNPcmdColorNext ? 1 : -1;
+            // Wrapped before the step, so the step cannot overflow.
+            node->color_index = node->color_index % kNPpaletteSize + (code == kNPcmdColorNext ? 1 : -1);
             npPaletteLookup(&node->color_index, &node->color);
             std::printf("color index: %d   r: %d   g: %d   b: %d\n", node->color_index,
                         node->color.r, node->color.g, node->color.b);
@@ -145,9 +159,8 @@ void npCmdProperty(NPstate* state, int code) {
             std::printf("alpha: %d\n", node->color.a);
             break;
         case kNPcmdTexture:
-            node->texture_id += shift ? -1 : 1;
-            if (node->texture_id < 0) node->texture_id = state->texture_last;
-            if (node->texture_id > state->texture_last) node->texture_id = 0;
+            node->texture_id = npStepWrap(node->texture_id, shift ? -1 : 1, 0, state->texture_last,
+                                          state->texture_last, 0);
             std::printf("textureID: %d\n", node->texture_id);
             break;
         case kNPcmdFreeze:
@@ -167,25 +180,20 @@ void npCmdProperty(NPstate* state, int code) {
         case kNPcmdLineWidth: node->line_width = npSizeStep(node->line_width); break;
         case kNPcmdSegments:
             npAxesApply(state, &node->segments,
-                        [shift](int s) { return shift ? (s - 1 < 0 ? 0 : s - 1) : s + 1; });
+                        [shift](int s) { return shift ? (s <= 0 ? 0 : s - 1) : (s == INT_MAX ? s : s + 1); });
             std::printf("segments x: %d   y: %d   z: %d\n", node->segments.x, node->segments.y,
                         node->segments.z);
             break;
         case kNPcmdShader:
-            node->shader += shift ? -1 : 1;
-            if (node->shader > kNPshaderLast) node->shader = 0;
-            if (node->shader < 0) node->shader = kNPshaderLast;
+            node->shader = npStepWrap(node->shader, shift ? -1 : 1, 0, kNPshaderLast, kNPshaderLast, 0);
             break;
         case kNPcmdGeometry:
-            node->geometry += shift ? -1 : 1;
-            if (node->geometry > kNPgeometryLast) node->geometry = 0;
-            if (node->geometry < 0) node->geometry = kNPgeometryLast;
+            node->geometry = npStepWrap(node->geometry, shift ? -1 : 1, 0, kNPgeometryLast, kNPgeometryLast, 0);
             std::printf("geometry: %d\n", node->geometry);
             break;
         case kNPcmdTopo:
             if (shift) {
-                node->facet++;
-                if (node->facet > kNPfacetLast) node->facet = 1;
+                node->facet = int64_t{node->facet} + 1 > kNPfacetLast ? 1 : node->facet + 1;
                 std::printf("facet: %d\n", node->facet);
             } else {
                 npTopoStep(node);
