@@ -7,13 +7,16 @@
 #include "app/state.h"
 
 constexpr int kNPtextureMax = 256;
-// Decoded bytes all images of one search may take together; an image that
-// would pass it is skipped, so a folder of huge maps cannot exhaust memory.
+// Bytes the textures of one context may take together, each counted at its
+// peak while it is made (io/texture_budget.h); an image that would pass it is
+// skipped from its header, so a folder of huge maps cannot exhaust memory.
 constexpr int64_t kNPtextureBudgetBytes = int64_t{256} << 20;
 
 // Searches quormaps/map00001.jpg to map00256.jpg (relative to the working
 // directory) and creates a texture from each image it can decode, setting
 // texture_last to the last name created. Images larger than the GL maximum
-// texture size on a side, or past `budget` decoded bytes for the whole
-// search, are skipped with one line each.
+// texture size on a side, or whose making would pass `budget` (with what the
+// textures before them keep), are skipped with one line each before they are
+// decoded. Does nothing, and prints nothing, in a context that already holds
+// the textures: they are loaded once per GL context.
 void npTexturesLoad(NPstate* state, int64_t budget = kNPtextureBudgetBytes);

@@ -1,5 +1,6 @@
 // Texture library: decodes the numbered maps with SOIL's decoder and uploads
-// them as mipmapped textures, after checking each image's size from its header.
+// them as mipmapped textures, after checking each image's size and what making
+// it into a texture costs from its header, once per GL context.
 #include "io/textures.h"
 
 #include <GL/gl.h>
@@ -8,39 +9,50 @@
 #include <SOIL/stb_image_aug.h>
 
 #include <cstdio>
-#include <utility>
+#include <cstring>
 #include <vector>
 
 #include "io/image_file.h"
 #include "io/image_size.h"
+#include "io/texture_budget.h"
 
 namespace {
 
 constexpr unsigned int kNPtextureFlags =
     SOIL_FLAG_MIPMAPS | SOIL_FLAG_INVERT_Y | SOIL_FLAG_NTSC_SAFE_RGB | SOIL_FLAG_COMPRESS_TO_DXT;
 
-// The names this loader created in one GL context.
-struct NPtextureSet {
+// The first texture this loader made in each GL context, 0 for none.
+struct NPtextureContext {
     GLXContext context;
-    std::vector<GLuint> names;
+    GLuint first;
 };
 
-// A reload in a context that already holds our textures replaces them under
-// the same names, so nodes keep pointing at the same maps and toggling full
-// screen back and forth does not pile up copies (GL does not hand out a
-// deleted name again at once, so deleting and creating would shift names).
-std::vector<GLuint>& contextTextures() {
-    static std::vector<NPtextureSet> sets;
+// The record of the current context. A context's address can be handed out
+// again once it is destroyed: a recorded first texture that is no texture
+// here shows that, and the record is started again.
+NPtextureContext& contextRecord(bool* loaded) {
+    static std::vector<NPtextureContext> records;
     const GLXContext context = glXGetCurrentContext();
-    for (NPtextureSet& set : sets)
-        if (set.context == context) return set.names;
-    sets.push_back({context, {}});
-    return sets.back().names;
+    for (NPtextureContext& record : records) {
+        if (record.context != context) continue;
+        *loaded = record.first != 0 && glIsTexture(record.first);
+        if (!*loaded) record.first = 0;
+        return record;
+    }
+    records.push_back({context, 0});
+    *loaded = false;
+    return records.back();
 }
 
-// Decodes and uploads one open image into `reuse` (or a new name when it is
-// SOIL_CREATE_NEW_ID); 0 when it cannot be decoded or created.
-unsigned int textureCreate(FILE* file, unsigned int reuse) {
+// Whether SOIL will compress: it asks for the same extension.
+bool dxtOffered() {
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return extensions && std::strstr(extensions, "GL_EXT_texture_compression_s3tc");
+}
+
+// Decodes and uploads one open image under a new name; 0 when it cannot be
+// decoded or created.
+unsigned int textureCreate(FILE* file) {
     int width = 0;
     int height = 0;
     int channels = 0;
@@ -48,7 +60,7 @@ unsigned int textureCreate(FILE* file, unsigned int reuse) {
     unsigned char* pixels = stbi_load_from_file(file, &width, &height, &channels, 0);
     if (!pixels) return 0;
     const unsigned int name =
-        SOIL_create_OGL_texture(pixels, width, height, channels, reuse, kNPtextureFlags);
+        SOIL_create_OGL_texture(pixels, width, height, channels, SOIL_CREATE_NEW_ID, kNPtextureFlags);
     SOIL_free_image_data(pixels);
     return name;
 }
@@ -56,15 +68,15 @@ unsigned int textureCreate(FILE* file, unsigned int reuse) {
 }  // namespace
 
 void npTexturesLoad(NPstate* state, int64_t budget) {
+    bool loaded = false;
+    NPtextureContext& record = contextRecord(&loaded);
+    if (loaded) return;  // the same context still holds them
     printf("\nSearching For Textures\n");
-
-    std::vector<GLuint>& loaded = contextTextures();
-    const std::vector<GLuint> previous = std::move(loaded);
-    loaded.clear();
 
     GLint max_size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
-    int64_t budget_left = budget;
+    const bool dxt = dxtOffered();
+    int64_t kept = 0;  // what the textures made so far keep in the GL
 
     for (int n = 1; n <= kNPtextureMax; ++n) {
         char path[32];
@@ -79,34 +91,28 @@ void npTexturesLoad(NPstate* state, int64_t budget) {
             fclose(file);
             continue;
         }
-        const int64_t bytes = int64_t{size.width} * size.height * size.channels;
         if (size.width > max_size || size.height > max_size) {
             printf("Skipped texture %s: %dx%d is larger than %d pixels a side\n", path, size.width,
                    size.height, max_size);
             fclose(file);
             continue;
         }
-        if (bytes > budget_left) {
+        const NPtextureCost cost = npTextureCost(size.width, size.height, size.channels, dxt);
+        if (kept + cost.peak > budget) {
             printf("Skipped texture %s: %dx%d is over the texture memory budget\n", path, size.width,
                    size.height);
             fclose(file);
             continue;
         }
 
-        const size_t reused = loaded.size();
-        const unsigned int name =
-            textureCreate(file, reused < previous.size() ? previous[reused] : GLuint{SOIL_CREATE_NEW_ID});
+        const unsigned int name = textureCreate(file);
         fclose(file);
         if (name == 0) continue;
-        budget_left -= bytes;
-        loaded.push_back(name);
+        kept += cost.kept;
+        if (record.first == 0) record.first = name;
         state->texture_last = static_cast<int>(name);
         printf("Loaded textureID: %d\n", state->texture_last);
     }
-
-    // Names of maps no longer in the folder.
-    if (previous.size() > loaded.size())
-        glDeleteTextures(static_cast<GLsizei>(previous.size() - loaded.size()), previous.data() + loaded.size());
 
     printf(state->texture_last != 0 ? "Done Loading Textures\n\n" : "Could Not Find Textures\n\n");
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up end to end: the program opens the window "Quor" with its start-up
 # lines in order; Escape leaves full screen, enters it again (a full-screen
-# window where no game mode exists) and leaves it once more; closing the
+# window where no game mode exists) and leaves it once more, loading the maps
+# only once; closing the
 # window as a window manager does ends the process with status 0.
 # $1 is the quor binary; runs on the current X display.
 set -u
@@ -38,10 +39,9 @@ wait_for 1 "Attempting Game Mode, please ignore GLUT warnings"
 wait_for 1 "FullScreen Window"
 escape
 wait_for 2 "Exit FullScreen"
-# Each switch loads the six maps again, under the same names 1 to 6 (the
-# logo took 7).
-wait_for 4 "Loaded textureID: 1"
-grep -q "Loaded textureID: 7" "$out" && fail "a reload gave the maps new names"
+# Regression: each switch decoded the maps again. Without game mode the
+# window keeps its GL context, and with it the maps: they load once.
+[ "$(grep -c '^Searching For Textures$' "$out")" -eq 1 ] || fail "a switch in the same GL context loaded the maps again"
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
 
 python3 "$here/wm_close.py" "$window" || fail "could not ask the window to close"

@@ -1,11 +1,12 @@
 // Texture library tests: the search of quormaps in a fresh context (names in
-// load order, gaps, the closing lines), reloading in the same context, and
-// images refused from their header before the decoder sees them.
+// load order, gaps, the closing lines), once per context, and images refused
+// from their header (too large, over the budget) before the decoder sees them.
 #include <GL/gl.h>
 #include <GL/freeglut.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "core/console_capture.h"
 #include "gl/gl_fixture.h"
+#include "io/texture_budget.h"
 #include "io/textures.h"
 
 namespace {
@@ -144,11 +146,19 @@ TEST_F(TexturesTest, ImagesOneTwoAndFourGetNamesOneToThree) {
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     EXPECT_EQ(width, 8);
 
-    // A reload in the same context replaces its own textures under the same
-    // names, so nodes keep their maps.
-    EXPECT_EQ(load(), kThreeLoaded);
+    // Regression: every switch of the window mode (Esc) decoded all maps
+    // again. The same context keeps them: a second search does nothing.
+    EXPECT_EQ(load(), "");
     EXPECT_EQ(state->texture_last, 3);
     EXPECT_FALSE(glIsTexture(4));
+
+    // A new context gets its own, under the same names.
+    const int second = glutCreateWindow("quor textures test, second context");
+    glutHideWindow();
+    EXPECT_EQ(load(), kThreeLoaded);
+    EXPECT_EQ(load(), "");
+    glutDestroyWindow(second);
+    glutSetWindow(window);
 }
 
 // Regression: a pipe under an image's name blocked the start-up in its open.
@@ -183,17 +193,61 @@ TEST_F(TexturesTest, ImagesTooLargeAreSkippedBeforeDecoding) {
     EXPECT_EQ(state->texture_last, 1);
 }
 
+// Regression: a 16384 x 16384 greyscale map passed the budget as 256 MiB of
+// decoded pixels and took about a gigabyte (a working copy, the compressed
+// level, mipmaps) and many seconds; it is refused from its header alone.
+TEST_F(TexturesTest, TheBudgetCountsWhatMakingATextureTakes) {
+    GLint max_size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+    if (max_size < 16384) GTEST_SKIP() << "the GL takes no 16384-pixel textures";
+    write("map00001.jpg", greyJpegClaiming(16384, 16384));
+    write("map00002.jpg", kNPblueJpeg, sizeof kNPblueJpeg);
+    EXPECT_EQ(load(), "\nSearching For Textures\n"
+                      "Skipped texture quormaps/map00001.jpg: 16384x16384 is over the texture memory budget\n"
+                      "Loaded textureID: 1\n"
+                      "Done Loading Textures\n\n");
+}
+
+// What earlier textures keep counts against the later ones.
 TEST_F(TexturesTest, ImagesPastTheBudgetAreSkipped) {
-    write("map00001.jpg", kNPblueJpeg, sizeof kNPblueJpeg);  // 8 x 8 x 3 = 192 bytes
-    write("map00002.jpg", kNPgreyJpeg, sizeof kNPgreyJpeg);  // 64 more would pass 200
-    write("map00003.jpg", kNPgreyJpeg, sizeof kNPgreyJpeg);
-    const std::string out = npCaptureStdout([&] { npTexturesLoad(state, 200); });
+    for (const char* name : {"map00001.jpg", "map00002.jpg", "map00003.jpg"}) write(name, kNPgreyJpeg, sizeof kNPgreyJpeg);
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const NPtextureCost grey = npTextureCost(8, 8, 1, extensions && std::strstr(extensions, "GL_EXT_texture_compression_s3tc"));
+    // Room for making one map beside what one other keeps, not two others.
+    const std::string out = npCaptureStdout([&] { npTexturesLoad(state, grey.kept + grey.peak); });
     EXPECT_EQ(out,
               "\nSearching For Textures\n"
               "Loaded textureID: 1\n"
-              "Skipped texture quormaps/map00002.jpg: 8x8 is over the texture memory budget\n"
+              "Loaded textureID: 2\n"
               "Skipped texture quormaps/map00003.jpg: 8x8 is over the texture memory budget\n"
               "Done Loading Textures\n\n");
+}
+
+// A /proc/self/status figure in kB ("VmRSS", "VmHWM").
+long statusKb(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, key.size() + 1, key + ":") == 0) return std::atol(line.c_str() + key.size() + 1);
+    return -1;
+}
+
+// The cost model against the process's real peak while a 2048 x 2048 map is
+// made into a texture (the decoder, the uploader and the GL driver all
+// allocate in this process): the model must not count less than that.
+TEST_F(TexturesTest, TheCostModelCoversTheRealPeak) {
+    fs::create_directories(folder / "quormaps");
+    const std::string make = "convert -size 2048x2048 xc:gray +noise Random -quality 90 " +
+                             (folder / "quormaps" / "map00001.jpg").string() + " 2>/dev/null";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "ImageMagick's convert is missing";
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const NPtextureCost cost =
+        npTextureCost(2048, 2048, 3, extensions && std::strstr(extensions, "GL_EXT_texture_compression_s3tc"));
+    const long before = statusKb("VmRSS");
+    std::ofstream("/proc/self/clear_refs") << "5";
+    EXPECT_EQ(load(), "\nSearching For Textures\nLoaded textureID: 1\nDone Loading Textures\n\n");
+    const int64_t peak = (int64_t{statusKb("VmHWM")} - before) * 1024;
+    EXPECT_GE(cost.peak, peak) << "the model counts less than the real peak";
 }
 
 }  // namespace
