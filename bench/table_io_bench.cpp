@@ -245,8 +245,9 @@ int main(int argc, char** argv) {
     std::printf("load peak memory above the loaded scene: %.1f MB = %.2f x file   goal 1.5 x\n", overhead_mb,
                 overhead_mb / file_mb);
     std::printf("loaded scene's own memory: %.1f MB\n", scene_mb);
-    std::printf("merge into a full store (%d rows refused): median %.3f s = %.2f us a row   goal 2 us\n",
-                refused_rows, median(full_times), median(full_times) * 1e6 / refused_rows);
+    // Refusing a row must cost no more than loading it: constant time each.
+    std::printf("merge into a full store (%d rows refused): median %.3f s = %.2f us a row   goal: under the load's %.3f s\n",
+                refused_rows, median(full_times), median(full_times) * 1e6 / refused_rows, median(load_times));
     if (!pandas_times.empty()) {
         std::printf("pandas.read_csv: median %.3f s   load is %.1f x faster   goal 3 x\n", median(pandas_times),
                     median(pandas_times) / median(load_times));
