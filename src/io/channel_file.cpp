@@ -19,12 +19,6 @@ constexpr int kFileChannels = 30;     // channels one row fills
 constexpr int kUnplayedRows = 8;      // the last rows of a file are loaded, not played
 constexpr int kEchoRows = 5;
 constexpr size_t kContentEchoMax = 79;
-constexpr int kFieldTextMax = 63;
-
-// The largest channel file the store can hold: a header and one line per
-// sample, each of 30 fields of at most 63 characters, their commas and CR LF.
-constexpr uint64_t kChannelFileMax =
-    uint64_t{kNPchannelSampleMax + 1} * (kFileChannels * (kFieldTextMax + 1) + 1);
 
 // Reads the first 30 fields of one line. A field is a non-empty run of
 // characters other than ',' and '\''; false when one is missing or holds an
@@ -102,7 +96,7 @@ void npChannelFileLoad(NPstate* state) {
         return;
     }
     static const NPfileLimit kChannelLimit = {
-        kChannelFileMax, "err 8687 - file too large, not read: %s is larger than the largest channel file (%llu bytes)\n",
+        kNPchannelFileMax, "err 8687 - file too large, not read: %s is larger than the largest channel file (%llu bytes)\n",
         "err 4214 - malloc failed cannot write file\n"};
     NPtextBuffer buffer{};
     if (!npFileReadWhole(file, path.c_str(), kChannelLimit, &buffer)) return;

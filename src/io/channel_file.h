@@ -2,12 +2,18 @@
 // played back one sample per frame.
 #pragma once
 
+#include <cstdint>
+
 #include "app/state.h"
+
+// The largest channel file the store can hold: a header and one line per
+// sample, each of 30 fields of at most 63 characters, their commas and CR LF.
+constexpr uint64_t kNPchannelFileMax = uint64_t{kNPchannelSampleMax + 1} * (30 * 64 + 1);
 
 // Loads "TNG00001.CSV" from the program's directory into the store. Only a
 // regular file is read (anything else gets the cannot-open lines at once),
 // and only one no larger than the largest channel file the store can hold
-// (about 126 MB; a larger one gets one line before any byte is read).
+// (kNPchannelFileMax; a larger one gets one line before any byte is read).
 void npChannelFileLoad(NPstate* state);
 
 // Fills the store from the file text and sets the sample count.

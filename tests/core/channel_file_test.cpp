@@ -1,5 +1,8 @@
 // Channel file and store: rows, bad rows, echo lines, sample counts, the
 // store's bounds and the file-level messages of npChannelFileLoad.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -127,6 +130,23 @@ TEST_F(ChannelFile, LoadsTheFileBesideTheProgramWithItsMessages) {
                   "1.000000 2.000000 3.000000 4.000000 5.000000 6.000000\nSample Count: 1\n"
                   "End of File\nFile Closed\n\n");
     EXPECT_EQ(value(29, 0), 30.0f);
+
+    // Regression: a pipe under the name froze the window (P) for good. Only a
+    // regular file is read, and none larger than the store can hold.
+    std::filesystem::remove(file);
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    alarm(60);
+    EXPECT_EQ(npCaptureStdout([&] { npChannelFileLoad(state); }),
+              "\nOpen File: TNG00001.CSV\n" + folder_line +
+                  "Failed to open/create file: Not a regular file\nerr 8686 - cannot open file\n\n");
+    alarm(0);
+    std::filesystem::remove(file);
+    std::ofstream(file, std::ios::binary) << "";
+    ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(kNPchannelFileMax + 1)), 0);  // sparse
+    EXPECT_EQ(npCaptureStdout([&] { npChannelFileLoad(state); }),
+              "\nOpen File: TNG00001.CSV\n" + folder_line + "err 8687 - file too large, not read: " + file +
+                  " is larger than the largest channel file (" + std::to_string(kNPchannelFileMax) + " bytes)\n");
+    EXPECT_EQ(value(29, 0), 30.0f);  // the store is untouched
     std::filesystem::remove(file);
 }
 

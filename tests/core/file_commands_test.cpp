@@ -72,6 +72,17 @@ TEST_F(FileCommands, OpenFileLoadsTheChosenTableAndOpenDialogOnlyOpensIt) {
     EXPECT_EQ(run(kNPcmdSaveDialog), "\nSave File Dialog Function Called\n");
 }
 
+// Regression: a pipe chosen in the open dialog blocked the window in its open.
+TEST_F(FileCommands, OpenDialogRefusesWhatIsNotARegularFile) {
+    ASSERT_EQ(mkfifo(path("pipe.csv").c_str(), 0600), 0);
+    fakeProgram("zenity", "echo '" + path("pipe.csv") + "'");
+    alarm(60);
+    EXPECT_EQ(run(kNPcmdOpenFile),
+              "Failed to open " + path("pipe.csv") + ": Not a regular file\nerr 4298 - cannot open file \n");
+    alarm(0);
+    EXPECT_EQ(state->node_count, 7);
+}
+
 TEST_F(FileCommands, RecordPageIsOneArgumentWithNoShellAndNoChildLeft) {
     fakeProgram("xdg-open", "out=" + path("arguments") + "\nprintf '%s\\n' \"$#\" \"$@\" > \"$out\"\ntouch \"$out.done\"");
     state->active_node->record_id = 42;
