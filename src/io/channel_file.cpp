@@ -12,6 +12,7 @@
 #include "io/number_text.h"
 #include "io/table_file.h"
 #include "io/text_buffer.h"
+#include "scene/status.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ void npChannelFileLoad(NPstate* state) {
     FILE* file = npRegularFileOpen(path.c_str(), &why);
     if (!file) {
         std::printf("Failed to open/create file: %s\n", why);
+        npStatusPost(state, "Channels not loaded: %s", why);
         std::printf("err 8686 - cannot open file\n");
         std::printf("\n");
         return;
@@ -99,7 +101,10 @@ void npChannelFileLoad(NPstate* state) {
         kNPchannelFileMax, "err 8687 - file too large, not read: %s is larger than the largest channel file (%llu bytes)\n",
         "err 4214 - malloc failed cannot write file\n"};
     NPtextBuffer buffer{};
-    if (!npFileReadWhole(file, path.c_str(), kChannelLimit, &buffer)) return;
+    if (!npFileReadWhole(file, path.c_str(), kChannelLimit, &buffer)) {
+        npStatusPost(state, "Channels not loaded: %s", kName);
+        return;
+    }
     if (buffer.length == 0) {
         std::printf("err 8684 - zero bytes read\n");
     } else {

@@ -16,6 +16,7 @@
 #include "io/table_reader.h"
 #include "io/table_writer.h"
 #include "io/text_buffer.h"
+#include "scene/status.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ void saveTable(NPstate* state, NPsaveFile* save) {
         // The target has received nothing: the old file stays as it was.
         std::printf("Failed to write file: %s\n", std::strerror(errno));
         std::printf("err 4216 - file write failure, zero bytes written\n");
+        npStatusPost(state, "Not saved: %s", std::strerror(errno));
     } else {
         std::printf("Bytes Written: %ld\n", static_cast<long>(length));
         char head[kReadBackMax];
@@ -52,7 +54,10 @@ void saveTable(NPstate* state, NPsaveFile* save) {
         std::printf("File Contents:\n");
         if (got > 0) std::fwrite(head, 1, static_cast<size_t>(got), stdout);
         std::printf("\n");
-        if (!npSaveCommit(save)) reportStoreFailure();
+        if (!npSaveCommit(save)) {
+            reportStoreFailure();
+            npStatusPost(state, "Not saved: %s", std::strerror(errno));
+        }
     }
     std::printf("Done\n\n");
     npTextBufferFree(&buffer);
@@ -65,7 +70,10 @@ void loadFromFile(NPstate* state, FILE* file, const std::string& name, const cha
         "err 4285 - malloc failed, cannot write file"};
     std::printf("Reading File...\n");
     NPtextBuffer buffer{};
-    if (!npFileReadWhole(file, name.c_str(), kTableLimit, &buffer)) return;
+    if (!npFileReadWhole(file, name.c_str(), kTableLimit, &buffer)) {
+        npStatusPost(state, "Not loaded: %s", name.c_str());
+        return;
+    }
     std::printf("Bytes Read: %ld\n", static_cast<long>(buffer.length));
     const int closed = std::fclose(file);
     if (closed != 0) std::printf("err 4286 - file close failed, returned: %d\n", closed);
@@ -90,6 +98,7 @@ void npFileSave(NPstate* state, const char* name) {
     } else {
         std::printf("Failed to open/create file: %s\n", why.c_str());
         std::printf("err 4215 - file open failed, cannot write file\n");
+        npStatusPost(state, "Not saved: %s", why.c_str());
     }
     npSaveClose(&save);
 }
@@ -102,6 +111,7 @@ void npFileLoad(NPstate* state, const char* name) {
     if (!file) {
         std::printf("Failed to open/create file: %s\n", why);
         std::printf("err 4288 - cannot open file \n");
+        npStatusPost(state, "Not loaded: %s: %s", name, why);
         return;
     }
     loadFromFile(state, file, path, "err 4287 - zero bytes read\n");

@@ -20,6 +20,7 @@
 #include "io/textures.h"
 #include "render/geometry_ids.h"
 #include "scene/node_store.h"
+#include "scene/status.h"
 
 namespace {
 
@@ -391,6 +392,7 @@ void npMapRead(NPstate* state, const char* text, size_t length, const char* name
     }
     npMapAttachOrphans(state, &load);
     npLoadReportFinish(&load.report, name);
+    if (load.report.left_out > 0) npStatusPost(state, "%d rows left out: the node store is full", load.report.left_out);
     std::printf("\nNode Count: %d\n", state->load_count);
 
     NPnode* const null_node = state->root_list[0];

@@ -136,6 +136,7 @@ TEST_F(LoadSafety, AFullStoreRefusesRowsAndSaysOnceHowManyItLeftOut) {
     EXPECT_NE(out.find("\n50 rows of pins.csv left out: the node store is full (262143 nodes)\n"), std::string::npos)
         << out;
     EXPECT_EQ(state->node_count, kNPnodeMax - 1);
+    EXPECT_STREQ(state->status.text, "50 rows left out: the node store is full");
 }
 
 // Regression: a table of many bad rows printed one line for each (41,724 for
