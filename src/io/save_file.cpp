@@ -29,8 +29,9 @@ namespace {
 
 // ----------------------------------------------------------- names and folders
 
-constexpr int kSuffixLength = 6;               // ".NAME.XXXXXX", as mkostemp makes them
-constexpr time_t kStaleSeconds = 60;           // a live save writes its file continuously
+constexpr int kSuffixLength = 6;      // ".NAME.XXXXXX", as mkostemp makes them
+constexpr char kLinkedMark[] = "new-";  // ".NAME.new-XXXXXX": a complete file between link and rename
+constexpr time_t kStaleSeconds = 60;  // a live save writes its file continuously
 
 // Follows `path` through symbolic links to the file it names, so a save
 // replaces the link's target and keeps the link.
@@ -59,18 +60,25 @@ std::string baseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool isTemporaryOf(const char* entry, const std::string& base) {
+// Which of our temporaries of `base` `entry` is, if any.
+enum class Temporary { kNone, kWritten, kLinked };
+Temporary temporaryKind(const char* entry, const std::string& base) {
     const size_t length = std::strlen(entry);
-    if (length != base.size() + 2 + kSuffixLength || entry[0] != '.' ||
-        std::strncmp(entry + 1, base.c_str(), base.size()) != 0 || entry[base.size() + 1] != '.') {
-        return false;
+    const size_t prefix = base.size() + 2;
+    if (length < prefix + kSuffixLength || entry[0] != '.' || std::strncmp(entry + 1, base.c_str(), base.size()) != 0 ||
+        entry[base.size() + 1] != '.') {
+        return Temporary::kNone;
     }
     for (const char* c = entry + length - kSuffixLength; *c; ++c)
-        if (!std::isalnum(static_cast<unsigned char>(*c))) return false;
-    return true;
+        if (!std::isalnum(static_cast<unsigned char>(*c))) return Temporary::kNone;
+    if (length == prefix + kSuffixLength) return Temporary::kWritten;
+    const size_t mark = sizeof kLinkedMark - 1;
+    return length == prefix + mark + kSuffixLength && std::strncmp(entry + prefix, kLinkedMark, mark) == 0
+               ? Temporary::kLinked : Temporary::kNone;
 }
 
-// A fresh temporary name for `base`: ".BASE." and six letters or digits.
+// A fresh name for a complete file of `base` on its way to the rename:
+// ".BASE.new-" and six letters or digits.
 std::string temporaryName(const std::string& base) {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     uint64_t bits = 0;
@@ -80,7 +88,7 @@ std::string temporaryName(const std::string& base) {
         bits = static_cast<uint64_t>(now.tv_nsec) ^ static_cast<uint64_t>(now.tv_sec) << 30 ^
                static_cast<uint64_t>(getpid()) << 40;
     }
-    std::string name = "." + base + ".";
+    std::string name = "." + base + "." + kLinkedMark;
     for (int i = 0; i < kSuffixLength; ++i, bits /= sizeof kLetters - 1) name += kLetters[bits % (sizeof kLetters - 1)];
     return name;
 }
@@ -88,8 +96,11 @@ std::string temporaryName(const std::string& base) {
 // ---------------------------------------------------------- stale temporaries
 
 // Removes the temporaries of `base` a crashed save left: only regular files
-// of this user, not locked by a save in progress (every save locks its file)
-// and unchanged for a minute (a save of an older build does not lock).
+// of this user not locked by a save in progress (every save locks its file).
+// A file still being written (".BASE.XXXXXX") must also be unchanged for a
+// minute, since a save of an older build does not lock; a linked one
+// (".BASE.new-XXXXXX") only ever exists locked, for the moment before its
+// rename, so one that is not locked was left by a crash.
 void staleTemporariesRemove(int folder_fd, const std::string& base) {
     const int listing = dup(folder_fd);
     DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
@@ -99,12 +110,13 @@ void staleTemporariesRemove(int folder_fd, const std::string& base) {
     }
     const time_t now = std::time(nullptr);
     while (const dirent* entry = readdir(dir)) {
-        if (!isTemporaryOf(entry->d_name, base)) continue;
+        const Temporary kind = temporaryKind(entry->d_name, base);
+        if (kind == Temporary::kNone) continue;
         const int fd = openat(folder_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat info {}, named {};
         if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_nlink == 1 &&
-            now - info.st_mtime >= kStaleSeconds && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            (kind == Temporary::kLinked || now - info.st_mtime >= kStaleSeconds) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             fstatat(folder_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == info.st_dev &&
             named.st_ino == info.st_ino) {
             unlinkat(folder_fd, entry->d_name, 0);

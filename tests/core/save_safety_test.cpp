@@ -122,13 +122,19 @@ TEST_F(SaveSafety, AKillAtAnyMomentOfASaveLeavesNoTemporary) {
         std::this_thread::sleep_for(std::chrono::milliseconds(3 + 7 * point));
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
-        for (const std::string& name : entries()) EXPECT_EQ(name, "slot.csv") << "kill point " << point;
+        // A kill in the moment between naming the complete file and the
+        // rename can leave it; the next save removes it.
+        for (const std::string& name : entries())
+            EXPECT_TRUE(name == "slot.csv" || name.rfind(".slot.csv.new-", 0) == 0) << name << ", kill point " << point;
     }
+    save(path("slot.csv"));
+    EXPECT_EQ(entries(), std::vector<std::string>{"slot.csv"});
 }
 
 // Temporaries of our own naming a crash left are removed by the next save of
 // that file; nothing else is touched: not a save in progress (it holds a
-// lock), not a fresh one, not another file's, not a link or another name.
+// lock), not a fresh one being written, not another file's, not a link or
+// another name.
 TEST_F(SaveSafety, StaleTemporariesOfACrashedSaveAreRemovedSafely) {
     struct Entry {
         const char* name;
@@ -139,6 +145,7 @@ TEST_F(SaveSafety, StaleTemporariesOfACrashedSaveAreRemovedSafely) {
         {".slot.csv.AbC123", true, false},  {".slot.csv.Fresh1", false, true},
         {".slot.csv.Lockd1", true, true},   {".slot.csv.toolong", true, true},
         {".other.csv.AbC123", true, true},  {"slot.csv.AbC123", true, true},
+        {".slot.csv.new-AbC123", false, false}, {".slot.csv.new-Lockd2", false, true},
     };
     for (const Entry& entry : cases) {
         writeFile(path(entry.name), "partial table");
@@ -148,10 +155,13 @@ TEST_F(SaveSafety, StaleTemporariesOfACrashedSaveAreRemovedSafely) {
         }
     }
     const int locked = open(path(".slot.csv.Lockd1").c_str(), O_RDONLY);
+    const int linked = open(path(".slot.csv.new-Lockd2").c_str(), O_RDONLY);
     ASSERT_EQ(flock(locked, LOCK_EX), 0);
+    ASSERT_EQ(flock(linked, LOCK_EX), 0);
     std::filesystem::create_symlink("slot.csv.AbC123", path(".slot.csv.Link12"));
     save(path("slot.csv"));
     close(locked);
+    close(linked);
     for (const Entry& entry : cases) EXPECT_EQ(std::filesystem::exists(path(entry.name)), entry.kept) << entry.name;
     EXPECT_TRUE(std::filesystem::is_symlink(path(".slot.csv.Link12")));
     EXPECT_EQ(readFile(path("slot.csv")), table(state));
