@@ -76,7 +76,8 @@ NPnode* loadNodeNew(NPtableLoad* load, NPnode* parent, NPstate* state, int kind)
     if (refusal == NPnodeRefusal::kStoreFull) {
         if (load->report.left_out++ == 0) std::printf("%s", npNodeRefusalLine(refusal));
     } else {
-        const NPloadLine line = refusal == NPnodeRefusal::kChildrenFull ? NPloadLine::kChildrenFull : NPloadLine::kRootsFull;
+        const NPloadLine line =
+            refusal == NPnodeRefusal::kChildrenFull ? NPloadLine::kChildrenFull : NPloadLine::kRootsFull;
         npLoadPrint(&load->report, line, "%s", npNodeRefusalLine(refusal));
     }
     return nullptr;
@@ -197,12 +198,15 @@ NPnode* npNodeFindOrCreate(NPstate* state, NPtableLoad* load, int branch_level, 
                 if (node && version == 1) loadNodeNew(load, node, state, kNPnodePin);
                 break;
             case kNPnodeGrid: node = main_grid; break;
-            default: npLoadPrint(&load->report, NPloadLine::kUnknownType, "err 4840 - id: %d type: %d unknown\n", id, type); return nullptr;
+            default:
+                npLoadPrint(&load->report, NPloadLine::kUnknownType, "err 4840 - id: %d type: %d unknown\n", id, type);
+                return nullptr;
         }
     } else {
         NPnode* parent = nullptr;
         if (!fileIdInRange(parent_id)) {
-            npLoadPrint(&load->report, NPloadLine::kParentRange, "err 4834 - id: %d out of range, npMapSortAdd()\n", parent_id);
+            npLoadPrint(&load->report, NPloadLine::kParentRange, "err 4834 - id: %d out of range, npMapSortAdd()\n",
+                        parent_id);
         } else {
             parent = mapLookup(state, parent_id);
         }
@@ -210,7 +214,8 @@ NPnode* npNodeFindOrCreate(NPstate* state, NPtableLoad* load, int branch_level, 
         const int camera_slot = id - 3;
         if (branch_level == 1 && type == kNPnodeCamera) {
             const bool existing = camera_slot >= 0 && camera_slot <= 3 && camera_slot < camera_root->child_count;
-            node = existing ? camera_root->child_list_id[camera_slot] : loadNodeNew(load, camera_root, state, kNPnodeCamera);
+            node = existing ? camera_root->child_list_id[camera_slot]
+                            : loadNodeNew(load, camera_root, state, kNPnodeCamera);
         } else if (branch_level == 1 && type == kNPnodePin && version == 1 && parent->child_count > 0) {
             node = parent->child_list_id[0];
         } else if (branch_level == 1 && type == kNPnodeGrid && version == 1) {
@@ -231,7 +236,8 @@ void npMapSortAdd(NPstate* state, NPtableLoad* load, int id, int parent_id, NPno
         npLoadPrint(&load->report, NPloadLine::kIdRange, "err 4833 - id: %d out of range, npMapSortAdd()\n", id);
     } else {
         if (state->id_map[id] != 0) {
-            npLoadPrint(&load->report, NPloadLine::kIdReused, "warning 4834 - id: %d previously used in table, overwriting\n", id);
+            npLoadPrint(&load->report, NPloadLine::kIdReused,
+                        "warning 4834 - id: %d previously used in table, overwriting\n", id);
         }
         state->id_map[id] = node->id;
     }
