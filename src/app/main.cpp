@@ -8,6 +8,7 @@
 #include "app/options.h"
 #include "app/state.h"
 #include "app/window.h"
+#include "platform/console_log.h"
 #include "stereo/head_tracking.h"
 
 namespace {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     std::vector<char*> operands;
     if (const int status = npOptionsParse(argc, argv, kNPusage, &operands, stdout, stderr); status >= 0) return status;
 
+    npConsoleLogStart();
     npConsoleInit();
     NPstate* state = npStateNew();
     if (!state) return 1;
