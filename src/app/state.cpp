@@ -13,6 +13,7 @@
 #include "io/table_file.h"
 #include "scene/node_store.h"
 #include "scene/scene_key.h"
+#include "scene/status.h"
 
 namespace {
 
@@ -163,6 +164,7 @@ void npCommandLineRun(NPstate* state) {
         }
         if (!npRecordAddressValid(arg)) {
             printf("address is not http:// or https:// with a valid host, keeping %s\n", state->record_page_url);
+            npStatusPost(state, "Record page address refused: not http:// or https:// with a valid host");
             continue;
         }
         memcpy(state->record_page_url, arg, length + 1);

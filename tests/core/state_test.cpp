@@ -134,8 +134,14 @@ TEST_F(State, CommandLineEchoesEachArgumentAndTakesAddresses) {
     };
     for (const Case& c : cases) {
         snprintf(state->record_page_url, kNPrecordUrlMax, "%s", original.c_str());
-        EXPECT_EQ(runArgs(c.args), c.out);
+        state->status.text[0] = '\0';
+        const std::string out = runArgs(c.args);
+        EXPECT_EQ(out, c.out);
         EXPECT_EQ(std::string(state->record_page_url), c.url);
+        // A refusal is on the status line too.
+        EXPECT_EQ(std::string(state->status.text).rfind("Record page address refused", 0) == 0,
+                  out.find(refused) != std::string::npos)
+            << out;
     }
 
     // Upper-case HTTP, "http" alone and "httpfoo" name files: echoed with
