@@ -33,6 +33,7 @@ void recordPageDefault(NPstate* state) {
     const char* host = getenv(kRecordHostVariable);
     if (host && *host && !npRecordHostValid(host)) {
         printf("%s is not a host name, using %s\n", kRecordHostVariable, kRecordHostDefault);
+        npStatusPost(state, "%s refused: not a host name", kRecordHostVariable);
         host = nullptr;
     }
     if (!host || !*host) host = kRecordHostDefault;
@@ -44,9 +45,11 @@ void recordPageDefault(NPstate* state) {
     if (length >= sizeof state->record_page_url) {
         printf("%s of %zu characters is too long (at most %zu), using %s\n", kRecordUrlVariable, length,
                sizeof state->record_page_url - 1, state->record_page_url);
+        npStatusPost(state, "%s refused: too long", kRecordUrlVariable);
     } else if (!npRecordAddressValid(address)) {
         printf("%s is not an http:// or https:// address with a valid host, using %s\n", kRecordUrlVariable,
                state->record_page_url);
+        npStatusPost(state, "%s refused: not http:// or https:// with a valid host", kRecordUrlVariable);
     } else {
         memcpy(state->record_page_url, address, length + 1);
     }
