@@ -131,6 +131,12 @@ else
   xdotool key --clearmodifiers shift+1
   for _ in $(seq 50); do [ -s "$prefix/QUOR0001.CSV" ] && break; sleep 0.1; done
   [ -s "$prefix/QUOR0001.CSV" ] || fail "shift+1 wrote no QUOR0001.CSV in the folder"
+  # Keys can be handled before the first frame loads the tables: wait for
+  # both loads (and the save) to finish.
+  for _ in $(seq 200); do
+    grep -qxF "Open File: $data/my table.csv" "$work/run.log" && [ "$(grep -cx "Done" "$work/run.log")" -ge 3 ] && break
+    sleep 0.1
+  done
   grep -qxF "Open File: $data/my table.csv" "$work/run.log" || fail "the table in the data folder was not opened"
   grep -Eiq "\berr\b|error|warning" "$work/run.log" && fail "console: $(grep -Ei "\berr\b|error|warning" "$work/run.log" | head -3)"
 fi
