@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 
+#include "io/file_path.h"
 #include "io/file_read.h"
 #include "io/save_file.h"
 #include "io/table_columns.h"
@@ -104,14 +105,15 @@ void npFileSave(NPstate* state, const char* name) {
 }
 
 void npFileLoad(NPstate* state, const char* name) {
-    const std::string path = npAppDirectoryGet() + name;
+    const NPfileLookup lookup = npFileLookup(name);
+    const std::string& path = lookup.path;
     std::printf("\nOpen File: %s\n", path.c_str());
     const char* why = nullptr;
     FILE* file = npRegularFileOpen(path.c_str(), &why);
     if (!file) {
         std::printf("Failed to open/create file: %s\n", why);
         std::printf("err 4288 - cannot open file \n");
-        npStatusPost(state, "Not loaded: %s: %s", name, why);
+        npFileLookupReport(state, name, lookup);
         return;
     }
     loadFromFile(state, file, path, "err 4287 - zero bytes read\n");

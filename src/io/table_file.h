@@ -17,11 +17,12 @@
 // write, is refused with the err line (io/save_file.h).
 void npFileSave(NPstate* state, const char* name);
 
-// Loads the table `name` from the program's directory into the scene. A name
-// that is not a regular file gets the cannot-open lines at once (a pipe is
-// never waited on), a file larger than kNPtableFileMax one line before any
-// byte is read; a file that cannot be read whole prints its err line and
-// leaves the scene as it was.
+// Loads the table `name` (found by npFileLookup: as given when absolute, else
+// from the current folder, then the program's) into the scene. A name that
+// is not a regular file gets the cannot-open lines at once (a pipe is never
+// waited on), a file larger than kNPtableFileMax one line before any byte is
+// read; a file that cannot be read whole prints its err line and leaves the
+// scene as it was.
 void npFileLoad(NPstate* state, const char* name);
 
 // Loads a table from an already open file (or none) and closes it; the same

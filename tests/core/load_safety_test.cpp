@@ -77,10 +77,11 @@ TEST_F(LoadSafety, OnlyRegularFilesAreOpened) {
         {"socket.csv", "No such device or address"},
     };
     for (const auto& c : cases) {
-        const std::string out = npCaptureStdout([&] { npFileLoad(state, loadName(c.name).c_str()); });
-        const std::string end = std::string("Failed to open/create file: ") + c.why + "\nerr 4288 - cannot open file \n";
-        ASSERT_GE(out.size(), end.size()) << c.name;
-        EXPECT_EQ(out.substr(out.size() - end.size()), end) << c.name;
+        const std::string out = npCaptureStdout([&] { npFileLoad(state, path(c.name).c_str()); });
+        EXPECT_NE(out.find("\nOpen File: " + path(c.name) + "\nFailed to open/create file: " + c.why +
+                           "\nerr 4288 - cannot open file \nCannot open "),
+                  std::string::npos)
+            << out;
     }
     close(listener);
     // A stream that is not a regular file (here a pipe) is refused unread.
