@@ -32,9 +32,9 @@ void npLegendToggle(NPstate* state, bool) {
 }
 
 constexpr std::array kFeatureKeys = {
-    NPfeatureKey{kNPspecialDown, kNPkeyF1, "F1", "help on or off (Esc closes it too)", nullptr, npHelpToggle},
+    NPfeatureKey{kNPspecialDown, kNPkeyF1, "F1", "help on or off", nullptr, npHelpToggle},
     NPfeatureKey{kNPspecialDown, kNPkeyF2, "F2", "status line on or off", nullptr, npStatusLineToggle},
-    NPfeatureKey{kNPspecialDown, kNPkeyF3, "F3", "labels: off, trees, trees and rings", "step back", npLabelsStep},
+    NPfeatureKey{kNPspecialDown, kNPkeyF3, "F3", "labels: off, trees, rings", "back", npLabelsStep},
     NPfeatureKey{kNPspecialDown, kNPkeyF4, "F4", "legend on or off", nullptr, npLegendToggle},
 };
 

@@ -19,26 +19,26 @@ struct NPcommandWords {
 
 // Short enough for a line of the help at 640 x 480.
 constexpr NPcommandWords kNPcommandWords[] = {
-    {kNPcmdMoveXNeg, "move left (-x) while held", "10x faster"},
-    {kNPcmdMoveXPos, "move right (+x) while held", "10x faster"},
-    {kNPcmdMoveYPos, "move forward (+y) while held", "10x faster"},
-    {kNPcmdMoveYNeg, "move back (-y) while held", "10x faster"},
-    {kNPcmdMoveZPos, "move up (+z) while held", "10x faster"},
-    {kNPcmdMoveZNeg, "move down (-z) while held", "10x faster"},
-    {kNPcmdTurnYNeg, "turn left while held", "10x faster"},
-    {kNPcmdTurnYPos, "turn right while held", "10x faster"},
-    {kNPcmdTurnXPos, "tilt up while held", "10x faster"},
-    {kNPcmdTurnXNeg, "tilt down while held", "10x faster"},
-    {kNPcmdScale, "grow while held (enabled axes)", "shrink"},
+    {kNPcmdMoveXNeg, "move left (-x)", "faster"},
+    {kNPcmdMoveXPos, "move right (+x)", "faster"},
+    {kNPcmdMoveYPos, "move forward (+y)", "faster"},
+    {kNPcmdMoveYNeg, "move back (-y)", "faster"},
+    {kNPcmdMoveZPos, "move up (+z)", "faster"},
+    {kNPcmdMoveZNeg, "move down (-z)", "faster"},
+    {kNPcmdTurnYNeg, "turn left", "faster"},
+    {kNPcmdTurnYPos, "turn right", "faster"},
+    {kNPcmdTurnXPos, "tilt up", "faster"},
+    {kNPcmdTurnXNeg, "tilt down", "faster"},
+    {kNPcmdScale, "grow while held", "shrink"},
     {kNPcmdAxes, "step the enabled axes", nullptr},
-    {kNPcmdCameraSelect, "camera tree active; again: next camera", "reset camera view"},
-    {kNPcmdGridSelect, "grid tree active; again: next grid", nullptr},
+    {kNPcmdCameraSelect, "camera tree; again: next", "reset view"},
+    {kNPcmdGridSelect, "grid tree; again: next grid", nullptr},
     {kNPcmdPinNext, "next pin tree or sibling", "previous"},
-    {kNPcmdChildParent, "down to the current child", "up to the parent"},
-    {kNPcmdNodeNew, "new tree, child pin, camera or grid", "a child instead"},
-    {kNPcmdNodeDelete, "delete the node and its subtree", nullptr},
-    {kNPcmdSelectToggle, "select or deselect the node", nullptr},
-    {kNPcmdSelectAll, "select all; again: deselect all", nullptr},
+    {kNPcmdChildParent, "down to the child", "to the parent"},
+    {kNPcmdNodeNew, "new tree, pin, camera, grid", "child"},
+    {kNPcmdNodeDelete, "delete node and subtree", nullptr},
+    {kNPcmdSelectToggle, "select or deselect", nullptr},
+    {kNPcmdSelectAll, "select all, or none", nullptr},
     {kNPcmdDeselectAll, "clear the selection", nullptr},
     {kNPcmdFreeze, "freeze or unfreeze", nullptr},
     {kNPcmdHide, "hide or show the shape", nullptr},
@@ -48,28 +48,28 @@ constexpr NPcommandWords kNPcommandWords[] = {
     {kNPcmdAlphaDown, "more transparent", nullptr},
     {kNPcmdAlphaMode, "step the blend mode", nullptr},
     {kNPcmdBackground, "black or white background", nullptr},
-    {kNPcmdGeometry, "next shape", "previous shape"},
+    {kNPcmdGeometry, "next shape", "previous"},
     {kNPcmdTopo, "next topology", "next cube face"},
     {kNPcmdRatio, "thicker ring", "thinner"},
     {kNPcmdSegments, "one more grid cell", "one fewer"},
     {kNPcmdTexture, "next texture", "previous"},
     {kNPcmdChannelNext, "bind the next channel", nullptr},
     {kNPcmdChannelPrev, "bind the previous channel", nullptr},
-    {kNPcmdLimitHigh, "position becomes upper limit", "remove upper limits"},
-    {kNPcmdLimitLow, "position becomes lower limit", "remove lower limits"},
-    {kNPcmdFile1, "load QUOR0001.CSV", "save QUOR0001.CSV"},
-    {kNPcmdFile2, "load QUOR0002.CSV", "save QUOR0002.CSV"},
-    {kNPcmdFile3, "load QUOR0003.CSV", "save QUOR0003.CSV"},
+    {kNPcmdLimitHigh, "set the upper limit", "remove"},
+    {kNPcmdLimitLow, "set the lower limit", "remove"},
+    {kNPcmdFile1, "load QUOR0001.CSV", "save"},
+    {kNPcmdFile2, "load QUOR0002.CSV", "save"},
+    {kNPcmdFile3, "load QUOR0003.CSV", "save"},
     {kNPcmdSaveFile, "save QUOR0001.CSV", nullptr},
-    {kNPcmdOpenFile, "open a node table (file dialog)", nullptr},
-    {kNPcmdChannelFile, "load and play TNG00001.CSV", nullptr},
+    {kNPcmdOpenFile, "open a node table", nullptr},
+    {kNPcmdChannelFile, "play TNG00001.CSV", nullptr},
     {kNPcmdRecordPage, "open the record page", nullptr},
-    {kNPcmdSampleChain, "add a sample chain of rings", nullptr},
-    {kNPcmdSampleArray, "add a 6 x 6 array of trees", nullptr},
-    {kNPcmdSampleSpin, "add five trees, four turning", nullptr},
+    {kNPcmdSampleChain, "add a sample chain", nullptr},
+    {kNPcmdSampleArray, "add a 6 x 6 array", nullptr},
+    {kNPcmdSampleSpin, "add five turning trees", nullptr},
     {kNPcmdFullScreen, "full screen on or off", nullptr},
-    {kNPcmdStereoRequest, "request to the stereo display", nullptr},
-    {kNPcmdSpareToggleA, "spare toggle (no visible effect)", nullptr},
+    {kNPcmdStereoRequest, "stereo display request", nullptr},
+    {kNPcmdSpareToggleA, "spare toggle (no effect)", nullptr},
 };
 
 // Codes a key may be bound to that no handler acts on.
@@ -102,7 +102,7 @@ void npKeyRows(const NPstate* state, std::vector<NPhelpRow>* rows) {
         size_t at = 0;
         while (at < codes.size() && codes[at] != code) ++at;
         if (at < codes.size()) {
-            (*rows)[first + at].keys += std::string(", ") + name;
+            (*rows)[first + at].keys += std::string(" / ") + name;
             continue;
         }
         codes.push_back(code);
@@ -128,12 +128,12 @@ struct NPdragWords {
     const char* what;
 };
 constexpr NPdragWords kNPdragWords[] = {
-    {kNPmouseNone, "pick the node and aim the orbit"},
-    {kNPmouseLook, "look around; with an orbit: circle the tree"},
-    {kNPmouseFly, "fly: sideways turns, up/down sets speed"},
-    {kNPmouseZoom, "turn, and zoom with up/down"},
-    {kNPmouseDragMove, "move: roots over the ground, rings along the pin"},
-    {kNPmouseDragLift, "roots up/down; children thickness and size"},
+    {kNPmouseNone, "pick and aim the orbit"},
+    {kNPmouseLook, "look around, or orbit"},
+    {kNPmouseFly, "fly"},
+    {kNPmouseZoom, "turn and zoom"},
+    {kNPmouseDragMove, "move the node"},
+    {kNPmouseDragLift, "lift, or resize a child"},
 };
 
 struct NPbuttons {
@@ -141,18 +141,18 @@ struct NPbuttons {
     bool left, right;
 };
 constexpr NPbuttons kNPbuttons[] = {
-    {"Left drag", true, false}, {"Right drag", false, true}, {"Both buttons drag", true, true},
+    {"Left drag", true, false}, {"Right drag", false, true}, {"Both drag", true, true},
 };
 
 void npMouseRows(std::vector<NPhelpRow>* rows) {
-    rows->push_back({NPhelpSection::kMouse, "Click", "pick: the node becomes active", "right: toggle its selection"});
+    rows->push_back({NPhelpSection::kMouse, "Click", "pick: make it active", "right: toggle selection"});
     for (const bool picked : {true, false}) {
         for (const NPbuttons& buttons : kNPbuttons) {
             const int mode = npDragModeFor(picked, buttons.left, buttons.right);
             for (const NPdragWords& words : kNPdragWords) {
                 if (words.mode != mode) continue;
                 rows->push_back({NPhelpSection::kMouse,
-                                 std::string(buttons.name) + (picked ? " on a node" : " in space"), words.what, ""});
+                                 std::string(buttons.name) + (picked ? " on node" : " in space"), words.what, ""});
             }
         }
     }

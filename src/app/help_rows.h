@@ -12,7 +12,7 @@ enum class NPhelpSection : int { kKeys = 0, kFeatureKeys = 1, kMouse = 2 };
 
 struct NPhelpRow {
     NPhelpSection section;
-    std::string keys;   // "A", "Delete, Backspace", "F1", "Left drag on a node"
+    std::string keys;   // "A", "Delete / Backspace", "F1", "Left drag on a node"
     std::string what;   // what a press (or the drag) does
     std::string shift;  // what shift with the key does; empty when nothing else
 };
@@ -34,5 +34,7 @@ struct NPhelpGrid {
 NPhelpGrid npHelpGrid(int row_count, int width, int height, float line_height);
 
 // The help's title line and the margin around the rows, in lines.
-constexpr const char* kNPhelpTitle = "Keys and mouse (F1 or Esc closes)";
+constexpr const char* kNPhelpTitle = "Keys and mouse    \u21e7 with shift    F1 or Esc closes";
+// Put before a row's shift words.
+constexpr const char* kNPhelpShiftMark = "  \u21e7 ";
 constexpr float kNPhelpMarginLines = 1.0f;

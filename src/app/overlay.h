@@ -4,7 +4,11 @@
 // picking and every read-back id stay as they are.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "app/state.h"
+#include "overlay/label_layout.h"
 
 // The parts of the overlay, for npOverlayDrawParts.
 enum NPoverlayPart : unsigned {
@@ -26,6 +30,16 @@ void npOverlayDraw(NPstate* state, int width, int height);
 
 // The same for only the parts in `parts` that the settings show.
 void npOverlayDrawParts(NPstate* state, int width, int height, unsigned parts);
+
+// The status line as the overlay shows it now (frame rate and selection
+// count as last measured).
+std::string npOverlayStatusText(const NPstate* state);
+
+// The labels the overlay draws over a width x height window with the current
+// model-view and projection matrices, as the label layout kept them; `texts`
+// gets each one's words by its key.
+std::vector<NPlabelPlaced> npOverlayLabels(const NPstate* state, int width, int height,
+                                           std::vector<std::string>* texts);
 
 // The pixel size of the overlay's text in a window that tall.
 int npOverlayTextSize(int height);

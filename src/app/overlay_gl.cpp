@@ -78,7 +78,7 @@ void npStatusDraw(const NPstate* state, NPfont* font, int width, int64_t now) {
     glColor4f(0.0f, 0.0f, 0.0f, 0.6f);
     npRectFill(0, 0, static_cast<float>(width), strip);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    npTextDraw(font, std::round(0.5f * line), base, npStatusLineText(state, npClock().fps, npSelectedCached(state, now)));
+    npTextDraw(font, std::round(0.5f * line), base, npOverlayStatusText(state));
 
     const NPstatusMessage message = npStatusMessage(state, now);
     if (message.text.empty() || message.alpha <= 0) return;
@@ -133,14 +133,27 @@ std::vector<NPlabelSource> npLabelSources(const NPstate* state) {
     return sources;
 }
 
-void npLabelsDraw(const NPstate* state, NPfont* font, const NPview& view, int width, int height) {
+NPview npViewGet(int width, int height) {
+    NPview view{};
+    glGetDoublev(GL_MODELVIEW_MATRIX, view.model);
+    glGetDoublev(GL_PROJECTION_MATRIX, view.projection);
+    view.viewport[2] = width;
+    view.viewport[3] = height;
+    return view;
+}
+
+// Label boxes leave this much of a line around the words.
+constexpr float kNPlabelPadLines = 0.2f;
+
+std::vector<NPlabelPlaced> npLabelsPlace(const NPstate* state, NPfont* font, const NPview& view, int width,
+                                         int height, std::vector<std::string>* texts) {
     const std::vector<NPlabelSource> sources = npLabelSources(state);
     const float line = npFontLineHeight(font);
-    const float pad = 0.2f * line;
+    const float pad = kNPlabelPadLines * line;
     std::vector<NPlabelCandidate> candidates;
-    std::vector<std::string> texts;
     candidates.reserve(sources.size());
-    texts.reserve(sources.size());
+    texts->clear();
+    texts->reserve(sources.size());
     const GLdouble* m = view.model;
     for (const NPlabelSource& source : sources) {
         const float* p = source.world;
@@ -149,14 +162,21 @@ void npLabelsDraw(const NPstate* state, NPfont* font, const NPview& view, int wi
         if (eye_z >= 0) continue;
         GLdouble wx = 0, wy = 0, wz = 0;
         if (!gluProject(p[0], p[1], p[2], view.model, view.projection, view.viewport, &wx, &wy, &wz)) continue;
-        texts.push_back(npLabelText(state, source.node));
+        texts->push_back(npLabelText(state, source.node));
         const float x = static_cast<float>(wx) + 0.4f * line, y = static_cast<float>(wy);
-        const float w = npTextWidth(font, texts.back());
+        const float w = npTextWidth(font, texts->back());
         candidates.push_back({{x - pad, y - 0.35f * line, x + w + pad, y + 0.85f * line},
                               static_cast<float>(-eye_z),
-                              static_cast<int>(texts.size() - 1)});
+                              static_cast<int>(texts->size() - 1)});
     }
-    const std::vector<NPlabelPlaced> placed = npLabelLayout(candidates, width, height);
+    return npLabelLayout(candidates, width, height);
+}
+
+void npLabelsDraw(const NPstate* state, NPfont* font, const NPview& view, int width, int height) {
+    std::vector<std::string> texts;
+    const std::vector<NPlabelPlaced> placed = npLabelsPlace(state, font, view, width, height, &texts);
+    const float line = npFontLineHeight(font);
+    const float pad = kNPlabelPadLines * line;
     for (const NPlabelPlaced& label : placed) {
         glColor4f(0.0f, 0.0f, 0.0f, 0.45f * label.alpha);
         npRectFill(label.box.x0, label.box.y0, label.box.x1, label.box.y1);
@@ -191,34 +211,69 @@ void npLegendDraw(const NPsceneKey& key, NPfont* font, int width, int height) {
 // Help
 // ---------------------------------------------------------------------------
 
-void npHelpDraw(const NPstate* state, NPfont* font, int width, int height) {
+constexpr float kNPhelpGapLines = 0.6f;  // between the key and its words
+constexpr int kNPhelpSizeMin = 9;
+
+// The help at one text size: rows fill columns top to bottom, each column
+// as wide as its widest key.
+struct NPhelpPlan {
+    NPfont* font = nullptr;
+    float line = 0;
+    NPhelpGrid grid{};
+    std::vector<float> key_widths;  // per column
+};
+
+// True when every row fits its column on one line.
+bool npHelpPlan(const std::vector<NPhelpRow>& rows, int size, int width, int height, NPhelpPlan* plan) {
+    plan->font = npFontGet(size);
+    if (!plan->font) return false;
+    plan->line = std::ceil(1.25f * static_cast<float>(size));
+    plan->grid = npHelpGrid(static_cast<int>(rows.size()), width, height, plan->line);
+    const float gap = kNPhelpGapLines * plan->line;
+    plan->key_widths.assign(static_cast<size_t>(plan->grid.columns), 0.0f);
+    std::vector<float> words(static_cast<size_t>(plan->grid.columns), 0.0f);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const size_t column = r / static_cast<size_t>(plan->grid.rows_per_column);
+        float w = npTextWidth(plan->font, rows[r].what);
+        if (!rows[r].shift.empty()) w += npTextWidth(plan->font, kNPhelpShiftMark + rows[r].shift);
+        plan->key_widths[column] = std::max(plan->key_widths[column], npTextWidth(plan->font, rows[r].keys));
+        words[column] = std::max(words[column], w);
+    }
+    for (size_t c = 0; c < words.size(); ++c)
+        if (plan->key_widths[c] + gap + words[c] > plan->grid.column_width - gap) return false;
+    return true;
+}
+
+void npHelpDraw(const NPstate* state, int width, int height) {
     const std::vector<NPhelpRow> rows = npHelpRows(state);
-    const float line = std::ceil(npFontLineHeight(font));
-    const NPhelpGrid grid = npHelpGrid(static_cast<int>(rows.size()), width, height, line);
+    // The largest text that fits; the smallest when none does.
+    NPhelpPlan plan;
+    int size = npOverlayTextSize(height);
+    while (!npHelpPlan(rows, size, width, height, &plan) && size > kNPhelpSizeMin) --size;
+    NPfont* font = plan.font;
+    if (!font) return;
+    const float line = plan.line;
     const float margin = kNPhelpMarginLines * line;
-    glColor4f(0.02f, 0.03f, 0.08f, 0.86f);
+    glColor4f(0.02f, 0.03f, 0.08f, 0.88f);
     npRectFill(0, 0, static_cast<float>(width), static_cast<float>(height));
     glColor4f(1.0f, 0.9f, 0.45f, 1.0f);
     const float top = static_cast<float>(height) - margin - npFontAscender(font);
     npTextDraw(font, margin, std::round(top), kNPhelpTitle);
 
-    for (int column = 0; column < grid.columns; ++column) {
-        const int first = column * grid.rows_per_column;
-        const int last = std::min(static_cast<int>(rows.size()), first + grid.rows_per_column);
-        float key_width = 0;
-        for (int r = first; r < last; ++r) key_width = std::max(key_width, npTextWidth(font, rows[r].keys));
-        const float x = margin + column * grid.column_width;
-        for (int r = first; r < last; ++r) {
-            const float y = std::round(top - (2 + r - first) * line);
-            const NPhelpRow& row = rows[r];
-            glColor4f(0.55f, 0.85f, 1.0f, 1.0f);
-            npTextDraw(font, x, y, row.keys);
-            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-            const float after = npTextDraw(font, x + key_width + 0.6f * line, y, row.what);
-            if (row.shift.empty()) continue;
-            glColor4f(0.65f, 0.65f, 0.7f, 1.0f);
-            npTextDraw(font, x + key_width + 0.6f * line + after, y, "; shift: " + row.shift);
-        }
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const NPhelpRow& row = rows[r];
+        const int column = static_cast<int>(r) / plan.grid.rows_per_column;
+        const int line_in_column = static_cast<int>(r) % plan.grid.rows_per_column;
+        const float x = std::round(margin + column * plan.grid.column_width);
+        const float words_x = std::round(x + plan.key_widths[column] + kNPhelpGapLines * line);
+        const float y = std::round(top - static_cast<float>(2 + line_in_column) * line);
+        glColor4f(0.55f, 0.85f, 1.0f, 1.0f);
+        npTextDraw(font, x, y, row.keys);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        const float after = npTextDraw(font, words_x, y, row.what);
+        if (row.shift.empty()) continue;
+        glColor4f(0.62f, 0.68f, 0.75f, 1.0f);
+        npTextDraw(font, words_x + after, y, kNPhelpShiftMark + row.shift);
     }
 }
 
@@ -227,6 +282,17 @@ void npHelpDraw(const NPstate* state, NPfont* font, int width, int height) {
 // ---------------------------------------------------------------------------
 // Entry points
 // ---------------------------------------------------------------------------
+
+std::string npOverlayStatusText(const NPstate* state) {
+    return npStatusLineText(state, npClock().fps, npSelectedCached(state, npStatusClockMs()));
+}
+
+std::vector<NPlabelPlaced> npOverlayLabels(const NPstate* state, int width, int height,
+                                           std::vector<std::string>* texts) {
+    NPfont* font = npFontGet(npOverlayTextSize(height));
+    if (!font || width <= 0 || height <= 0) return {};
+    return npLabelsPlace(state, font, npViewGet(width, height), width, height, texts);
+}
 
 int npOverlayTextSize(int height) { return std::clamp(static_cast<int>(std::lround(height / 38.0)), 12, 26); }
 
@@ -246,16 +312,12 @@ void npOverlayDrawParts(NPstate* state, int width, int height, unsigned parts) {
     if (!font) return;
 
     // The scene's matrices, before the text projection replaces them.
-    NPview view{};
-    glGetDoublev(GL_MODELVIEW_MATRIX, view.model);
-    glGetDoublev(GL_PROJECTION_MATRIX, view.projection);
-    view.viewport[2] = width;
-    view.viewport[3] = height;
+    const NPview view = npViewGet(width, height);
 
     npTextBegin(width, height);
     if (parts & kNPoverlayLabels) npLabelsDraw(state, font, view, width, height);
     if (parts & kNPoverlayLegend) npLegendDraw(*state->scene_key, font, width, height);
     if (parts & kNPoverlayStatus) npStatusDraw(state, font, width, now);
-    if (parts & kNPoverlayHelp) npHelpDraw(state, font, width, height);
+    if (parts & kNPoverlayHelp) npHelpDraw(state, width, height);
     npTextEnd();
 }
