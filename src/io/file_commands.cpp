@@ -52,7 +52,10 @@ void npRecordPageOpen(NPstate* state) {
     std::string address(state->record_page_url, strnlen(state->record_page_url, kNPrecordUrlMax));
     address += "?id=" + std::to_string(state->active_node->record_id);
     const char* const argv[] = {"xdg-open", address.c_str(), nullptr};
-    if (!npSpawnDetached(argv)) std::printf("Record page not opened: xdg-open could not be started\n");
+    if (!npSpawnDetached(argv)) {
+        std::printf("Record page not opened: xdg-open could not be started\n");
+        npStatusPost(state, "record page not opened: xdg-open could not be started");
+    }
 }
 
 void npCmdFile(int code, NPstate* state) {
