@@ -75,17 +75,17 @@ void npStatusDraw(const NPstate* state, NPfont* font, int width, int64_t now) {
     const float line = npFontLineHeight(font);
     const float strip = std::ceil(1.4f * line);
     const float base = std::round(0.45f * line);
-    glColor4f(0.0f, 0.0f, 0.0f, 0.6f);
+    npTextColor(0.0f, 0.0f, 0.0f, 0.6f);
     npRectFill(0, 0, static_cast<float>(width), strip);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    npTextColor(1.0f, 1.0f, 1.0f, 1.0f);
     npTextDraw(font, std::round(0.5f * line), base, npOverlayStatusText(state));
 
     const NPstatusMessage message = npStatusMessage(state, now);
     if (message.text.empty() || message.alpha <= 0) return;
     const float w = npTextWidth(font, message.text);
-    glColor4f(0.0f, 0.0f, 0.0f, 0.6f * message.alpha);
+    npTextColor(0.0f, 0.0f, 0.0f, 0.6f * message.alpha);
     npRectFill(0, strip, w + line, strip + strip);
-    glColor4f(1.0f, 0.9f, 0.45f, message.alpha);
+    npTextColor(1.0f, 0.9f, 0.45f, message.alpha);
     npTextDraw(font, std::round(0.5f * line), strip + base, message.text);
 }
 
@@ -177,12 +177,10 @@ void npLabelsDraw(const NPstate* state, NPfont* font, const NPview& view, int wi
     const std::vector<NPlabelPlaced> placed = npLabelsPlace(state, font, view, width, height, &texts);
     const float line = npFontLineHeight(font);
     const float pad = kNPlabelPadLines * line;
+    // No panel under labels: the text's halo carries them, and a panel would
+    // double the pixels drawn.
     for (const NPlabelPlaced& label : placed) {
-        glColor4f(0.0f, 0.0f, 0.0f, 0.45f * label.alpha);
-        npRectFill(label.box.x0, label.box.y0, label.box.x1, label.box.y1);
-    }
-    for (const NPlabelPlaced& label : placed) {
-        glColor4f(1.0f, 1.0f, 1.0f, label.alpha);
+        npTextColor(1.0f, 1.0f, 1.0f, label.alpha);
         npTextDraw(font, std::round(label.box.x0 + pad), std::round(label.box.y0 + 0.35f * line), texts[label.key]);
     }
 }
@@ -198,10 +196,10 @@ void npLegendDraw(const NPsceneKey& key, NPfont* font, int width, int height) {
         const NPlegendItem& item = items[i];
         if (item.kind == NPlegendItem::kFill) {
             // The first fill is the panel under the rest.
-            glColor4ub(item.color.r, item.color.g, item.color.b, i == 0 ? 150 : 255);
+            npTextColor(item.color.r / 255.0f, item.color.g / 255.0f, item.color.b / 255.0f, i == 0 ? 0.6f : 1.0f);
             npRectFill(item.x0, item.y0, item.x1, item.y1);
         } else {
-            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+            npTextColor(1.0f, 1.0f, 1.0f, 1.0f);
             npTextDraw(font, std::round(item.x0), std::round(item.y0), item.text);
         }
     }
@@ -254,9 +252,9 @@ void npHelpDraw(const NPstate* state, int width, int height) {
     if (!font) return;
     const float line = plan.line;
     const float margin = kNPhelpMarginLines * line;
-    glColor4f(0.02f, 0.03f, 0.08f, 0.88f);
+    npTextColor(0.02f, 0.03f, 0.08f, 0.88f);
     npRectFill(0, 0, static_cast<float>(width), static_cast<float>(height));
-    glColor4f(1.0f, 0.9f, 0.45f, 1.0f);
+    npTextColor(1.0f, 0.9f, 0.45f, 1.0f);
     const float top = static_cast<float>(height) - margin - npFontAscender(font);
     npTextDraw(font, margin, std::round(top), kNPhelpTitle);
 
@@ -267,12 +265,12 @@ void npHelpDraw(const NPstate* state, int width, int height) {
         const float x = std::round(margin + column * plan.grid.column_width);
         const float words_x = std::round(x + plan.key_widths[column] + kNPhelpGapLines * line);
         const float y = std::round(top - static_cast<float>(2 + line_in_column) * line);
-        glColor4f(0.55f, 0.85f, 1.0f, 1.0f);
+        npTextColor(0.55f, 0.85f, 1.0f, 1.0f);
         npTextDraw(font, x, y, row.keys);
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        npTextColor(1.0f, 1.0f, 1.0f, 1.0f);
         const float after = npTextDraw(font, words_x, y, row.what);
         if (row.shift.empty()) continue;
-        glColor4f(0.62f, 0.68f, 0.75f, 1.0f);
+        npTextColor(0.62f, 0.68f, 0.75f, 1.0f);
         npTextDraw(font, words_x + after, y, kNPhelpShiftMark + row.shift);
     }
 }
@@ -315,9 +313,10 @@ void npOverlayDrawParts(NPstate* state, int width, int height, unsigned parts) {
     const NPview view = npViewGet(width, height);
 
     npTextBegin(width, height);
-    if (parts & kNPoverlayLabels) npLabelsDraw(state, font, view, width, height);
-    if (parts & kNPoverlayLegend) npLegendDraw(*state->scene_key, font, width, height);
-    if (parts & kNPoverlayStatus) npStatusDraw(state, font, width, now);
+    // Each part is drawn whole before the next, which may cover it.
+    if (parts & kNPoverlayLabels) npLabelsDraw(state, font, view, width, height), npTextFlush();
+    if (parts & kNPoverlayLegend) npLegendDraw(*state->scene_key, font, width, height), npTextFlush();
+    if (parts & kNPoverlayStatus) npStatusDraw(state, font, width, now), npTextFlush();
     if (parts & kNPoverlayHelp) npHelpDraw(state, width, height);
     npTextEnd();
 }

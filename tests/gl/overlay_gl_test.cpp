@@ -282,7 +282,7 @@ TEST_F(OverlayGlTest, AMissingGlyphDrawsAsABox) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         npTextBegin(kWindow, kWindow);
-        glColor4f(1, 1, 1, 1);
+        npTextColor(1, 1, 1, 1);
         npTextDraw(font, 10, 10, text);
         npTextEnd();
         const Image image = readBack(0, 0, 40, 40);
