@@ -145,7 +145,7 @@ constexpr NPbuttons kNPbuttons[] = {
 };
 
 void npMouseRows(std::vector<NPhelpRow>* rows) {
-    rows->push_back({NPhelpSection::kMouse, "Click", "pick: make it active", "right: toggle selection"});
+    rows->push_back({NPhelpSection::kMouse, "Click", "pick; a right click adds or removes", ""});
     for (const bool picked : {true, false}) {
         for (const NPbuttons& buttons : kNPbuttons) {
             const int mode = npDragModeFor(picked, buttons.left, buttons.right);

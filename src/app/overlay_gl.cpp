@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kNPfirstPinRoot = 3;
 constexpr int64_t kNPcountEveryMs = 250;     // the selection is recounted this often
-constexpr int64_t kNPsameFrameMs = 3;        // calls closer than this are eyes of one frame
 constexpr size_t kNPlabelCandidateMax = 2000; // nearest trees first, then no more
 
 // ---------------------------------------------------------------------------
@@ -32,7 +31,6 @@ constexpr size_t kNPlabelCandidateMax = 2000; // nearest trees first, then no mo
 // ---------------------------------------------------------------------------
 
 struct NPoverlayClock {
-    int64_t last_call_ms = 0;
     int64_t window_start_ms = 0;
     int frames = 0;
     float fps = 0;
@@ -47,8 +45,7 @@ NPoverlayClock& npClock() {
 
 void npClockTick(int64_t now) {
     NPoverlayClock& clock = npClock();
-    if (now - clock.last_call_ms >= kNPsameFrameMs) ++clock.frames;
-    clock.last_call_ms = now;
+    ++clock.frames;
     if (clock.window_start_ms == 0) clock.window_start_ms = now;
     const int64_t span = now - clock.window_start_ms;
     if (span >= 500) {
@@ -303,8 +300,16 @@ void npOverlayDrawParts(NPstate* state, int width, int height, unsigned parts) {
     if (!settings.help_shown) parts &= ~kNPoverlayHelp;
     if (settings.labels == kNPlabelsOff) parts &= ~kNPoverlayLabels;
     if (settings.legend_hidden || !state->scene_key) parts &= ~kNPoverlayLegend;
+    // A stereo frame draws the overlay once per eye: the right eye (its own
+    // buffer, or the cyan half of an anaglyph) is not another frame, and an
+    // eye whose colours are all masked off shows nothing.
+    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    if (!mask[0] && !mask[1] && !mask[2]) return;
+    GLint buffer = GL_BACK;
+    glGetIntegerv(GL_DRAW_BUFFER, &buffer);
     const int64_t now = npStatusClockMs();
-    npClockTick(now);
+    if (buffer != GL_BACK_RIGHT && mask[0]) npClockTick(now);
     if (parts == 0) return;
     NPfont* font = npFontGet(npOverlayTextSize(height));
     if (!font) return;

@@ -79,7 +79,10 @@ std::string npStatusLineText(const NPstate* state, float fps, int selected) {
         line = "no active node";
     }
     char rate[32];
-    snprintf(rate, sizeof rate, "%.0f fps", fps);
+    if (fps > 0)
+        snprintf(rate, sizeof rate, "%.0f fps", fps);
+    else
+        snprintf(rate, sizeof rate, "- fps");  // not measured yet
     line += " | " + npTreeText(state) + " | " + std::to_string(selected) + " selected | axes " +
             npAxesText(state) + " | mouse: " + npMouseModeName(state->mouse_mode) + " | " + rate;
     return line;

@@ -20,7 +20,8 @@ std::string npNodeLabel(const NPstate* state, const NPnode* node);
 int npSelectedCount(const NPstate* state);
 
 // "pin 42 'Oslo' | tree 3 of 16 | 2 selected | axes XYZ | mouse: look | 60 fps"
-// for the active node; "no active node | ..." when there is none.
+// for the active node; "no active node | ..." when there is none, and
+// "- fps" before the rate is measured (fps 0).
 std::string npStatusLineText(const NPstate* state, float fps, int selected);
 
 struct NPstatusMessage {

@@ -98,7 +98,7 @@ TEST_F(OverlayKeysTest, HelpListsTheFeatureKeysAndEveryDragMode) {
     for (const char* name : {"F1", "F2", "F3", "F4"})
         EXPECT_NE(std::find(features.begin(), features.end(), name), features.end()) << name;
     const std::vector<std::string> expected = {
-        "Click: pick: make it active",           "Left drag on node: move the node",
+        "Click: pick; a right click adds or removes",           "Left drag on node: move the node",
         "Right drag on node: lift, or resize a child", "Both drag on node: move the node",
         "Left drag in space: look around, or orbit",   "Right drag in space: fly",
         "Both drag in space: turn and zoom",            "Middle click: pick and aim the orbit",
@@ -158,7 +158,7 @@ TEST_F(OverlayKeysTest, HintShowsUntilTheFirstKeyOfAnyKind) {
 // --- Status line -----------------------------------------------------------
 
 TEST_F(OverlayKeysTest, StatusLineFollowsTheActiveNode) {
-    EXPECT_EQ(npStatusLineText(state, 60, 0), "camera 2 | camera tree | 0 selected | axes XYZ | mouse: - | 60 fps");
+    EXPECT_EQ(npStatusLineText(state, 0, 0), "camera 2 | camera tree | 0 selected | axes XYZ | mouse: - | - fps");
     press('n', kNPkeyDown);
     const int first = state->active_node->id;
     press('n', kNPkeyDown);
