@@ -366,6 +366,9 @@ NPfont* npFontGet(int pixel_size) {
 
 float npTextWidth(NPfont* font, std::string_view utf8) {
     if (!font) return 0;
+    // A string drawn before knows its advance: labels are measured every frame.
+    const auto drawn = font->strings.find(std::string(utf8));
+    if (drawn != font->strings.end()) return drawn->second.advance;
     float width = 0;
     for (const char32_t code : npUtf8Decode(utf8)) width += npGlyphGet(font, code).advance;
     return width;
