@@ -16,13 +16,13 @@
 #include "overlay/label_layout.h"
 #include "overlay/legend_layout.h"
 #include "overlay/status_text.h"
+#include "render/geometry_ids.h"
 #include "render/node_placement.h"
 #include "render/text_gl.h"
 #include "scene/scene_key.h"
 
 namespace {
 
-constexpr int kNPfirstPinRoot = 3;
 constexpr int64_t kNPcountEveryMs = 250;     // the selection is recounted this often
 constexpr size_t kNPlabelCandidateMax = 2000; // nearest trees first, then no more
 
@@ -35,6 +35,7 @@ struct NPoverlayClock {
     int frames = 0;
     float fps = 0;
     int64_t counted_ms = -kNPcountEveryMs;
+    const NPstate* counted_state = nullptr;  // whose selection was counted
     int selected = 0;
 };
 
@@ -57,9 +58,10 @@ void npClockTick(int64_t now) {
 
 int npSelectedCached(const NPstate* state, int64_t now) {
     NPoverlayClock& clock = npClock();
-    if (now - clock.counted_ms >= kNPcountEveryMs || now < clock.counted_ms) {
+    if (now - clock.counted_ms >= kNPcountEveryMs || now < clock.counted_ms || clock.counted_state != state) {
         clock.selected = npSelectedCount(state);
         clock.counted_ms = now;
+        clock.counted_state = state;
     }
     return clock.selected;
 }
@@ -115,8 +117,10 @@ std::vector<NPlabelSource> npLabelSources(const NPstate* state) {
         if (!root || root->type != kNPnodePin) continue;
         sources.push_back({root, {root->translate.x, root->translate.y, root->translate.z}});
         if (!rings) continue;
+        // Rings hang from the pin's head, as the pin drawing places them.
         NPmatrix frame = npMatrixIdentity();
         npNodeTransform(&frame, root);
+        npMatrixTranslate(&frame, 0, 0, kNPpinHeight);
         for (int c = 0; c < root->child_count && sources.size() < kNPlabelCandidateMax; ++c) {
             const NPnode* child = root->child_list_id[c];
             if (!child) continue;

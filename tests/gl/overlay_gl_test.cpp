@@ -25,6 +25,7 @@
 #include "input/mouse.h"
 #include "input/pick_gl.h"
 #include "platform/display_hooks.h"
+#include "render/geometry_ids.h"
 #include "render/text_gl.h"
 #include "scene/node_store.h"
 #include "scene/scene_key.h"
@@ -233,6 +234,36 @@ TEST_F(OverlayGlTest, LabelsNeverOverlapAndTheNearestTreeKeepsItsLabel) {
     }
     ASSERT_NE(nearest, nullptr);
     EXPECT_EQ(texts[placed.front().key], "node " + std::to_string(nearest->id));
+}
+
+// Regression: ring labels were placed from the pin's foot, not its head, so
+// they hung below the ground instead of beside their rings.
+TEST_F(OverlayGlTest, RingLabelsSitBesideTheirRings) {
+    NPnode* root = pinAt(0, 0);
+    NPnode* ring = nullptr;
+    npCaptureStdout([&] { ring = npNodeNew(root, state, kNPnodePin); });
+    ASSERT_NE(ring, nullptr);
+    cameraSet();
+    state->overlay.labels = kNPlabelsTreesAndRings;
+    frame();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    npCameraView(state, 1.0f);
+    std::vector<std::string> texts;
+    const std::vector<NPlabelPlaced> placed = npOverlayLabels(state, kWindow, kWindow, &texts);
+    const NPlabelPlaced* label = nullptr;
+    for (const NPlabelPlaced& p : placed)
+        if (texts[p.key] == "node " + std::to_string(ring->id)) label = &p;
+    ASSERT_NE(label, nullptr) << "no ring label";
+    // The first ring sits at the pin's head: its label spans the head's row
+    // (rows counted up from the bottom), well clear of the foot.
+    int x = 0, head_row = 0, foot_row = 0;
+    project({0, 0, kNPpinHeight}, x, head_row);
+    project({0, 0, 0}, x, foot_row);
+    const float head_y = static_cast<float>(kWindow - 1 - head_row), foot_y = static_cast<float>(kWindow - 1 - foot_row);
+    ASSERT_GT(head_y - foot_y, 20.0f) << "the pin must stand tall on screen";
+    EXPECT_LE(label->box.y0, head_y);
+    EXPECT_GE(label->box.y1, head_y);
 }
 
 TEST_F(OverlayGlTest, PickingReadsTheSameIdsWithTheOverlayOnAndOff) {
