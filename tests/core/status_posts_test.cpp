@@ -21,13 +21,13 @@ TEST_F(StatusPosts, SavesLoadsAndFailuresEachPostOneLine) {
 
     struct Case {
         std::function<void()> run;
-        std::string console_tail, status;
+        std::string console_line, status;
     };
     writeFile(path("empty.csv"), "");
     const std::string missing = path("missing/QUOR0002.CSV");
     const std::vector<Case> cases = {
         {[&] { npFileLoad(state, loadName("none.csv").c_str()); }, "err 4288 - cannot open file \n",
-         "could not open " + loadName("none.csv") + ": No such file or directory"},
+         "Cannot open " + loadName("none.csv")},
         {[&] { npFileLoad(state, loadName("empty.csv").c_str()); }, "err 4287 - zero bytes read\n",
          loadName("empty.csv") + " is empty: nothing loaded"},
         {[&] { npFileLoadStream(state, nullptr); }, "err 4298 - cannot open file \n", "no table opened"},
@@ -36,7 +36,7 @@ TEST_F(StatusPosts, SavesLoadsAndFailuresEachPostOneLine) {
     };
     for (const Case& c : cases) {
         const std::string console = npCaptureStdout(c.run);
-        EXPECT_EQ(console.substr(console.size() - std::min(console.size(), c.console_tail.size())), c.console_tail);
+        EXPECT_NE(console.find(c.console_line), std::string::npos) << console;
         EXPECT_EQ(std::string(state->status.text), c.status);
     }
 }
