@@ -92,9 +92,9 @@ void npChannelFileLoad(NPstate* state) {
     FILE* file = npRegularFileOpen(path.c_str(), &why);
     if (!file) {
         std::printf("Failed to open/create file: %s\n", why);
-        npStatusPost(state, "Channels not loaded: %s", why);
         std::printf("err 8686 - cannot open file\n");
         std::printf("\n");
+        npStatusPost(state, "could not open %s: %s", kName, why);
         return;
     }
     static const NPfileLimit kChannelLimit = {
@@ -102,17 +102,19 @@ void npChannelFileLoad(NPstate* state) {
         "err 4214 - malloc failed cannot write file\n"};
     NPtextBuffer buffer{};
     if (!npFileReadWhole(file, path.c_str(), kChannelLimit, &buffer)) {
-        npStatusPost(state, "Channels not loaded: %s", kName);
+        npStatusPost(state, "could not read %s", kName);
         return;
     }
     if (buffer.length == 0) {
         std::printf("err 8684 - zero bytes read\n");
+        npStatusPost(state, "%s is empty: no channels", kName);
     } else {
         std::printf("Channel File Content:\n");
         std::fwrite(buffer.data, 1, buffer.length < kContentEchoMax ? buffer.length : kContentEchoMax, stdout);
         std::printf("\n");
         npChannelParse(buffer.data, static_cast<long>(buffer.length), state);
         std::printf("End of File\n");
+        npStatusPost(state, "playing %s, %d samples", kName, state->channel_sample_count);
     }
     const int closed = std::fclose(file);
     if (closed == 0) {

@@ -31,13 +31,14 @@ void reportStoreFailure() {
 }
 
 // Formats the scene and writes it through the open save, with the console
-// lines of each step.
-void saveTable(NPstate* state, NPsaveFile* save) {
+// lines of each step and the status post of its outcome.
+void saveTable(NPstate* state, NPsaveFile* save, const char* name) {
     std::printf("Processing...\n");
     NPtextBuffer buffer{};
     const size_t length = npMapWrite(state, &buffer);
     if (length == 0) {
         std::printf("4214 error - malloc failed, cannot write file\n");
+        npStatusPost(state, "could not save %s: out of memory", name);
         npTextBufferFree(&buffer);
         return;
     }
@@ -46,7 +47,7 @@ void saveTable(NPstate* state, NPsaveFile* save) {
         // The target has received nothing: the old file stays as it was.
         std::printf("Failed to write file: %s\n", std::strerror(errno));
         std::printf("err 4216 - file write failure, zero bytes written\n");
-        npStatusPost(state, "Not saved: %s", std::strerror(errno));
+        npStatusPost(state, "could not save %s: %s", name, std::strerror(errno));
     } else {
         std::printf("Bytes Written: %ld\n", static_cast<long>(length));
         char head[kReadBackMax];
@@ -56,23 +57,27 @@ void saveTable(NPstate* state, NPsaveFile* save) {
         if (got > 0) std::fwrite(head, 1, static_cast<size_t>(got), stdout);
         std::printf("\n");
         if (!npSaveCommit(save)) {
+            npStatusPost(state, "could not save %s: %s", name, std::strerror(errno));
             reportStoreFailure();
-            npStatusPost(state, "Not saved: %s", std::strerror(errno));
+        } else {
+            npStatusPost(state, "saved %s, %d nodes", name, state->node_count);
         }
     }
     std::printf("Done\n\n");
     npTextBufferFree(&buffer);
 }
 
-// Reads an open table file whole, closes it and merges it into the scene.
-void loadFromFile(NPstate* state, FILE* file, const std::string& name, const char* zero_bytes_line) {
+// Reads an open table file whole, closes it and merges it into the scene;
+// `path` names the file in console lines, `name` on the status line.
+void loadFromFile(NPstate* state, FILE* file, const std::string& path, const char* zero_bytes_line,
+                  const char* name) {
     static const NPfileLimit kTableLimit = {
         kNPtableFileMax, "err 4289 - file too large, not read: %s is larger than the largest node table (%llu bytes)\n",
         "err 4285 - malloc failed, cannot write file"};
     std::printf("Reading File...\n");
     NPtextBuffer buffer{};
-    if (!npFileReadWhole(file, name.c_str(), kTableLimit, &buffer)) {
-        npStatusPost(state, "Not loaded: %s", name.c_str());
+    if (!npFileReadWhole(file, path.c_str(), kTableLimit, &buffer)) {
+        npStatusPost(state, "could not read %s", name);
         return;
     }
     std::printf("Bytes Read: %ld\n", static_cast<long>(buffer.length));
@@ -80,10 +85,17 @@ void loadFromFile(NPstate* state, FILE* file, const std::string& name, const cha
     if (closed != 0) std::printf("err 4286 - file close failed, returned: %d\n", closed);
     if (buffer.length > 0) {
         std::printf("Loading File\n");
-        npMapRead(state, buffer.data, buffer.length, name.c_str());
+        const int left_out = npMapRead(state, buffer.data, buffer.length, path.c_str());
         std::printf("Done\n\n");
+        if (left_out > 0) {
+            npStatusPost(state, "loaded %s, %d nodes; %d rows left out: the node store is full", name,
+                         state->load_count, left_out);
+        } else {
+            npStatusPost(state, "loaded %s, %d nodes", name, state->load_count);
+        }
     } else {
         std::printf("%s", zero_bytes_line);
+        npStatusPost(state, "%s is empty: nothing loaded", name);
     }
     npTextBufferFree(&buffer);
 }
@@ -95,11 +107,11 @@ void npFileSave(NPstate* state, const char* name) {
     NPsaveFile save;
     std::string why;
     if (npSaveOpen(&save, name, &why)) {
-        saveTable(state, &save);
+        saveTable(state, &save, name);
     } else {
         std::printf("Failed to open/create file: %s\n", why.c_str());
         std::printf("err 4215 - file open failed, cannot write file\n");
-        npStatusPost(state, "Not saved: %s", why.c_str());
+        npStatusPost(state, "could not save %s: %s", name, why.c_str());
     }
     npSaveClose(&save);
 }
@@ -116,15 +128,16 @@ void npFileLoad(NPstate* state, const char* name) {
         npFileLookupReport(state, name, lookup);
         return;
     }
-    loadFromFile(state, file, path, "err 4287 - zero bytes read\n");
+    loadFromFile(state, file, path, "err 4287 - zero bytes read\n", name);
 }
 
 void npFileLoadStream(NPstate* state, FILE* file) {
     if (!file) {
         std::printf("err 4298 - cannot open file \n");
+        npStatusPost(state, "no table opened");
         return;
     }
-    loadFromFile(state, file, npFileNameOf(file), "err 4297 - zero bytes read\n");
+    loadFromFile(state, file, npFileNameOf(file), "err 4297 - zero bytes read\n", "the chosen table");
 }
 
 std::string npAppDirectoryGet() {

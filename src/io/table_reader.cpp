@@ -20,7 +20,6 @@
 #include "io/textures.h"
 #include "render/geometry_ids.h"
 #include "scene/node_store.h"
-#include "scene/status.h"
 
 namespace {
 
@@ -362,8 +361,8 @@ void npNodeConvertV1(NPnode* node) {
 
 // ----------------------------------------------------------- the whole table
 
-void npMapRead(NPstate* state, const char* text, size_t length, const char* name) {
-    if (length == 0) return;
+int npMapRead(NPstate* state, const char* text, size_t length, const char* name) {
+    if (length == 0) return 0;
     const char* const end = text + length;
     const int version = text[0] == '\n' || text[0] == '\r' ? 1 : 2;
     const char* header = version == 1 ? npTextSkipLineBreak(text, end) : text;
@@ -384,7 +383,7 @@ void npMapRead(NPstate* state, const char* text, size_t length, const char* name
     load.tree_link.reset(static_cast<int*>(std::calloc(kNPnodeMax, sizeof(int))));
     if (!load.tree_link) {
         std::printf("err 4285 - malloc failed, cannot write file");
-        return;
+        return 0;
     }
     NPnode* last = nullptr;
     for (const char* line = rows; line < end;) {
@@ -398,7 +397,6 @@ void npMapRead(NPstate* state, const char* text, size_t length, const char* name
     }
     npMapAttachOrphans(state, &load);
     npLoadReportFinish(&load.report, name);
-    if (load.report.left_out > 0) npStatusPost(state, "%d rows left out: the node store is full", load.report.left_out);
     std::printf("\nNode Count: %d\n", state->load_count);
 
     NPnode* const null_node = state->root_list[0];
@@ -423,4 +421,5 @@ void npMapRead(NPstate* state, const char* text, size_t length, const char* name
         state->active_node = camera ? camera : camera_root;
         state->active_camera = state->active_node;
     }
+    return load.report.left_out;
 }

@@ -28,8 +28,9 @@ struct NPtableLoad {
 // kind of per-row message is printed for the first twenty rows only, then
 // counted; the counts of the rest, and of the rows a full store left out
 // (refused in constant time each), follow in one line each, naming `name`
-// (the table's file; none for text from elsewhere).
-void npMapRead(NPstate* state, const char* text, size_t length, const char* name = nullptr);
+// (the table's file; none for text from elsewhere). Returns the number of
+// rows left out because the store was full.
+int npMapRead(NPstate* state, const char* text, size_t length, const char* name = nullptr);
 
 // Reads one row from [line, end) (one line, without its line break). Returns
 // the node filled from it, or none when the row is refused (and says why).

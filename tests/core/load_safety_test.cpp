@@ -132,12 +132,18 @@ TEST_F(LoadSafety, AFullStoreRefusesRowsAndSaysOnceHowManyItLeftOut) {
     npCaptureStdout([&] {
         for (NPnode* last = root(2); state->node_count < kNPnodeMax - 1;) last = npNodeNew(last, state, kNPnodePin);
     });
-    const std::string out = npCaptureStdout([&] { npMapRead(state, text.data(), text.size(), "pins.csv"); });
+    int left_out = 0;
+    const std::string out =
+        npCaptureStdout([&] { left_out = npMapRead(state, text.data(), text.size(), "pins.csv"); });
+    EXPECT_EQ(left_out, 50);
     EXPECT_EQ(linesWith(out, "err 4487 - kNPnodeMax hit"), 1) << out;
     EXPECT_NE(out.find("\n50 rows of pins.csv left out: the node store is full (262143 nodes)\n"), std::string::npos)
         << out;
     EXPECT_EQ(state->node_count, kNPnodeMax - 1);
-    EXPECT_STREQ(state->status.text, "50 rows left out: the node store is full");
+    writeFile(path("pins.csv"), text);
+    npCaptureStdout([&] { npFileLoad(state, path("pins.csv").c_str()); });
+    EXPECT_EQ(std::string(state->status.text),
+              "loaded " + path("pins.csv") + ", 0 nodes; 50 rows left out: the node store is full");
 }
 
 // Regression: a table of many bad rows printed one line for each (41,724 for

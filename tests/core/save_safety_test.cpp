@@ -194,7 +194,8 @@ TEST_F(SaveSafety, TargetsThatAreNotRegularFilesAreRefusedAndKept) {
             struct stat info {};
             ASSERT_EQ(lstat(path(special.name).c_str(), &info), 0);
             EXPECT_EQ(info.st_mode & S_IFMT, special.type) << name;
-            EXPECT_EQ(std::string(state->status.text), "Not saved: " + path(special.name) + " is not a regular file");
+            EXPECT_EQ(std::string(state->status.text),
+                      "could not save " + path(name) + ": " + path(special.name) + " is not a regular file");
         }
     }
     close(listener);
