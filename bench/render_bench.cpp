@@ -18,6 +18,7 @@
 
 #include "app/frame_pipeline.h"
 #include "app/gl_scene.h"
+#include "app/startup.h"
 #include "app/window.h"
 #include "render/display_lists.h"
 #include "render/grid_draw.h"

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "app/state.h"
+#include "app/startup.h"
 #include "scene/commands.h"
 #include "scene/node_store.h"
 

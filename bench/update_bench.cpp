@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "anim/node_update.h"
-#include "app/state.h"
+#include "app/startup.h"
 #include "io/table_file.h"
 #include "scene/node_store.h"
 

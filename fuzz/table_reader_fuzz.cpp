@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/state.h"
+#include "app/startup.h"
 #include "io/table_reader.h"
 #include "scene/node_store.h"
 

@@ -4,7 +4,7 @@
 #include "anim/channel_apply.h"
 
 #include "io/channel_file.h"
-#include "scene/commands.h"
+#include "scene/palette.h"
 
 namespace {
 

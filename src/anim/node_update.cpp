@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "anim/channel_apply.h"
-#include "anim/degrees.h"
+#include "scene/degrees.h"
 #include "input/mouse.h"
 #include "scene/node_store.h"
 

@@ -2,7 +2,7 @@
 // motion, applied to every tree children first.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 
 void npNodesUpdate(NPstate* state);
 void npChildrenUpdate(NPnode* node, NPstate* state);

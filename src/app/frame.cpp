@@ -3,6 +3,7 @@
 #include "app/frame.h"
 
 #include "anim/node_update.h"
+#include "app/startup.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // plain path's frame pacing.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 
 constexpr int kNPmouseAverageCount = 10;
 constexpr int kNPframeMs = 16;

@@ -3,7 +3,7 @@
 // stereo path.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 
 struct NPheadTracking;
 

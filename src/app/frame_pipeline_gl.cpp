@@ -11,6 +11,7 @@
 
 #include "app/frame.h"
 #include "app/gl_scene.h"
+#include "app/startup.h"
 #include "render/scene_draw.h"
 
 namespace {

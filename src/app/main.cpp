@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/state.h"
+#include "app/startup.h"
 #include "app/window.h"
 #include "stereo/head_tracking.h"
 

@@ -2,7 +2,7 @@
 // between the windowed view, game mode and a full-screen window.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 
 // Window position and size of the windowed view.
 constexpr int kNPwindowX = 40;

@@ -10,12 +10,13 @@
 
 #include "app/feature_keys.h"
 #include "app/frame_pipeline.h"
+#include "app/startup.h"
 #include "input/keymap.h"
 #include "input/mouse.h"
 #include "input/pick_gl.h"
 #include "io/textures.h"
-#include "platform/display_hooks.h"
 #include "render/display_lists.h"
+#include "scene/display_hooks.h"
 
 namespace {
 

@@ -9,10 +9,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "anim/degrees.h"
-#include "platform/display_hooks.h"
-#include "render/geometry_ids.h"
+#include "app/startup.h"
 #include "scene/commands.h"
+#include "scene/degrees.h"
+#include "scene/display_hooks.h"
+#include "scene/geometry_ids.h"
 
 namespace {
 

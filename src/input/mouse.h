@@ -2,7 +2,7 @@
 // the per-frame mouse effects on the camera and the dragged nodes.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 
 void npMouseButton(int button, int button_state, int x, int y);
 void npMouseMotion(int x, int y);

@@ -6,7 +6,7 @@
 
 #include "app/frame_pipeline.h"
 #include "input/mouse.h"
-#include "platform/display_hooks.h"
+#include "scene/display_hooks.h"
 
 namespace {
 

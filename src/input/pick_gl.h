@@ -2,7 +2,7 @@
 // under the cursor, for the display-free mouse code through its display hook.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 
 // Reads the pixel at column x and row y (from the bottom) of the buffer the
 // picking pass drew into and returns the id it names; 0 for none, also for a

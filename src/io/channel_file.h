@@ -2,7 +2,7 @@
 // played back one sample per frame.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 
 // Loads "TNG00001.CSV" from the program's directory into the store.
 void npChannelFileLoad(NPstate* state);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/state.h"
+#include "scene/state.h"
 
 // File command codes 1 to 7 and 107 to 109.
 void npCmdFile(int code, NPstate* state);

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "anim/degrees.h"
+#include "scene/degrees.h"
 #include "io/number_text.h"
 #include "io/table_columns.h"
 #include "io/text_buffer.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/state.h"
+#include "scene/state.h"
 
 constexpr int kNPorphanMax = 262143;
 

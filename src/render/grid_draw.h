@@ -2,7 +2,7 @@
 // map, in stacked layers, with its whole subtree drawn as grids.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "render/draw_matrix.h"
 
 // Most cells along x or y, and most extra layers, a grid draws: a count

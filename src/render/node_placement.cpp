@@ -4,8 +4,8 @@
 
 #include <cassert>
 
-#include "anim/degrees.h"
-#include "render/geometry_ids.h"
+#include "scene/degrees.h"
+#include "scene/geometry_ids.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // and the flat squares of node kind 3.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "render/draw_matrix.h"
 
 // The picking colour of node id n: (n >> 16, (n >> 8) & 255, n & 255, 255).

@@ -2,7 +2,7 @@
 // routes a code to its handler or, for node-level codes, over the selection.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 
 // One list for every named code, so the dispatcher, key map and tests agree.
 #define NP_COMMAND_LIST(X)               \
@@ -113,9 +113,3 @@ void npCmdMove(NPstate* state, int code);
 
 // The two channel commands (4299, 4300) on one node; called by npCmdProperty.
 void npCmdChannel(NPnode* node, int code, NPstate* state);
-
-constexpr int kNPpaletteSize = 20;
-
-// Wraps *index into 0..19 (a true modulo), stores it back and copies that
-// palette entry into color r, g, b; alpha is untouched.
-void npPaletteLookup(int* index, NPubyteRGBA* color);

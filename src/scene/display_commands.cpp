@@ -3,7 +3,7 @@
 // the stereo display.
 #include <cstdio>
 
-#include "platform/display_hooks.h"
+#include "scene/display_hooks.h"
 #include "scene/commands.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/state.h"
+#include "scene/state.h"
 
 // Allocates and clears the store's tables, counters and active fields.
 // False, with the err 4491 line printed, when a table cannot be allocated.

@@ -1,23 +1,13 @@
 // Property commands: channel numbers, colour and alpha, texture, freeze and
 // hide, limits, point size and line width, segments, shader, geometry,
-// topology and facet, and ratio of one node; and the 20-colour palette.
+// topology and facet, and ratio of one node.
 #include <cstdio>
 
-#include "render/geometry_ids.h"
+#include "scene/geometry_ids.h"
 #include "scene/commands.h"
+#include "scene/palette.h"
 
 namespace {
-
-struct NPpaletteColor {
-    uint8_t r, g, b;
-};
-
-constexpr NPpaletteColor kNPpalette[kNPpaletteSize] = {
-    {50, 101, 101}, {0, 255, 0},     {255, 0, 0},     {0, 0, 255},     {255, 255, 0},
-    {152, 0, 255},  {255, 168, 0},   {0, 255, 255},   {255, 0, 255},   {0, 153, 0},
-    {185, 153, 102}, {255, 180, 255}, {0, 152, 255},  {185, 255, 0},   {152, 0, 0},
-    {127, 127, 127}, {127, 127, 255}, {197, 82, 0},   {0, 0, 0},       {255, 255, 255},
-};
 
 constexpr int kNPgeometryLast = 16;
 constexpr int kNPshaderLast = 6;
@@ -98,15 +88,6 @@ void npLimitSet(NPnode* node, bool upper, const NPstate* state) {
 }
 
 }  // namespace
-
-void npPaletteLookup(int* index, NPubyteRGBA* color) {
-    int wrapped = *index % kNPpaletteSize;
-    if (wrapped < 0) wrapped += kNPpaletteSize;
-    *index = wrapped;
-    color->r = kNPpalette[wrapped].r;
-    color->g = kNPpalette[wrapped].g;
-    color->b = kNPpalette[wrapped].b;
-}
 
 void npCmdChannel(NPnode* node, int code, NPstate* state) {
     const int count = state->channel_count;

@@ -3,7 +3,7 @@
 // path's callbacks, the per-eye matrix set-up and the stereo start-up.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 
 class StereoViewport;
 class StereoWindow;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/frame_pipeline.h"
+#include "app/startup.h"
 #include "stereo/head_tracking.h"
 #include "stereo/lib/stereo_gl.h"
 

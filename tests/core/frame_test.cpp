@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/frame.h"
-#include "app/state.h"
+#include "app/startup.h"
 #include "core/console_capture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "core/scene_fixture.h"
 #include "input/mouse.h"
-#include "platform/display_hooks.h"
+#include "scene/display_hooks.h"
 
 namespace {
 

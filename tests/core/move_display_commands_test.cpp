@@ -1,7 +1,7 @@
 // Movement and display-setting command tests: start and stop pairs of the
 // rates, the scale axes, and each display setting's cycle and report.
 #include "core/command_fixture.h"
-#include "platform/display_hooks.h"
+#include "scene/display_hooks.h"
 
 namespace {
 

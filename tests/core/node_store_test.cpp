@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "app/startup.h"
 #include "console_capture.h"
 #include "scene/node_store.h"
 

@@ -2,6 +2,7 @@
 // colours after the colour refresh, the console lines, and the closing
 // camera select.
 #include "core/command_fixture.h"
+#include "scene/palette.h"
 
 namespace {
 

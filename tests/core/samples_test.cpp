@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "app/state.h"
+#include "app/startup.h"
 #include "io/channel_file.h"
 #include "io/table_file.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/state.h"
+#include "app/startup.h"
 #include "core/console_capture.h"
 #include "scene/node_store.h"
 

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "core/console_capture.h"
 #include "gl/scene_gl_fixture.h"
 #include "scene/node_store.h"

@@ -16,6 +16,7 @@
 
 #include "app/frame_pipeline.h"
 #include "app/gl_scene.h"
+#include "app/startup.h"
 #include "app/window.h"
 #include "core/console_capture.h"
 #include "gl/gl_fixture.h"

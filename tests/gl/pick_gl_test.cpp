@@ -15,7 +15,7 @@
 #include "gl/scene_gl_fixture.h"
 #include "input/mouse.h"
 #include "input/pick_gl.h"
-#include "platform/display_hooks.h"
+#include "scene/display_hooks.h"
 #include "render/display_lists.h"
 #include "scene/node_store.h"
 

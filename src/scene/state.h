@@ -1,5 +1,6 @@
-// Application state record: the one record that holds the program's data,
-// its groups in record order, and the start-up functions that fill it.
+// State record: the one record that holds the program's data, its groups in
+// record order. Every floor takes it as NPstate*; it is filled at start-up by
+// app/startup.cpp.
 #pragma once
 
 #include <cstdint>
@@ -116,29 +117,3 @@ struct NPstate {
     NPsceneKey* scene_key;       // the key of the last keyed scene loaded; none before
     NPstatus status;
 };
-
-// The one process-wide pointer, for window-toolkit callbacks only; set by
-// npStateNew once the record is complete. Everything else takes NPstate*.
-NPstate* npStateGet();
-
-// Allocates and initialises the record and publishes it; none when the
-// allocation fails (the err 4213 line has then been printed).
-NPstate* npStateNew();
-
-// Start-up values of every group except the node store, mouse and speeds.
-void npStateDefaults(NPstate* state);
-
-// Clears the mouse group; returns its argument.
-NPstate* npInputStateInit(NPstate* state);
-
-// Releases every node, the store's tables and the record itself.
-void npStateFree(NPstate* state);
-
-// Processes the stored arguments, on its first call only.
-void npCommandLineRun(NPstate* state);
-
-// Re-arms npCommandLineRun so tests can run it on a fresh record.
-void npCommandLineReset();
-
-// Makes console output line-buffered even into a file or pipe.
-void npConsoleInit();

@@ -1,5 +1,5 @@
 // Display hooks: the process-wide table the window code fills in.
-#include "platform/display_hooks.h"
+#include "scene/display_hooks.h"
 
 NPdisplayHooks& npDisplayHooks() {
     static NPdisplayHooks hooks{};

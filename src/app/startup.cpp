@@ -1,7 +1,6 @@
-// Application state record: allocating and filling NPstate at start-up, the
-// one process-wide pointer for window-toolkit callbacks, the command line
-// and the console set-up.
-#include "app/state.h"
+// Start-up: allocating and filling the state record, the one process-wide
+// pointer for window-toolkit callbacks, the command line and the console.
+#include "app/startup.h"
 
 #include <cstddef>
 #include <cstdio>
