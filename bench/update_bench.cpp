@@ -342,7 +342,7 @@ void BM_UpdateLoadedTableAllSelected(benchmark::State& bench) {
 void BM_UpdateAfterLinkChangeLoadedTable(benchmark::State& bench) {
     NPstate* state = npBenchScene(kNPsceneLoaded);
     for (auto _ : bench) {
-        npNodeLinksChanged();
+        ++state->links_version;  // as a node made or deleted would
         npNodesUpdate(state);
     }
 }

@@ -9,12 +9,14 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "anim/channel_apply.h"
 #include "scene/degrees.h"
 #include "input/mouse.h"
 #include "scene/node_store.h"
+#include "scene/selection.h"
 
 // ---------------------------------------------------------------------------
 // Angles and surfaces
@@ -155,9 +157,13 @@ void npNodeStep(NPstate* state, NPnode* node) {
 // built, and the rest follow in the walk's order. The camera and grid trees
 // come first and wholly in the walk's order.
 //
-// No step runs inside itself, so static tables serve every call without
-// allocating; a store cannot hold more than kNPnodeMax nodes, which bounds
-// them (a cycle, which the store never links, is cut there).
+// No step runs inside itself, so one set of tables serves every call; each
+// state record owns its set (state->walk_tables, made on the first update),
+// so the order it holds can only be the order of that record's scene. A
+// store cannot hold more than kNPnodeMax nodes, which bounds the tables (a
+// cycle, which the store never links, is cut there).
+}  // namespace
+
 struct NPwalkTables {
     NPnode* level_order[kNPnodeMax];
     int first_child[kNPnodeMax + 1];  // children of entry i: first_child[i] to first_child[i + 1]
@@ -181,7 +187,8 @@ struct NPwalkTables {
     int scene_count;
     int pin_first;  // places before this one: the camera and grid trees
 };
-NPwalkTables g_walk;
+
+namespace {
 
 constexpr int kNPlistAhead = 32;    // list entries fetched ahead while listing
 constexpr int kNPupdateAhead = 16;  // nodes fetched ahead while updating
@@ -212,8 +219,8 @@ int npChildCount(const NPnode* node) {
 
 // Step 1, from the first `count` entries (the tops of the trees), listing at
 // most `room` entries; returns the number listed.
-int npLevelList(int count, int room) {
-    NPnode** list = g_walk.level_order;
+int npLevelList(NPwalkTables& walk, int count, int room) {
+    NPnode** list = walk.level_order;
     for (int i = 0; i < count; ++i) {
         if (i + kNPlistAhead < count) __builtin_prefetch(&list[i + kNPlistAhead]->child_list_id);
         // Half as far ahead the record has arrived: fetch its child list.
@@ -221,44 +228,44 @@ int npLevelList(int count, int room) {
             if (NPnode* const* ahead = list[i + kNPlistAhead / 2]->child_list_id)
                 __builtin_prefetch(ahead);
         }
-        g_walk.first_child[i] = count;
+        walk.first_child[i] = count;
         const NPnode* node = list[i];
         const int children = npChildCount(node);
         for (int c = 0; c < children && count < room; ++c)
             if (NPnode* child = node->child_list_id[c]) list[count++] = child;
     }
-    g_walk.first_child[count] = count;
+    walk.first_child[count] = count;
     return count;
 }
 
 // Step 2 for the first `count` entries, placing them from update_order[base].
-void npUpdateOrderSet(int count, int base) {
+void npUpdateOrderSet(NPwalkTables& walk, int count, int base) {
     for (int i = count - 1; i >= 0; --i) {
         int size = 1;
-        for (int c = g_walk.first_child[i]; c < g_walk.first_child[i + 1]; ++c)
-            size += g_walk.subtree_size[c];
-        g_walk.subtree_size[i] = size;
+        for (int c = walk.first_child[i]; c < walk.first_child[i + 1]; ++c)
+            size += walk.subtree_size[c];
+        walk.subtree_size[i] = size;
     }
     int place = base;
     for (int i = 0; i < count; ++i) {
         // The tops are the entries before the first listed child.
-        if (i < g_walk.first_child[0]) {
-            g_walk.place[i] = place;
-            place += g_walk.subtree_size[i];
+        if (i < walk.first_child[0]) {
+            walk.place[i] = place;
+            place += walk.subtree_size[i];
         }
-        int child_place = g_walk.place[i];
-        for (int c = g_walk.first_child[i]; c < g_walk.first_child[i + 1]; ++c) {
-            g_walk.place[c] = child_place;
-            child_place += g_walk.subtree_size[c];
+        int child_place = walk.place[i];
+        for (int c = walk.first_child[i]; c < walk.first_child[i + 1]; ++c) {
+            walk.place[c] = child_place;
+            child_place += walk.subtree_size[c];
         }
-        g_walk.update_order[g_walk.place[i] + g_walk.subtree_size[i] - 1] = g_walk.level_order[i];
+        walk.update_order[walk.place[i] + walk.subtree_size[i] - 1] = walk.level_order[i];
     }
 }
 
 // Sorts the pairs (nodes[i], places[i]) by record address: a radix sort,
 // least significant digit first, 16 bits a pass, passing over the digits
 // that every address shares.
-void npSortByAddress(NPnode** nodes, int* places, int count) {
+void npSortByAddress(NPwalkTables& walk, NPnode** nodes, int* places, int count) {
     constexpr int kNPdigitBits = 16;
     constexpr uintptr_t kNPdigitMask = (uintptr_t{1} << kNPdigitBits) - 1;
     uintptr_t any = 0;
@@ -270,11 +277,11 @@ void npSortByAddress(NPnode** nodes, int* places, int count) {
     const uintptr_t varying = any ^ every;
     NPnode** from_nodes = nodes;
     int* from_places = places;
-    NPnode** to_nodes = g_walk.sort_nodes;
-    int* to_places = g_walk.sort_places;
+    NPnode** to_nodes = walk.sort_nodes;
+    int* to_places = walk.sort_places;
     for (int shift = 0; shift < static_cast<int>(8 * sizeof(uintptr_t)); shift += kNPdigitBits) {
         if (((varying >> shift) & kNPdigitMask) == 0) continue;
-        int* start = g_walk.digit_count;
+        int* start = walk.digit_count;
         std::fill(start, start + kNPdigitMask + 2, 0);
         for (int i = 0; i < count; ++i)
             ++start[((reinterpret_cast<uintptr_t>(from_nodes[i]) >> shift) & kNPdigitMask) + 1];
@@ -333,11 +340,11 @@ bool npStepStandsAlone(const NPstate* state, const NPnode* node, bool camera_fir
 
 // Step 3 for the pin trees: in address order the steps that stand alone,
 // then the others in the walk's order.
-void npPinTreesUpdate(NPstate* state) {
-    const int count = g_walk.scene_count - g_walk.pin_first;
+void npPinTreesUpdate(NPstate* state, NPwalkTables& walk) {
+    const int count = walk.scene_count - walk.pin_first;
     const bool camera_first = npActiveCameraStepsFirst(state);
     const NPnode* orbit_root = npActivePinRoot(state);
-    NPnode* const* nodes = g_walk.address_order;
+    NPnode* const* nodes = walk.address_order;
     int held = 0;
     for (int i = 0; i < count; ++i) {
         npStepPrefetch(nodes, i, count);
@@ -345,16 +352,16 @@ void npPinTreesUpdate(NPstate* state) {
         if (npStepStandsAlone(state, node, camera_first, orbit_root))
             npNodeStep(state, node);
         else
-            g_walk.held_places[held++] = g_walk.address_place[i];
+            walk.held_places[held++] = walk.address_place[i];
     }
-    std::sort(g_walk.held_places, g_walk.held_places + held);
-    for (int h = 0; h < held; ++h) g_walk.held_nodes[h] = g_walk.update_order[g_walk.held_places[h]];
-    npUpdateOrdered(state, g_walk.held_nodes, held);
+    std::sort(walk.held_places, walk.held_places + held);
+    for (int h = 0; h < held; ++h) walk.held_nodes[h] = walk.update_order[walk.held_places[h]];
+    npUpdateOrdered(state, walk.held_nodes, held);
 }
 
-bool npSceneOrderCurrent(const NPstate* state) {
-    return g_walk.scene_links_version == npNodeLinksVersion() && g_walk.scene_state == state &&
-           g_walk.scene_roots == state->root_list && g_walk.scene_root_count == state->root_count;
+bool npSceneOrderCurrent(const NPstate* state, const NPwalkTables& walk) {
+    return walk.scene_links_version == npNodeLinksVersion(state) && walk.scene_state == state &&
+           walk.scene_roots == state->root_list && walk.scene_root_count == state->root_count;
 }
 
 // Steps 1 and 2 for every root from 1 on (root 0, the null node, never
@@ -362,7 +369,7 @@ bool npSceneOrderCurrent(const NPstate* state) {
 // pin trees. The roots are listed in groups of some kNPgroupNodes nodes, so
 // that the scratch tables a group uses stay in the cache; the roots per
 // group follow the tree sizes met so far.
-void npSceneOrderSet(const NPstate* state) {
+void npSceneOrderSet(const NPstate* state, NPwalkTables& walk) {
     constexpr int kNPgroupNodes = 4096;
     int roots_per_group = 16;
     int placed = 0;
@@ -371,10 +378,10 @@ void npSceneOrderSet(const NPstate* state) {
         const int end = first + roots_per_group < state->root_count ? first + roots_per_group
                                                                     : state->root_count;
         for (; first < end && placed + tops < kNPnodeMax; ++first)
-            if (state->root_list[first]) g_walk.level_order[tops++] = state->root_list[first];
+            if (state->root_list[first]) walk.level_order[tops++] = state->root_list[first];
         if (tops == 0) continue;
-        const int count = npLevelList(tops, kNPnodeMax - placed);
-        npUpdateOrderSet(count, placed);
+        const int count = npLevelList(walk, tops, kNPnodeMax - placed);
+        npUpdateOrderSet(walk, count, placed);
         placed += count;
         const int per_root = count / tops;
         roots_per_group = per_root >= kNPgroupNodes ? 1 : kNPgroupNodes / per_root;
@@ -385,37 +392,56 @@ void npSceneOrderSet(const NPstate* state) {
     int pin_first = 0;
     const NPnode* main_grid = state->root_count > kNPmainGridIndex ? state->root_list[kNPmainGridIndex] : nullptr;
     for (int p = 0; p < placed && main_grid; ++p)
-        if (g_walk.update_order[p] == main_grid) pin_first = p + 1;
+        if (walk.update_order[p] == main_grid) pin_first = p + 1;
     const int pins = placed - pin_first;
-    std::copy(g_walk.update_order + pin_first, g_walk.update_order + placed, g_walk.address_order);
-    for (int i = 0; i < pins; ++i) g_walk.address_place[i] = pin_first + i;
-    npSortByAddress(g_walk.address_order, g_walk.address_place, pins);
+    std::copy(walk.update_order + pin_first, walk.update_order + placed, walk.address_order);
+    for (int i = 0; i < pins; ++i) walk.address_place[i] = pin_first + i;
+    npSortByAddress(walk, walk.address_order, walk.address_place, pins);
 
-    g_walk.scene_state = state;
-    g_walk.scene_roots = state->root_list;
-    g_walk.scene_root_count = state->root_count;
-    g_walk.scene_links_version = npNodeLinksVersion();
-    g_walk.scene_count = placed;
-    g_walk.pin_first = pin_first;
+    walk.scene_state = state;
+    walk.scene_roots = state->root_list;
+    walk.scene_root_count = state->root_count;
+    walk.scene_links_version = npNodeLinksVersion(state);
+    walk.scene_count = placed;
+    walk.pin_first = pin_first;
+}
+
+// The state's walk tables, made zeroed on first use (a zeroed set holds no
+// scene's order); none, with the err 4494 line, when memory runs out.
+NPwalkTables* npWalkTables(NPstate* state) {
+    if (!state->walk_tables) {
+        state->walk_tables = static_cast<NPwalkTables*>(std::calloc(1, sizeof(NPwalkTables)));
+        if (!state->walk_tables) std::printf("err 4494 - malloc failed, cannot update nodes\n");
+    }
+    return state->walk_tables;
 }
 
 }  // namespace
 
 void npChildrenUpdate(NPnode* node, NPstate* state) {
     if (!node) return;
+    NPwalkTables* walk = npWalkTables(state);
+    if (!walk) return;
     // This walk reuses the tables that hold the scene's order.
-    g_walk.scene_links_version = 0;
-    g_walk.level_order[0] = node;
-    const int count = npLevelList(1, kNPnodeMax);
-    npUpdateOrderSet(count, 0);
+    walk->scene_links_version = 0;
+    walk->level_order[0] = node;
+    const int count = npLevelList(*walk, 1, kNPnodeMax);
+    npUpdateOrderSet(*walk, count, 0);
     // The node itself comes last and is not updated here.
-    npUpdateOrdered(state, g_walk.update_order, count - 1);
+    npUpdateOrdered(state, walk->update_order, count - 1);
 }
 
 void npNodesUpdate(NPstate* state) {
-    if (!npSceneOrderCurrent(state)) npSceneOrderSet(state);
-    npUpdateOrdered(state, g_walk.update_order, g_walk.pin_first);
-    npPinTreesUpdate(state);
+    NPwalkTables* walk = npWalkTables(state);
+    if (!walk) return;
+    if (!npSceneOrderCurrent(state, *walk)) npSceneOrderSet(state, *walk);
+    npUpdateOrdered(state, walk->update_order, walk->pin_first);
+    npPinTreesUpdate(state, *walk);
+}
+
+void npNodesUpdateFree(NPstate* state) {
+    std::free(state->walk_tables);
+    state->walk_tables = nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,10 @@
 #include "scene/state.h"
 
 void npNodesUpdate(NPstate* state);
+
+// Releases the walk tables the update keeps in the state; the next update
+// makes them again.
+void npNodesUpdateFree(NPstate* state);
 void npChildrenUpdate(NPnode* node, NPstate* state);
 void npNodeUpdate(NPstate* state, NPnode* node);
 void npCameraUpdate(NPstate* state, NPnode* node);

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "anim/node_update.h"
 #include "input/keymap.h"
+#include "io/file_commands.h"
 #include "io/table_file.h"
 #include "scene/node_store.h"
 #include "scene/scene_key.h"
@@ -58,6 +60,7 @@ NPstate* npStateNew() {
         printf("err 4213 - malloc failed cannot run app \n");
         return nullptr;
     }
+    state->hooks.file_command = npCmdFile;
     // The initial scene is built with the modifiers clear.
     state->key_shift = 0;
     state->key_ctrl = 0;
@@ -79,6 +82,7 @@ NPstate* npStateNew() {
 void npStateFree(NPstate* state) {
     if (!state) return;
     npNodeStoreFree(state);
+    npNodesUpdateFree(state);
     delete state->scene_key;
     if (g_state == state) g_state = nullptr;
     free(state);

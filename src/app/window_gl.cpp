@@ -16,7 +16,6 @@
 #include "input/pick_gl.h"
 #include "io/textures.h"
 #include "render/display_lists.h"
-#include "scene/display_hooks.h"
 
 namespace {
 
@@ -133,8 +132,8 @@ void npWindowInit(NPstate* state) {
 
     npCallbacksSet();
     contextResourcesBuild(state);
-    npDisplayHooks().full_screen_toggle = [](NPstate*) { npFullScreenToggle(); };
-    npPickInstall();
+    state->hooks.full_screen_toggle = [](NPstate*) { npFullScreenToggle(); };
+    npPickInstall(state);
 
     printf("Using a Window\n");
     glutShowWindow();

@@ -12,8 +12,8 @@
 #include "app/startup.h"
 #include "scene/commands.h"
 #include "scene/degrees.h"
-#include "scene/display_hooks.h"
 #include "scene/geometry_ids.h"
+#include "scene/selection.h"
 
 namespace {
 
@@ -42,26 +42,9 @@ constexpr int kNPdragMode[2][2][2] = {
     {{kNPmouseNone, kNPmouseDragLift}, {kNPmouseDragMove, kNPmouseDragMove}},
 };
 
-float npDistance(const NPfloatXYZ& a, const NPfloatXYZ& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 float npClamp(float value, float lo, float hi) { return value < lo ? lo : (value > hi ? hi : value); }
 
-// The orbit aims at the head of the root pin, 5 of its z scales up.
-void npOrbitTargetFrom(NPstate* state, const NPnode* root) {
-    state->orbit_target = {root->translate.x, root->translate.y,
-                           root->translate.z + 5.0f * root->scale.z};
-}
-
 }  // namespace
-
-const NPnode* npActivePinRoot(const NPstate* state) {
-    const int index = state->active_pin_root_index;
-    if (index < 0 || index >= state->root_count) return nullptr;
-    return state->root_list[index];
-}
 
 // ---------------------------------------------------------------------------
 // Callbacks
@@ -84,7 +67,7 @@ void npMouseButton(int button, int button_state, int x, int y) {
     // The second button of a pair keeps the first press's pick.
     if (down && !(state->mouse_left && state->mouse_right)) {
         state->press_root_index = state->active_root_index;
-        const auto pick = npDisplayHooks().pick;
+        const auto pick = state->hooks.pick;
         npPickSelect(state, pick ? pick(state, x, y) : 0);
         npCameraOrbitSet(state);
     }
@@ -148,46 +131,6 @@ void npPickSelect(NPstate* state, int id) {
     else printf("id: %d \n", node->id);
 }
 
-void npNodeActivate(NPstate* state, NPnode* node) {
-    if (!node) return;
-    // The store never links a cycle; the bound only keeps a damaged tree from
-    // hanging the click.
-    const NPnode* root = node;
-    for (int steps = 0; root->parent_id && steps < kNPnodeMax; ++steps) root = root->parent_id;
-
-    int index = 0;
-    for (int i = 0; i < state->root_count; ++i) {
-        if (state->root_list[i] == root) {
-            index = i;
-            break;
-        }
-    }
-    if (index >= 3) {
-        state->active_pin_root_index = index;
-        state->active_pin = node;
-    } else if (index == 2) {
-        state->active_grid = node;
-    } else if (index == 1) {
-        state->active_camera = node;
-    }
-    state->active_root_index = index;
-    state->active_node = node;
-}
-
-// ---------------------------------------------------------------------------
-// Orbit set-up
-// ---------------------------------------------------------------------------
-
-void npCameraOrbitSet(NPstate* state) {
-    const NPnode* root = npActivePinRoot(state);
-    if (!root) return;
-    npOrbitTargetFrom(state, root);
-    NPnode* camera = state->active_camera;
-    if (camera && camera->proximity.x == 0.0f)
-        camera->proximity.x = npDistance(camera->translate, state->orbit_target);
-    state->orbit_glide = 1;
-}
-
 // ---------------------------------------------------------------------------
 // Per-frame effects
 // ---------------------------------------------------------------------------
@@ -218,7 +161,7 @@ void npCameraSteer(NPnode* camera, NPstate* state) {
 
 void npCameraOrbit(NPnode* camera, NPstate* state) {
     // Following the root each frame keeps the orbit on a moving pin.
-    if (const NPnode* root = npActivePinRoot(state)) npOrbitTargetFrom(state, root);
+    npOrbitTargetFollow(state);
     float& radius = camera->proximity.x;
     if (state->mouse_mode == kNPmouseZoom) radius *= 1.0f + state->mouse_delta_avg.y * 0.005f;
 

@@ -17,15 +17,6 @@ int npPickDecode(uint8_t red, uint8_t green, uint8_t blue);
 // prints its id line. An id without a node selects nothing.
 void npPickSelect(NPstate* state, int id);
 
-// Makes node the active node of its tree.
-void npNodeActivate(NPstate* state, NPnode* node);
-
-// The root of the pin tree worked in last, or none: the orbit follows it.
-const NPnode* npActivePinRoot(const NPstate* state);
-
-// Sets orbit_target and, if the camera has none, the orbit radius.
-void npCameraOrbitSet(NPstate* state);
-
 // Per-frame effects, called by the node update on nodes that are not frozen.
 void npCameraSteer(NPnode* camera, NPstate* state);
 void npCameraOrbit(NPnode* camera, NPstate* state);

@@ -6,7 +6,6 @@
 
 #include "app/frame_pipeline.h"
 #include "input/mouse.h"
-#include "scene/display_hooks.h"
 
 namespace {
 
@@ -47,4 +46,4 @@ int npPickPass(NPstate* state, int x, int y) {
     return id;
 }
 
-void npPickInstall() { npDisplayHooks().pick = npPickPass; }
+void npPickInstall(NPstate* state) { state->hooks.pick = npPickPass; }

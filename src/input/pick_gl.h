@@ -14,5 +14,5 @@ int npPickRead(int x, int y);
 // viewport the pass drew into.
 int npPickPass(NPstate* state, int x, int y);
 
-// Installs npPickPass as npDisplayHooks().pick; called once a GL window exists.
-void npPickInstall();
+// Installs npPickPass as state->hooks.pick; called once a GL window exists.
+void npPickInstall(NPstate* state);

@@ -17,6 +17,7 @@
 #include "io/table_columns.h"
 #include "io/text_buffer.h"
 #include "scene/node_store.h"
+#include "scene/selection.h"
 
 namespace {
 
@@ -29,23 +30,6 @@ bool fileIdInRange(int file_id) { return file_id >= 0 && file_id <= kNPorphanMax
 // The node entered for a file id, or none (also for an id out of range).
 NPnode* mapLookup(const NPstate* state, int file_id) {
     return fileIdInRange(file_id) ? nodeById(state, state->id_map[file_id]) : nullptr;
-}
-
-// Union-find over node ids: two nodes are in one set when this load linked
-// them through parents, so an orphan whose parent is in its own set would
-// close a loop.
-int treeFind(NPtableLoad* load, int node_id) {
-    int* link = load->tree_link.get();
-    while (link[node_id] != 0) {
-        if (link[link[node_id]] != 0) link[node_id] = link[link[node_id]];
-        node_id = link[node_id];
-    }
-    return node_id;
-}
-
-void treeJoin(NPtableLoad* load, int node_id, int parent_node_id) {
-    const int set = treeFind(load, node_id), parent_set = treeFind(load, parent_node_id);
-    if (set != parent_set) load->tree_link[set] = parent_set;
 }
 
 // A float cut toward zero; 0 when it does not fit an int (nan included).
@@ -193,15 +177,23 @@ void npMapSortAdd(NPstate* state, NPtableLoad* load, int id, int parent_id, NPno
         } else {
             std::printf("err 4835 - kNPorphanMax node limit exceeded\n");
         }
-    } else if (node->parent_id) {
-        treeJoin(load, node->id, node->parent_id->id);
     }
 }
 
 // ------------------------------------------------- orphans and branch levels
 
 void npMapAttachOrphans(NPstate* state, NPtableLoad* load) {
-    NPnode* const null_node = state->root_list[0];
+    if (state->orphan_count == 0) return;
+    NPnode* const null_node = state->root_list[kNProotNull];
+    NPattachSets sets;
+    if (!npAttachSetsBuild(state, &sets)) {
+        // Without the loop check no orphan can be attached safely; none is
+        // left outside every tree either.
+        std::printf("err 4285 - malloc failed, cannot write file");
+        for (int i = 0; i < state->orphan_count; ++i)
+            if (NPnode* orphan = nodeById(state, load->orphan_node[i])) dropOrphan(state, orphan, state->orphan_id[i]);
+        return;
+    }
     bool attached = false;
     for (int i = 0; i < state->orphan_count; ++i) {
         const int file_id = state->orphan_id[i];
@@ -213,18 +205,14 @@ void npMapAttachOrphans(NPstate* state, NPtableLoad* load) {
         if (parent == null_node) {
             if (orphan) dropOrphan(state, orphan, file_id);
             std::printf("err 4838 - orphan id: %d   missing parent id: %d\n", file_id, file_parent_id);
-        } else if (!orphan || !parent || treeFind(load, parent->id) == treeFind(load, orphan->id)) {
+        } else if (const NPattachResult result = npNodeAttach(state, &sets, orphan, parent); result == kNPattachFull) {
+            std::printf("err 4836 - kNPnodeChildMax, cannot add to parent\n");
+            dropOrphan(state, orphan, file_id);
+        } else if (result != kNPattached) {
             // No parent, or the parent lies in the orphan's own subtree.
             std::printf("err 4835 - node or nodeParent is NULL\n");
             if (orphan) dropOrphan(state, orphan, file_id);
-        } else if (parent->child_count >= kNPnodeChildMax || !npNodeChildListReserve(parent)) {
-            std::printf("err 4836 - kNPnodeChildMax, cannot add to parent\n");
-            dropOrphan(state, orphan, file_id);
         } else {
-            orphan->parent_id = parent;
-            parent->child_list_id[parent->child_count++] = orphan;
-            npNodeLinksChanged();
-            treeJoin(load, orphan->id, parent->id);
             attached = true;
             std::printf("orphan id: %d attached to parent id: %d\n", file_id, file_parent_id);
         }
@@ -320,11 +308,6 @@ void npMapRead(NPstate* state, const char* text, size_t length) {
     std::printf("Processing Nodes...\n");
 
     NPtableLoad load;
-    load.tree_link.reset(static_cast<int*>(std::calloc(kNPnodeMax, sizeof(int))));
-    if (!load.tree_link) {
-        std::printf("err 4285 - malloc failed, cannot write file");
-        return;
-    }
     NPnode* last = nullptr;
     for (const char* line = rows; line < end;) {
         const char* stop = npTextLineEnd(line, end);
@@ -338,26 +321,10 @@ void npMapRead(NPstate* state, const char* text, size_t length) {
     npMapAttachOrphans(state, &load);
     std::printf("\nNode Count: %d\n", state->load_count);
 
-    NPnode* const null_node = state->root_list[0];
-    NPnode* const camera_root = state->root_list[1];
     // A row may name any current child; children are only known now.
     for (int node_id : load.loaded) {
         NPnode* node = nodeById(state, node_id);
         if (node && (node->child_index < 0 || node->child_index >= node->child_count)) node->child_index = 0;
     }
-    // Deleting an unattachable camera or grid orphan leaves the null node
-    // selected in its place.
-    if (state->active_camera == null_node) state->active_camera = camera_root;
-    if (state->active_grid == null_node) state->active_grid = state->root_list[2];
-
-    state->active_root_index = state->root_count - 1;
-    state->active_pin_root_index = state->root_count - 1;
-    state->active_node = state->root_list[state->root_count - 1];
-    state->active_pin = state->active_node;
-    if (version == 1) {
-        state->active_root_index = 1;
-        NPnode* camera = camera_root->child_count > 0 ? camera_root->child_list_id[camera_root->child_index] : nullptr;
-        state->active_node = camera ? camera : camera_root;
-        state->active_camera = state->active_node;
-    }
+    npSelectionAfterLoad(state, version);
 }

@@ -5,8 +5,6 @@
 
 #include <vector>
 
-#include "io/file_commands.h"
-
 namespace {
 
 enum class NProute { kFile, kDisplay, kNode, kSample, kNodeLevel };
@@ -36,7 +34,8 @@ NProute npCommandRoute(int code) {
         default:
             break;
     }
-    if (code >= kNPcmdGridSelect && code <= kNPcmdFile3) return NProute::kNode;
+    if (code >= kNPcmdFile1 && code <= kNPcmdFile3) return NProute::kFile;
+    if (code >= kNPcmdGridSelect && code <= kNPcmdDeselect) return NProute::kNode;
     if (code >= kNPcmdSampleChain && code <= kNPcmdSampleLast) return NProute::kSample;
     return NProute::kNodeLevel;
 }
@@ -51,7 +50,9 @@ struct NPwalkFrame {
 
 void npCommand(int code, NPstate* state) {
     switch (npCommandRoute(code)) {
-        case NProute::kFile: npCmdFile(code, state); return;
+        case NProute::kFile:
+            if (state->hooks.file_command) state->hooks.file_command(state, code);
+            return;
         case NProute::kDisplay: npCmdDisplay(code, state); return;
         case NProute::kNode: npCmdNode(state, code); return;
         case NProute::kSample: npCmdSample(state, code); return;

@@ -94,7 +94,8 @@ enum NPcommandCode : int {
 #undef NP_COMMAND_ENUM
 };
 
-// The one entry point for every command; unknown codes do nothing.
+// The one entry point for every command; unknown codes do nothing, and so
+// do the file codes while no file hook is installed.
 void npCommand(int code, NPstate* state);
 
 // Applies a node-level command to the selected nodes of the tree under node,

@@ -3,7 +3,6 @@
 // the stereo display.
 #include <cstdio>
 
-#include "scene/display_hooks.h"
 #include "scene/commands.h"
 
 namespace {
@@ -50,7 +49,7 @@ void npCmdDisplay(int code, NPstate* state) {
             std::printf("%s", kNPalphaModeNames[state->alpha_mode]);
             break;
         case kNPcmdFullScreen:
-            if (npDisplayHooks().full_screen_toggle) npDisplayHooks().full_screen_toggle(state);
+            if (state->hooks.full_screen_toggle) state->hooks.full_screen_toggle(state);
             break;
         case kNPcmdStereoRequest: state->stereo_request = 1; break;
         default: break;

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "scene/commands.h"
 #include "scene/data_map.h"
 #include "scene/node_pool.h"
+#include "scene/selection.h"
 
 //------------------------------------------------------------------------------
 // Placement tables
@@ -147,21 +147,18 @@ bool isLockedRoot(const NPnode* node, const NPstate* state) {
     return false;
 }
 
-uint64_t g_links_version = 1;
+void linksChanged(NPstate* state) { ++state->links_version; }
 
 void rootLink(NPnode* node, NPstate* state) {
-    npNodeLinksChanged();
+    linksChanged(state);
     const int index = state->root_count;
     state->root_list[index] = node;
-    state->active_root_index = index;
-    state->active_pin_root_index = index;
-    state->active_pin = node;
-    state->active_node = node;
+    npPinRootActivate(state, index);
     state->root_count = index + 1;
 }
 
 void childLink(NPnode* node, NPnode* parent, NPstate* state) {
-    npNodeLinksChanged();
+    linksChanged(state);
     node->parent_id = parent;
     node->branch_level = parent->branch_level + 1;
     // The null node holds nodes a load could not place yet; it lists none.
@@ -179,8 +176,7 @@ int rootIndexOf(const NPnode* node, const NPstate* state) {
     return -1;
 }
 
-// Removes the root's own entry (not merely the one at active_root_index) and
-// selects the root that followed it, or the camera when no pin tree is left.
+// Removes the root's own entry (not merely the one at active_root_index).
 void rootUnlink(NPnode* node, NPstate* state) {
     const int index = rootIndexOf(node, state);
     if (index >= 0) {
@@ -188,22 +184,8 @@ void rootUnlink(NPnode* node, NPstate* state) {
         memmove(&roots[index], &roots[index + 1], (state->root_count - index - 1) * sizeof(NPnode*));
         state->root_count -= 1;
         roots[state->root_count] = nullptr;
-        state->active_root_index = index;
     }
-    if (state->active_root_index >= state->root_count) state->active_root_index = state->root_count - 1;
-    if (state->active_root_index < 0) state->active_root_index = 0;
-
-    if (node->type == kNPnodePin && state->root_count <= 3) {
-        state->active_pin_root_index = 0;
-        state->active_pin = nullptr;
-        state->active_root_index = 1;
-        state->active_node = state->root_list[1];
-        state->active_camera = state->root_list[1];
-    } else {
-        state->active_pin_root_index = state->active_root_index;
-        state->active_pin = state->root_list[state->active_root_index];
-        state->active_node = state->active_pin;
-    }
+    npRootRemovedActivate(state, node, index);
 }
 
 void childUnlink(NPnode* node, NPstate* state) {
@@ -223,37 +205,18 @@ void childUnlink(NPnode* node, NPstate* state) {
             parent->child_index = parent->child_count - 1;
         break;
     }
-
-    NPnode* next = parent;
-    const int index = parent->child_index;
-    if (parent->child_count > 0 && index >= 0 && index < parent->child_count && parent->child_list_id[index])
-        next = parent->child_list_id[index];
-    state->active_node = next;
-    if (node->type == kNPnodePin) state->active_pin = next;
-    if (node->type == kNPnodeGrid) state->active_grid = next;
-    if (node->type == kNPnodeCamera) state->active_camera = next;
+    npChildRemovedActivate(state, node, parent);
 }
 
-// No active field may keep a node that is about to be released: a deleted
-// subtree can hold the active camera, grid or pin of another kind's path.
-void activeFieldsRepair(const NPnode* gone, NPstate* state) {
-    NPnode* parent = gone->branch_level > 0 ? gone->parent_id : nullptr;
-    NPnode* camera = state->root_count > 1 ? state->root_list[1] : nullptr;
-    NPnode* grid = state->root_count > 2 ? state->root_list[2] : nullptr;
-    if (state->active_node == gone) state->active_node = parent ? parent : camera;
-    if (state->active_camera == gone) state->active_camera = camera;
-    if (state->active_grid == gone) state->active_grid = grid;
-    if (state->active_pin == gone) state->active_pin = parent;
-}
-
-// Steps 4 to 7 for one node whose children are already gone.
+// Unlinks one node whose children are already gone, moves the selection off
+// it, reports it and returns its record and id to the store.
 void nodeUnlinkRelease(NPnode* node, NPstate* state) {
-    npNodeLinksChanged();
+    linksChanged(state);
     if (node->branch_level == 0)
         rootUnlink(node, state);
     else
         childUnlink(node, state);
-    activeFieldsRepair(node, state);
+    npSelectionForget(state, node);
     printf("Delete id: %d   Select id: %d\n", node->id, state->active_node ? state->active_node->id : 0);
 
     if (node->id > 0 && node->id < kNPnodeMax && state->node_by_id[node->id] == node)
@@ -262,6 +225,17 @@ void nodeUnlinkRelease(NPnode* node, NPstate* state) {
     npNodeDataFree(node);
     npNodeChildListFree(node);
     npNodePoolGive(node);
+}
+
+// The top of the set holding node_id, halving the path on the way so that a
+// deep tree is walked once, not once per attach.
+int setTop(NPattachSets* sets, int node_id) {
+    int* link = sets->link.get();
+    while (link[node_id] != 0) {
+        if (link[link[node_id]] != 0) link[node_id] = link[link[node_id]];
+        node_id = link[node_id];
+    }
+    return node_id;
 }
 
 template <typename T>
@@ -276,12 +250,10 @@ bool tableNew(T*& table, int count) {
 // The store
 //------------------------------------------------------------------------------
 
-uint64_t npNodeLinksVersion() { return g_links_version; }
-
-void npNodeLinksChanged() { ++g_links_version; }
+uint64_t npNodeLinksVersion(const NPstate* state) { return state->links_version; }
 
 bool npNodeStoreInit(NPstate* state) {
-    npNodeLinksChanged();
+    linksChanged(state);
     const bool ok = tableNew(state->root_list, kNPnodeRootMax) && tableNew(state->draw_list, kNPnodeRootMax) &&
                     tableNew(state->node_by_id, kNPnodeMax) && tableNew(state->id_map, kNPnodeMax) &&
                     tableNew(state->orphan_parent_id, kNPnodeMax) && tableNew(state->orphan_id, kNPnodeMax);
@@ -313,7 +285,7 @@ bool npNodeStoreInit(NPstate* state) {
 }
 
 void npNodeStoreFree(NPstate* state) {
-    npNodeLinksChanged();
+    linksChanged(state);
     if (state->node_by_id) {
         for (int id = 1; id < kNPnodeMax; ++id) {
             NPnode* node = state->node_by_id[id];
@@ -375,11 +347,7 @@ NPnode* npNodeNew(NPnode* parent, NPstate* state, int kind) {
     node->type = kind;
 
     switch (kind) {
-        case kNPnodeCamera:
-            npCameraInit(node);
-            state->active_camera = node;
-            state->active_node = node;
-            break;
+        case kNPnodeCamera: npCameraInit(node); break;
         case kNPnodeReserved2: npReserved2Init(node); break;
         case kNPnodeQuad: npQuadInit(node); break;
         case kNPnodeReserved4: npReserved4Init(node); break;
@@ -395,11 +363,10 @@ NPnode* npNodeNew(NPnode* parent, NPstate* state, int kind) {
         case kNPnodeGrid:
             npGridInit(node);
             if (parent) gridChildPlace(node, parent);
-            state->active_grid = node;
-            state->active_node = node;
             break;
         default: break;
     }
+    npNodeMadeActivate(state, node);
 
     state->node_by_id[id] = node;
     return node;
@@ -437,6 +404,33 @@ void npNodeDelete(NPnode* node, NPstate* state) {
     }
 }
 
+bool npAttachSetsBuild(const NPstate* state, NPattachSets* sets) {
+    sets->link.reset(static_cast<int*>(calloc(kNPnodeMax, sizeof(int))));
+    if (!sets->link) return false;
+    // A node waiting under the null node tops its own set, as does a root.
+    const NPnode* null_node = state->root_count > kNProotNull ? state->root_list[kNProotNull] : nullptr;
+    for (int id = 1; id < kNPnodeMax; ++id) {
+        const NPnode* node = state->node_by_id[id];
+        if (node && node->parent_id && node->parent_id != null_node) sets->link[id] = node->parent_id->id;
+    }
+    return true;
+}
+
+NPattachResult npNodeAttach(NPstate* state, NPattachSets* sets, NPnode* node, NPnode* parent) {
+    const NPnode* null_node = state->root_count > kNProotNull ? state->root_list[kNProotNull] : nullptr;
+    if (!node || !parent || !null_node || parent == null_node || node->parent_id != null_node)
+        return kNPattachRefused;
+    // The node tops its own set, so the parent is in the node's subtree
+    // exactly when the two share a set.
+    if (setTop(sets, parent->id) == setTop(sets, node->id)) return kNPattachLoop;
+    if (parent->child_count >= kNPnodeChildMax || !npNodeChildListReserve(parent)) return kNPattachFull;
+    linksChanged(state);
+    node->parent_id = parent;
+    parent->child_list_id[parent->child_count++] = node;
+    sets->link[node->id] = setTop(sets, parent->id);
+    return kNPattached;
+}
+
 void npCameraPreset(NPnode* camera, int slot) {
     if (!camera) return;
     npCameraInit(camera);
@@ -451,9 +445,9 @@ bool npSceneInit(NPstate* state) {
     NPnode* camera = npNodeNew(nullptr, state, kNPnodeCamera);
     npCameraPreset(camera, 0);  // the root camera's home view
     for (int slot = 0; camera && slot < 4; ++slot) npCameraPreset(npNodeNew(camera, state, kNPnodeCamera), slot);
-    npCommand(kNPcmdCameraSelect, state);
+    npSelectCamera(state);
     NPnode* grid = npNodeNew(nullptr, state, kNPnodeGrid);
     if (grid) grid->texture_id = 1;
-    npCommand(kNPcmdCameraSelect, state);
+    npSelectCamera(state);
     return true;
 }

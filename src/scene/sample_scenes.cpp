@@ -6,6 +6,7 @@
 
 #include "scene/commands.h"
 #include "scene/node_store.h"
+#include "scene/selection.h"
 
 namespace {
 
@@ -97,14 +98,6 @@ void npColorRefresh(NPstate* state) {
     npCommand(kNPcmdSelectAll, state);
 }
 
-// Makes the last root the active pin tree and node.
-void npLastRootActivate(NPstate* state) {
-    const int index = state->root_count - 1;
-    state->active_root_index = index;
-    state->active_pin_root_index = index;
-    state->active_node = state->active_pin = state->root_list[index];
-}
-
 bool npSampleChain(NPstate* state) {
     NPnode* nodes[kNPsampleNodeMax] = {};
     nodes[0] = npSampleRoot(state);
@@ -115,7 +108,7 @@ bool npSampleChain(NPstate* state) {
     nodes[0]->translate.y -= 22.0f;
     if (!npSampleGrow(state, kNPsampleChain, nodes)) return false;
     npColorRefresh(state);
-    npLastRootActivate(state);
+    npPinRootActivate(state, state->root_count - 1);
     return true;
 }
 
@@ -134,7 +127,7 @@ bool npSampleArray(NPstate* state) {
             root->translate.y = origin.y + 15.0f * static_cast<float>(j);
             root->translate.z = origin.z + root->translate.z;
             if (!npSampleGrow(state, kNPsampleBranch, nodes)) return false;
-            npLastRootActivate(state);
+            npPinRootActivate(state, state->root_count - 1);
         }
     }
     return true;
@@ -153,7 +146,7 @@ bool npSampleSpin(NPstate* state) {
         nodes[kNPbranchG]->rotate_rate.x = tree.g_turn;
     }
     npColorRefresh(state);
-    npLastRootActivate(state);
+    npPinRootActivate(state, state->root_count - 1);
     for (int step = 0; step < 4; ++step) npCommand(kNPcmdPinNext, state);
     return true;
 }
@@ -163,7 +156,7 @@ bool npSampleTree(NPstate* state) {
     nodes[0] = npSampleRoot(state);
     if (!nodes[0] || !npSampleGrow(state, kNPsampleBranch, nodes)) return false;
     npColorRefresh(state);
-    npLastRootActivate(state);
+    npPinRootActivate(state, state->root_count - 1);
     return true;
 }
 

@@ -6,16 +6,26 @@
 #include <cstdint>
 
 #include "scene/data_map.h"
+#include "scene/hooks.h"
 #include "scene/node.h"
 #include "scene/status.h"
 
 struct NPsceneKey;
+struct NPwalkTables;
 
 constexpr int kNPrecordUrlMax = 4096;       // record_page_url, terminator included
 constexpr int kNPchannelMax = 128;          // channels in the store
 constexpr int kNPchannelSampleMax = 65535;  // samples per channel
 constexpr int kNPkeyMapRows = 4;
 constexpr int kNPkeyMapSize = 256;
+
+// The permanent slots at the front of root_list; the pin trees follow them.
+enum NProotSlot : int {
+    kNProotNull = 0,      // the null node: holds rows a load could not place yet
+    kNProotCamera = 1,    // the root camera and its preset cameras
+    kNProotGrid = 2,      // the main grid
+    kNProotFirstPin = 3,  // the first pin tree
+};
 
 struct NPstate {
     // --- Node store ------------------------------------------------------
@@ -44,6 +54,7 @@ struct NPstate {
     const NPmapEntry* grid_map;
     int last_id;                 // last id handed out; never lowered during a run
     int id_reuse_next;           // where the search for a free id resumes once last_id is used up
+    uint64_t links_version;      // the store's count of changes to how nodes are linked
 
     // --- Command line ----------------------------------------------------
     int argc;
@@ -116,4 +127,10 @@ struct NPstate {
     // --- Imported scene and status line -----------------------------------
     NPsceneKey* scene_key;       // the key of the last keyed scene loaded; none before
     NPstatus status;
+
+    // --- Node update -----------------------------------------------------
+    NPwalkTables* walk_tables;   // the update's walk order (anim/node_update), made on the first update
+
+    // --- Services of the floors above ------------------------------------
+    NPhooks hooks;
 };

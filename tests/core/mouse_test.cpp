@@ -10,7 +10,7 @@
 
 #include "core/scene_fixture.h"
 #include "input/mouse.h"
-#include "scene/display_hooks.h"
+#include "scene/selection.h"
 
 namespace {
 
@@ -29,14 +29,9 @@ protected:
     void SetUp() override {
         NPsceneTest::SetUp();
         ASSERT_EQ(npStateGet(), state);
-        saved_hooks = npDisplayHooks();
-        npDisplayHooks().pick = npFakePick;
+        state->hooks.pick = npFakePick;
         g_fake_pick_id = 0;
         g_pick_calls = 0;
-    }
-    void TearDown() override {
-        npDisplayHooks() = saved_hooks;
-        NPsceneTest::TearDown();
     }
 
     // One button event at (100, 100); returns what it printed.
@@ -55,7 +50,6 @@ protected:
         return root;
     }
 
-    NPdisplayHooks saved_hooks{};
 };
 
 // ---------------------------------------------------------------------------

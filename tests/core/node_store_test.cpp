@@ -363,6 +363,62 @@ TEST_F(NodeStore, NodeUnderTheNullNodeIsNotListedByIt) {
     EXPECT_EQ(state->node_count, 7);
 }
 
+// The checked attach: each refusal leaves every link and the links count as
+// they were; a loop is found through a subtree linked after the sets were
+// built, and through a parent deep in a long chain.
+TEST_F(NodeStore, AttachRefusesLoopsFullListsAndNodesNotWaiting) {
+    NPnode* null_node = root(0);
+    NPnode* waiting = make(null_node, kNPnodePin);
+    NPnode* below = make(waiting, kNPnodePin);
+    NPnode* pin = make(nullptr, kNPnodePin);
+    NPnode* chain = pin;
+    for (int i = 0; i < 200; ++i) chain = make(chain, kNPnodePin);
+    NPnode* full = make(nullptr, kNPnodePin);
+    while (full->child_count < kNPnodeChildMax) make(full, kNPnodePin);
+    NPnode* other = make(null_node, kNPnodePin);
+
+    NPattachSets sets;
+    ASSERT_TRUE(npAttachSetsBuild(state, &sets));
+    // `other` goes under `below` first, so a loop back to it runs through
+    // an attach the sets learnt, not a link they were built from.
+    ASSERT_EQ(npNodeAttach(state, &sets, other, below), kNPattached);
+    struct Case {
+        const char* what;
+        NPnode* node;
+        NPnode* parent;
+        NPattachResult result;
+    };
+    const Case cases[] = {
+        {"no node", nullptr, pin, kNPattachRefused},
+        {"no parent", waiting, nullptr, kNPattachRefused},
+        {"the null node as parent", waiting, null_node, kNPattachRefused},
+        {"a node in a tree", below, pin, kNPattachRefused},
+        {"its own child", waiting, waiting, kNPattachLoop},
+        {"under its own subtree", waiting, other, kNPattachLoop},
+        {"a full list", waiting, full, kNPattachFull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t version = npNodeLinksVersion(state);
+        const int children = c.parent ? c.parent->child_count : 0;
+        EXPECT_EQ(npNodeAttach(state, &sets, c.node, c.parent), c.result);
+        EXPECT_EQ(npNodeLinksVersion(state), version);
+        if (c.parent) {
+            EXPECT_EQ(c.parent->child_count, children);
+        }
+        EXPECT_EQ(waiting->parent_id, null_node);
+    }
+
+    const uint64_t version = npNodeLinksVersion(state);
+    const int child_index = chain->child_index;
+    ASSERT_EQ(npNodeAttach(state, &sets, waiting, chain), kNPattached);
+    EXPECT_GT(npNodeLinksVersion(state), version);
+    EXPECT_EQ(waiting->parent_id, chain);
+    EXPECT_EQ(chain->child_list_id[chain->child_count - 1], waiting);
+    EXPECT_EQ(chain->child_index, child_index);  // left to the loader
+    EXPECT_EQ(waiting->branch_level, 1);         // likewise
+}
+
 TEST_F(NodeStore, ChildWithoutParentIsReportedAndReleased) {
     NPnode* top = make(nullptr, kNPnodePin);
     NPnode* child = make(top, kNPnodePin);

@@ -15,7 +15,6 @@
 #include "gl/scene_gl_fixture.h"
 #include "input/mouse.h"
 #include "input/pick_gl.h"
-#include "scene/display_hooks.h"
 #include "render/display_lists.h"
 #include "scene/node_store.h"
 
@@ -30,13 +29,9 @@ protected:
         glDrawBuffer(GL_BACK);
         state->stereo_3d = 0;
         npCaptureStdout([&] { npReshape(kWindow, kWindow); });
-        npPickInstall();
+        npPickInstall(state);
         while (glGetError() != GL_NO_ERROR) {
         }
-    }
-    void TearDown() override {
-        npDisplayHooks().pick = nullptr;
-        SceneGlTest::TearDown();
     }
 
     // A pin root at the origin under an id that uses all three colour bytes.
