@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "anim/camera_motion.h"
 #include "anim/channel_apply.h"
 #include "scene/degrees.h"
-#include "input/mouse.h"
 #include "scene/node_store.h"
 #include "scene/selection.h"
 

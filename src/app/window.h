@@ -39,6 +39,10 @@ void npCallbacksSet();
 // (falling back to a full-screen window).
 void npFullScreenToggle();
 
+// Mouse callbacks: hand the event to the mouse (input/mouse.h).
+void npMouseButton(int button, int button_state, int x, int y);
+void npMouseMotion(int x, int y);
+
 // Keyboard callbacks: hand the key and freeglut's modifier state to the key map.
 void npKeyDown(unsigned char key, int x, int y);
 void npKeyUp(unsigned char key, int x, int y);

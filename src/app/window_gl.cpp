@@ -159,6 +159,14 @@ void keyEvent(int key, int kind) {
 
 }  // namespace
 
+void npMouseButton(int button, int button_state, int x, int y) {
+    if (NPstate* state = npStateGet()) npMouseButtonEvent(state, button, button_state, x, y);
+}
+
+void npMouseMotion(int x, int y) {
+    if (NPstate* state = npStateGet()) npMouseMotionEvent(state, x, y);
+}
+
 void npKeyDown(unsigned char key, int, int) {
     keyEvent(key, kNPkeyDown);
 }

@@ -1,18 +1,14 @@
-// Mouse: the button and motion callbacks, the drag mode the buttons and the
-// pick set, selection by picking, and the per-frame mouse effects that the
-// node update applies to the camera (steer, orbit) and the dragged nodes.
-// Nothing here draws: the picking pass is the display hook's.
+// Mouse: button and motion events, the drag mode the buttons and the pick
+// set, and selection by picking. What a drag does each frame (steering,
+// orbiting, moving nodes) is the camera motion's, in anim/. Nothing here
+// draws: the picking pass is the pick hook's.
 //
-// Sections: drag modes, callbacks, selection, orbit set-up, per-frame effects.
+// Sections: drag modes, events, selection.
 #include "input/mouse.h"
 
-#include <cmath>
 #include <cstdio>
 
-#include "app/startup.h"
 #include "scene/commands.h"
-#include "scene/degrees.h"
-#include "scene/geometry_ids.h"
 #include "scene/selection.h"
 
 namespace {
@@ -20,15 +16,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Drag modes
 // ---------------------------------------------------------------------------
-
-enum NPmouseMode : int {
-    kNPmouseNone = 0,
-    kNPmouseFly = 2,       // right button, nothing picked
-    kNPmouseZoom = 4,      // both buttons, nothing picked
-    kNPmouseLook = 5,      // left button, nothing picked
-    kNPmouseDragLift = 6,  // right button on a node: roots up and down
-    kNPmouseDragMove = 7,  // left button on a node: roots forward and back
-};
 
 constexpr int kNPbuttonLeft = 0;
 constexpr int kNPbuttonRight = 2;
@@ -42,17 +29,13 @@ constexpr int kNPdragMode[2][2][2] = {
     {{kNPmouseNone, kNPmouseDragLift}, {kNPmouseDragMove, kNPmouseDragMove}},
 };
 
-float npClamp(float value, float lo, float hi) { return value < lo ? lo : (value > hi ? hi : value); }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Callbacks
+// Events
 // ---------------------------------------------------------------------------
 
-void npMouseButton(int button, int button_state, int x, int y) {
-    NPstate* state = npStateGet();
-    if (!state) return;
+void npMouseButtonEvent(NPstate* state, int button, int button_state, int x, int y) {
     const bool down = button_state == kNPbuttonDown;
     const bool up = button_state == kNPbuttonUp;
 
@@ -96,9 +79,7 @@ void npMouseButton(int button, int button_state, int x, int y) {
         npCommand(kNPcmdCameraSelect, state);
 }
 
-void npMouseMotion(int x, int y) {
-    NPstate* state = npStateGet();
-    if (!state) return;
+void npMouseMotionEvent(NPstate* state, int x, int y) {
     state->mouse_delta.x += static_cast<float>(x - state->mouse_last.x);
     state->mouse_delta.y += static_cast<float>(y - state->mouse_last.y);
     state->mouse_last.x = x;
@@ -129,111 +110,4 @@ void npPickSelect(NPstate* state, int id) {
     npNodeActivate(state, node);
     if (node->record_id != 0) printf("recordID: %d \n", node->record_id);
     else printf("id: %d \n", node->id);
-}
-
-// ---------------------------------------------------------------------------
-// Per-frame effects
-// ---------------------------------------------------------------------------
-
-void npCameraSteer(NPnode* camera, NPstate* state) {
-    const NPfloatXY avg = state->mouse_delta_avg;
-    NPfloatXYZ& rotate = camera->rotate;
-    switch (state->mouse_mode) {
-        case kNPmouseFly:
-            // Sideways displacement turns like a joystick; vertical movement
-            // sets the forward speed.
-            rotate.y += avg.x * 0.0015f;
-            state->fly_speed -= avg.y * 0.002f;
-            camera->translate.x += npSinDeg(rotate.y) * state->fly_speed;
-            camera->translate.y += npCosDeg(rotate.y) * state->fly_speed;
-            break;
-        case kNPmouseZoom:
-            rotate.y += avg.x * 0.2f;
-            break;
-        case kNPmouseLook:
-            rotate.x -= avg.y * 0.2f;
-            rotate.y += avg.x * 0.2f;
-            break;
-        default:
-            break;
-    }
-}
-
-void npCameraOrbit(NPnode* camera, NPstate* state) {
-    // Following the root each frame keeps the orbit on a moving pin.
-    npOrbitTargetFollow(state);
-    float& radius = camera->proximity.x;
-    if (state->mouse_mode == kNPmouseZoom) radius *= 1.0f + state->mouse_delta_avg.y * 0.005f;
-
-    // The goal is the point radius behind the target along the view direction.
-    const float heading = camera->rotate.y;
-    const float tilt = camera->rotate.x;
-    const float reach = radius * npSinDeg(tilt);
-    const NPfloatXYZ goal = {state->orbit_target.x - npSinDeg(heading) * reach,
-                             state->orbit_target.y - npCosDeg(heading) * reach,
-                             state->orbit_target.z + radius * npCosDeg(tilt)};
-
-    NPfloatXYZ& t = camera->translate;
-    if (npDistance(t, goal) < 0.1f) state->orbit_glide = 0;
-    if (state->orbit_glide) {
-        t = {0.95f * t.x + 0.05f * goal.x, 0.95f * t.y + 0.05f * goal.y,
-             0.95f * t.z + 0.05f * goal.z};
-    } else {
-        t = goal;
-    }
-}
-
-namespace {
-
-// Vertical movement shrinks or grows the axes the axis flags name; sideways
-// movement changes the ring ratio, which stays within [0.01, 1].
-void npNodeReshape(NPnode* node, const NPstate* state) {
-    const float shrink = state->mouse_delta_avg.y * 0.005f;
-    if (state->axis_x) node->scale.x -= shrink;
-    if (state->axis_y) node->scale.y -= shrink;
-    if (state->axis_z) node->scale.z -= shrink;
-    node->ratio = npClamp(node->ratio + state->mouse_delta_avg.x * 0.001f, 0.01f, 1.0f);
-}
-
-}  // namespace
-
-void npNodeDrag(NPnode* node, NPstate* state) {
-    const NPnode* camera = state->active_camera;
-    if (!camera || node->branch_level < 0) return;
-    const int mode = state->mouse_mode;
-    const NPfloatXY avg = state->mouse_delta_avg;
-    const float fx = avg.x * 0.012f;
-    const float fy = mode == kNPmouseDragLift ? 0.0f : avg.y * 0.022f;
-    const float fz = mode == kNPmouseDragLift ? avg.y * -0.022f : 0.0f;
-    const float radius = camera->proximity.x;
-
-    if (node->branch_level == 0) {
-        // Roots move in the camera's frame, faster when the camera is farther.
-        const float k = radius * 0.1f;
-        const float sin_h = npSinDeg(camera->rotate.y);
-        const float cos_h = npCosDeg(camera->rotate.y);
-        node->translate.x += k * (cos_h * fx - sin_h * fy);
-        node->translate.y += k * (-sin_h * fx - cos_h * fy);
-        node->translate.z += k * fz;
-        return;
-    }
-
-    const NPnode* parent = node->parent_id;
-    if (!parent) {
-        printf("err 2458 - id: %d parent node is NULL\n", node->id);
-        return;
-    }
-    const bool pin_like = parent->topo == kNPtopoPin ||
-                          (parent->topo == kNPtopoDefault && parent->geometry == kNPgeoPin);
-    if (mode == kNPmouseDragMove) {
-        if (pin_like) {
-            // Along the pin, within its length.
-            node->translate.x = npClamp(node->translate.x - fy * radius, -180.0f, 180.0f);
-        } else {
-            node->translate.x += fx * 50.0f;
-            node->translate.y -= fy * 50.0f;
-        }
-        return;
-    }
-    npNodeReshape(node, state);
 }

@@ -27,6 +27,17 @@ enum NProotSlot : int {
     kNProotFirstPin = 3,  // the first pin tree
 };
 
+// Drag modes of mouse_mode: set by the mouse buttons and the pick, read by
+// the camera motion each frame.
+enum NPmouseMode : int {
+    kNPmouseNone = 0,
+    kNPmouseFly = 2,       // right button, nothing picked
+    kNPmouseZoom = 4,      // both buttons, nothing picked
+    kNPmouseLook = 5,      // left button, nothing picked
+    kNPmouseDragLift = 6,  // right button on a node: roots up and down
+    kNPmouseDragMove = 7,  // left button on a node: roots forward and back
+};
+
 struct NPstate {
     // --- Node store ------------------------------------------------------
     NPnode** root_list;          // kNPnodeRootMax entries
@@ -67,7 +78,7 @@ struct NPstate {
     uint32_t key_map[kNPkeyMapRows][kNPkeyMapSize];
 
     // --- Mouse -----------------------------------------------------------
-    int mouse_mode;
+    int mouse_mode;              // an NPmouseMode
     uint8_t mouse_left;
     uint8_t mouse_right;
     NPintXYZ mouse_last;         // x, y used

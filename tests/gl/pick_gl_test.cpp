@@ -76,10 +76,10 @@ protected:
     }
 
     std::string press(int x, int y) {
-        return npCaptureStdout([&] { npMouseButton(0, 0, x, y); });
+        return npCaptureStdout([&] { npMouseButtonEvent(state, 0, 0, x, y); });
     }
     void release(int x, int y) {
-        npCaptureStdout([&] { npMouseButton(0, 1, x, y); });
+        npCaptureStdout([&] { npMouseButtonEvent(state, 0, 1, x, y); });
     }
 };
 
