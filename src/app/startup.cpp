@@ -18,9 +18,6 @@ namespace {
 
 NPstate* g_state = nullptr;
 
-// Arguments are processed once, on the first frame.
-bool g_command_line_pending = true;
-
 // The record page host is a setting: QUOR_RECORD_HOST names another server.
 constexpr const char* kRecordHostDefault = "records.example.org";
 constexpr const char* kRecordHostVariable = "QUOR_RECORD_HOST";
@@ -140,8 +137,8 @@ NPstate* npInputStateInit(NPstate* state) {
 }
 
 void npCommandLineRun(NPstate* state) {
-    if (!g_command_line_pending) return;
-    g_command_line_pending = false;
+    if (state->command_line_done) return;
+    state->command_line_done = 1;
     if (state->argc < 2 || !state->argv) return;
 
     for (int i = 1; i < state->argc; ++i) {
@@ -163,8 +160,6 @@ void npCommandLineRun(NPstate* state) {
         memcpy(state->record_page_url, arg, length + 1);
     }
 }
-
-void npCommandLineReset() { g_command_line_pending = true; }
 
 void npConsoleInit() {
     // Line-buffered even into a file or a pipe, so every line printed is

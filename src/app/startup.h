@@ -22,11 +22,8 @@ NPstate* npInputStateInit(NPstate* state);
 // Releases every node, the store's tables and the record itself.
 void npStateFree(NPstate* state);
 
-// Processes the stored arguments, on its first call only.
+// Processes the stored arguments, on its first call for the record only.
 void npCommandLineRun(NPstate* state);
-
-// Re-arms npCommandLineRun so tests can run it on a fresh record.
-void npCommandLineReset();
 
 // Makes console output line-buffered even into a file or pipe.
 void npConsoleInit();

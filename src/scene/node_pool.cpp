@@ -6,6 +6,10 @@
 // full store needs some fifty address translations rather than tens of
 // thousands. Free places are poisoned for the address sanitizer, so a record
 // used after deletion is still reported.
+//
+// The pool is process-wide on purpose: it is the records' allocator, as
+// malloc is the system's, shared by every store of the process, and records
+// may be given back while the process ends, after any state record is gone.
 #include "scene/node_pool.h"
 
 #include <sanitizer/asan_interface.h>

@@ -18,6 +18,14 @@ constexpr int kNPchannelMax = 128;          // channels in the store
 constexpr int kNPchannelSampleMax = 65535;  // samples per channel
 constexpr int kNPkeyMapRows = 4;
 constexpr int kNPkeyMapSize = 256;
+constexpr int kNPmouseAverageCount = 10;    // frames the mouse motion is smoothed over
+
+// The last frames' mouse motion, smoothed by app/frame.cpp.
+struct NPmouseRing {
+    float x[kNPmouseAverageCount];
+    float y[kNPmouseAverageCount];
+    int index;                   // where the next frame's motion goes
+};
 
 // The permanent slots at the front of root_list; the pin trees follow them.
 enum NProotSlot : int {
@@ -70,6 +78,7 @@ struct NPstate {
     // --- Command line ----------------------------------------------------
     int argc;
     char** argv;
+    int command_line_done;       // the arguments have been processed (on the first frame)
 
     // --- Keyboard --------------------------------------------------------
     int key_shift;
@@ -87,6 +96,7 @@ struct NPstate {
     float fly_speed;
     NPfloatXYZ orbit_target;
     int orbit_glide;
+    NPmouseRing mouse_ring;
 
     // --- Display settings ------------------------------------------------
     int normalize_state;
@@ -110,6 +120,7 @@ struct NPstate {
     int stereo_3d;
     int stereo_request;
     int window_id;
+    int frame_mark;              // start time (ms) of the last plain frame; 0 before the first
 
     // --- Background and display toggles ----------------------------------
     int spare_toggle_a;

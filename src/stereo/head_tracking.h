@@ -20,6 +20,11 @@ struct NPstereoContext {
 struct NPheadTracking {
     NPglScene* scene;          // null until the GL set-up has run: nothing is drawn until then
     NPstereoContext* stereo;   // null until npStereoContextNew
+    bool library_started;      // npStereoInit has succeeded for this object
+    double aspect;             // of the last reshape with a height; 0 before the first
+    // Passes the stereo request of command 4332 on (npStereoRequest, installed
+    // by npStereoCallbacksSet); until then a request is only cleared.
+    void (*request)(NPheadTracking* head);
 };
 
 constexpr int kNPstereoWindowWidth = 1920;
@@ -33,12 +38,11 @@ NPheadTracking* npHeadTrackingGet();
 // projection. Returns 1.
 int npStereoCallbacksSet();
 
-// Initialises the stereo library once per process. 1 on success (or when it
-// already is), 0 on failure, with "Failed to synchronize the left and right
-// frame." in the log.
-int npStereoInit();
-// Forgets that the library was initialised, so tests can run npStereoInit anew.
-void npStereoInitReset();
+// Initialises the stereo library once for the head-tracking object. 1 on
+// success (or when it already is), 0 on failure, with "Failed to synchronize
+// the left and right frame." in the log. A failed start-up releases the
+// object, so a new one starts the library afresh.
+int npStereoInit(NPheadTracking* head);
 
 // Creates the stereo context with its tracker system, stereo window and
 // viewport and prints the stereo level and parallax. 0 when any of the

@@ -41,7 +41,7 @@ int npStereoCallbacksSet() {
     glutDisplayFunc(npStereoDisplay);
     glutReshapeFunc(npStereoReshape);
     glutIdleFunc(npStereoIdle);
-    npStereoRequestHandlerSet(npStereoRequest);
+    npHeadTrackingGet()->request = npStereoRequest;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(kNPstereoStartFov, kNPstereoStartAspect, kNPstereoClipNear, kNPstereoClipFar);
@@ -119,8 +119,8 @@ void npStereoReshape(int width, int height) {
         head->stereo->window->resize(static_cast<unsigned>(width), static_cast<unsigned>(height));
     // A window folded to no height has no aspect: keep the last one, so
     // nothing infinite reaches the projection matrix.
-    static double aspect = kNPstereoStartAspect;
-    if (width > 0 && height > 0) aspect = static_cast<double>(width) / height;
+    if (width > 0 && height > 0) head->aspect = static_cast<double>(width) / height;
+    const double aspect = head->aspect > 0.0 ? head->aspect : kNPstereoStartAspect;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(kNPstereoReshapeFov, aspect, kNPstereoClipNear, kNPstereoClipFar);

@@ -27,7 +27,7 @@ int npStereoStartup() {
     if (Log* log = Log::get()) log->log(kEntryInfo, "HeadTracking startup.\n");
     NPheadTracking* head = npHeadTrackingGet();
     npStereoCallbacksSet();
-    if (!npStereoInit()) return startupFail("Error synchronizing eyes.\n");
+    if (!npStereoInit(head)) return startupFail("Error synchronizing eyes.\n");
     if (!npStereoContextNew(head)) return startupFail("Error initializing stereo window.\n");
 
     // Kept for the whole run: the stereo display draws once it is set.

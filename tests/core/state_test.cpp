@@ -33,7 +33,7 @@ protected:
         for (std::string& arg : args) argv.push_back(arg.data());
         state->argc = static_cast<int>(argv.size());
         state->argv = argv.data();
-        npCommandLineReset();
+        state->command_line_done = 0;
         std::string out = npCaptureStdout([&] { npCommandLineRun(state); });
         state->argc = 0;
         state->argv = nullptr;
@@ -106,7 +106,7 @@ TEST_F(State, CommandLineEchoesEachArgumentAndTakesAddresses) {
     EXPECT_EQ(std::string(state->record_page_url), original);
 
     // Only the first call does anything.
-    npCommandLineReset();
+    state->command_line_done = 0;
     std::string arg = "http://c.example/";
     char* argv[] = {arg.data(), arg.data()};
     state->argc = 2;

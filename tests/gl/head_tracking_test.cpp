@@ -84,7 +84,7 @@ protected:
         state_ = npStateGet();
         if (!state_) npCaptureStdout([&] { state_ = npStateNew(); });
         ASSERT_NE(state_, nullptr);
-        npStereoInitReset();
+        npStereoRelease();  // a fresh head-tracking object starts the library anew
         StereoGl::options() = StereoOptions{};
         objects_before_ = ReferenceObject::liveObjects();
     }
@@ -158,7 +158,6 @@ TEST_F(HeadTrackingTest, FailedStartEndsWithStatusMinusOneReleasedObjectsAndOnly
         {"no stereo window", false, true, {{2, "HeadTracking startup."}, {2, "Error initializing stereo window."}}},
     };
     for (const Case& c : cases) {
-        npStereoInitReset();
         StereoGl::options().fail_initialize = c.fail_initialize;
         StereoGl::options().fail_window = c.fail_window;
         int status = 0;
@@ -179,13 +178,13 @@ TEST_F(HeadTrackingTest, FailedStartEndsWithStatusMinusOneReleasedObjectsAndOnly
 
 TEST_F(HeadTrackingTest, SecondInitReturnsOneWithoutCallingTheLibrary) {
     Log::create("HeadTracking.log", kEntryInfo);
-    EXPECT_EQ(npStereoInit(), 1);
+    EXPECT_EQ(npStereoInit(npHeadTrackingGet()), 1);
     // The library would fail now; a second start must not ask it.
     StereoGl::options().fail_initialize = true;
-    EXPECT_EQ(npStereoInit(), 1);
+    EXPECT_EQ(npStereoInit(npHeadTrackingGet()), 1);
     EXPECT_TRUE(logEntries().empty());
-    npStereoInitReset();
-    EXPECT_EQ(npStereoInit(), 0);
+    npStereoRelease();
+    EXPECT_EQ(npStereoInit(npHeadTrackingGet()), 0);
     ASSERT_EQ(logEntries().size(), 1u);
     EXPECT_EQ(logEntries()[0].type, 0);
 }
@@ -201,7 +200,7 @@ TEST_F(HeadTrackingTest, InitialViewFromTheDisplayRecordOrFromTwentyUp) {
     };
     for (const Case& c : cases) {
         StereoGl::options().display_record = c.display_record;
-        ASSERT_EQ(npStereoInit(), 1);
+        ASSERT_EQ(npStereoInit(npHeadTrackingGet()), 1);
         NPheadTracking* head = npHeadTrackingGet();
         npCaptureStdout([&] { ASSERT_EQ(npStereoContextNew(head), 1); });
         float view[9];
