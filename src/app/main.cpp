@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "app/startup.h"
+#include "app/stereo_path.h"
 #include "app/window.h"
-#include "stereo/head_tracking.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "app/startup.h"
 #include "input/keymap.h"
 #include "input/mouse.h"
-#include "input/pick_gl.h"
+#include "app/pick_gl.h"
 #include "io/textures.h"
 #include "render/display_lists.h"
 

@@ -14,7 +14,7 @@
 #include "core/console_capture.h"
 #include "gl/scene_gl_fixture.h"
 #include "input/mouse.h"
-#include "input/pick_gl.h"
+#include "app/pick_gl.h"
 #include "render/display_lists.h"
 #include "scene/node_store.h"
 

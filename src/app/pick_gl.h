@@ -1,5 +1,6 @@
-// Picking pass, GL side: draws the scene in id colours and reads back the id
-// under the cursor, for the display-free mouse code through its display hook.
+// Picking pass, GL side: draws the scene in id colours through the frame
+// pipeline and reads back the id under the cursor, for the display-free mouse
+// code through its pick hook.
 #pragma once
 
 #include "scene/state.h"

@@ -3,6 +3,7 @@
 #include <GL/glu.h>
 
 #include "app/gl_scene.h"
+#include "app/stereo_path.h"
 #include "stereo/head_tracking.h"
 #include "stereo/lib/common.h"
 

@@ -1,6 +1,6 @@
 // Picking pass, GL side: one frame drawn with every node in its id colour into
 // the back buffer, never shown, and one pixel read back and decoded.
-#include "input/pick_gl.h"
+#include "app/pick_gl.h"
 
 #include <GL/gl.h>
 
