@@ -128,7 +128,7 @@ void npBenchSampleTrees(NPstate* state, int branches, bool random_order) {
     int serial = 0;
     const int roots = (kNPnodeMax - state->node_count) / (1 + 8 * branches) + 1;
     for (int r = 0; r < roots && !npBenchFull(state); ++r) {
-        NPnode* root = npNodeNew(nullptr, state, kNPnodePin);
+        NPnode* root = npNodeNew(state, nullptr, kNPnodePin);
         if (!root) break;
         npBenchNodeDress(root, serial++);
         for (int b = 0; b < branches; ++b) pending.push_back({{root}, 0});
@@ -136,7 +136,7 @@ void npBenchSampleTrees(NPstate* state, int branches, bool random_order) {
         for (NPbranchBuild& branch : pending) {
             for (; branch.made < 8 && !npBenchFull(state); ++branch.made) {
                 const NPbranchPin& pin = kNPsampleBranch[branch.made];
-                NPnode* node = npNodeNew(branch.slot[pin.parent], state, kNPnodePin);
+                NPnode* node = npNodeNew(state, branch.slot[pin.parent], kNPnodePin);
                 if (!node) return;
                 node->color_index = pin.color_index;
                 npBenchNodeDress(node, serial++);
@@ -150,7 +150,7 @@ void npBenchSampleTrees(NPstate* state, int branches, bool random_order) {
         const size_t pick = random() % pending.size();
         NPbranchBuild& branch = pending[pick];
         const NPbranchPin& pin = kNPsampleBranch[branch.made];
-        NPnode* node = npNodeNew(branch.slot[pin.parent], state, kNPnodePin);
+        NPnode* node = npNodeNew(state, branch.slot[pin.parent], kNPnodePin);
         if (!node) return;
         node->color_index = pin.color_index;
         npBenchNodeDress(node, serial++);
@@ -168,10 +168,10 @@ void npBenchWideTrees(NPstate* state) {
     std::vector<NPnode*> parents;
     int serial = 0;
     while (parents.size() < 4 * kNPnodeChildMax) {
-        NPnode* root = npNodeNew(nullptr, state, kNPnodePin);
+        NPnode* root = npNodeNew(state, nullptr, kNPnodePin);
         if (!root) return;
         for (int c = 0; c < kNPnodeChildMax; ++c) {
-            NPnode* child = npNodeNew(root, state, kNPnodePin);
+            NPnode* child = npNodeNew(state, root, kNPnodePin);
             if (!child) return;
             npBenchNodeDress(child, serial++);
             parents.push_back(child);
@@ -180,7 +180,7 @@ void npBenchWideTrees(NPstate* state) {
     std::mt19937 random(20261223);
     while (!npBenchFull(state) && !parents.empty()) {
         const size_t pick = random() % parents.size();
-        NPnode* node = npNodeNew(parents[pick], state, kNPnodePin);
+        NPnode* node = npNodeNew(state, parents[pick], kNPnodePin);
         if (!node) return;
         npBenchNodeDress(node, serial++);
         if (parents[pick]->child_count >= kNPnodeChildMax) {
@@ -192,10 +192,10 @@ void npBenchWideTrees(NPstate* state) {
 
 // Every node under the one before: the deepest tree a file can make.
 void npBenchChain(NPstate* state) {
-    NPnode* node = npNodeNew(nullptr, state, kNPnodePin);
+    NPnode* node = npNodeNew(state, nullptr, kNPnodePin);
     for (int serial = 0; node && !npBenchFull(state); ++serial) {
         npBenchNodeDress(node, serial);
-        node = npNodeNew(node, state, kNPnodePin);
+        node = npNodeNew(state, node, kNPnodePin);
     }
 }
 

@@ -23,7 +23,7 @@ float clamp(float value, float lo, float hi) { return value < lo ? lo : (value >
 
 // Vertical movement shrinks or grows the axes the axis flags name; sideways
 // movement changes the ring ratio, which stays within [0.01, 1].
-void nodeReshape(NPnode* node, const NPstate* state) {
+void nodeReshape(const NPstate* state, NPnode* node) {
     const float shrink = state->mouse_delta_avg.y * 0.005f;
     if (state->axis_x) node->scale.x -= shrink;
     if (state->axis_y) node->scale.y -= shrink;
@@ -37,7 +37,7 @@ void nodeReshape(NPnode* node, const NPstate* state) {
 // Steering and orbit
 // ---------------------------------------------------------------------------
 
-void npCameraSteer(NPnode* camera, NPstate* state) {
+void npCameraSteer(NPstate* state, NPnode* camera) {
     const NPfloatXY avg = state->mouse_delta_avg;
     NPfloatXYZ& rotate = camera->rotate;
     switch (state->mouse_mode) {
@@ -61,7 +61,7 @@ void npCameraSteer(NPnode* camera, NPstate* state) {
     }
 }
 
-void npCameraOrbit(NPnode* camera, NPstate* state) {
+void npCameraOrbit(NPstate* state, NPnode* camera) {
     // Following the root each frame keeps the orbit on a moving pin.
     npOrbitTargetFollow(state);
     float& radius = camera->proximity.x;
@@ -89,7 +89,7 @@ void npCameraOrbit(NPnode* camera, NPstate* state) {
 // Node drags
 // ---------------------------------------------------------------------------
 
-void npNodeDrag(NPnode* node, NPstate* state) {
+void npNodeDrag(NPstate* state, NPnode* node) {
     const NPnode* camera = state->active_camera;
     if (!camera || node->branch_level < 0) return;
     const int mode = state->mouse_mode;
@@ -127,5 +127,5 @@ void npNodeDrag(NPnode* node, NPstate* state) {
         }
         return;
     }
-    nodeReshape(node, state);
+    nodeReshape(state, node);
 }

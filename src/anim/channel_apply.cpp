@@ -29,7 +29,7 @@ int npChannelNext(int c, int k) { return c >= kNPchannelMax ? c : c + k; }
 
 // Channel numbers come from node tables unchecked; npChannelValue reads any
 // number outside the store as an empty channel (0), like the unfilled ones.
-void npChannelApply(NPnode* node, NPstate* state) {
+void npChannelApply(NPstate* state, NPnode* node) {
     if (node->freeze) return;
     const NPintXYZ& channel = node->channel;
     if (channel.x == 0 && channel.y == 0 && channel.z == 0) return;

@@ -4,4 +4,4 @@
 
 #include "scene/state.h"
 
-void npChannelApply(NPnode* node, NPstate* state);
+void npChannelApply(NPstate* state, NPnode* node);

@@ -162,7 +162,7 @@ void nodeMotion(NPstate* state, NPnode* node) {
 void nodeStep(NPstate* state, NPnode* node) {
     if (node->freeze) return;
     const NPintXYZ& channel = node->channel;
-    if ((channel.x | channel.y | channel.z) != 0) npChannelApply(node, state);
+    if ((channel.x | channel.y | channel.z) != 0) npChannelApply(state, node);
     nodeMotion(state, node);
 }
 
@@ -252,7 +252,7 @@ void pinTreesUpdate(NPstate* state, NPwalkTables& walk) {
 // [Entry points]
 // ---------------------------------------------------------------------------
 
-void npChildrenUpdate(NPnode* node, NPstate* state) {
+void npChildrenUpdate(NPstate* state, NPnode* node) {
     if (!node) return;
     NPwalkTables* walk = npWalkTables(state);
     if (!walk) return;
@@ -279,7 +279,7 @@ void npNodesUpdateFree(NPstate* state) {
 // ---------------------------------------------------------------------------
 
 void npNodeUpdate(NPstate* state, NPnode* node) {
-    if (nodeDragged(state, node)) npNodeDrag(node, state);
+    if (nodeDragged(state, node)) npNodeDrag(state, node);
 
     NPfloatXYZ t = node->translate;
     const NPfloatXYZ& tr = node->translate_rate;
@@ -324,9 +324,9 @@ void npNodeUpdate(NPstate* state, NPnode* node) {
 }
 
 void npCameraUpdate(NPstate* state, NPnode* node) {
-    if (node == state->active_node) npCameraSteer(node, state);
+    if (node == state->active_node) npCameraSteer(state, node);
     if (node == state->active_camera && node->proximity.x != 0.0f && state->mouse_mode != kNPmouseFly)
-        npCameraOrbit(node, state);
+        npCameraOrbit(state, node);
 
     node->rotate.x += node->rotate_rate.x;
     node->rotate.y += node->rotate_rate.y;

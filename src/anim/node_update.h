@@ -20,7 +20,7 @@ void npNodesUpdateFree(NPstate* state);
 // One frame for node's subtree without node itself, children first. The
 // scene's walk order is given up: the next npNodesUpdate builds it again.
 // Nothing for none.
-void npChildrenUpdate(NPnode* node, NPstate* state);
+void npChildrenUpdate(NPstate* state, NPnode* node);
 
 // One frame of motion for a pin or any kind without motion of its own: the
 // mouse drag (when dragged), rates, limits (low first, so the high one wins),

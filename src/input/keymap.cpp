@@ -164,5 +164,5 @@ void npKeyEvent(NPstate* state, int modifiers, int key, int kind) {
 void npKeyCommand(NPstate* state, int row, int key_index) {
     if (row < 0 || row >= kNPkeyMapRows || key_index < 0 || key_index >= kNPkeyMapSize) return;
     const uint32_t code = state->key_map[row][key_index];
-    if (code != 0) npCommand(static_cast<int>(code), state);
+    if (code != 0) npCommand(state, static_cast<int>(code));
 }

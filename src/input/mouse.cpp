@@ -76,7 +76,7 @@ void npMouseButtonEvent(NPstate* state, int button, int button_state, int x, int
     state->mouse_mode =
         kNPdragMode[state->picked_id != 0][state->mouse_left != 0][state->mouse_right != 0];
     if (state->picked_id == 0 && down && state->active_root_index != 1)
-        npCommand(kNPcmdCameraSelect, state);
+        npCommand(state, kNPcmdCameraSelect);
 }
 
 void npMouseMotionEvent(NPstate* state, int x, int y) {
@@ -104,7 +104,7 @@ void npPickSelect(NPstate* state, int id) {
     if (state->mouse_right) {
         node->selected = node->selected ? 0 : 1;
     } else if (!node->selected) {
-        npCommand(kNPcmdDeselectAll, state);
+        npCommand(state, kNPcmdDeselectAll);
         node->selected = 1;
     }
     npNodeActivate(state, node);

@@ -42,7 +42,7 @@ int truncToInt(float value) {
 // node lives outside every tree (never drawn, saved or deletable).
 void dropOrphan(NPstate* state, NPnode* orphan, int file_id) {
     const int node_id = orphan->id;
-    npNodeDelete(orphan, state);
+    npNodeDelete(state, orphan);
     if (fileIdInRange(file_id) && state->id_map[file_id] == node_id) state->id_map[file_id] = 0;
 }
 
@@ -121,11 +121,11 @@ NPnode* npNodeFindOrCreate(NPstate* state, NPtableLoad* load, int branch_level, 
     NPnode* node = nullptr;
     if (branch_level <= 0) {
         switch (type) {
-            case kNPnodeNull: node = id == 1 ? null_node : npNodeNew(nullptr, state, kNPnodeNull); break;
+            case kNPnodeNull: node = id == 1 ? null_node : npNodeNew(state, nullptr, kNPnodeNull); break;
             case kNPnodeCamera: node = camera_root; break;
             case kNPnodePin:
-                node = npNodeNew(nullptr, state, kNPnodePin);
-                if (node && version == 1) npNodeNew(node, state, kNPnodePin);
+                node = npNodeNew(state, nullptr, kNPnodePin);
+                if (node && version == 1) npNodeNew(state, node, kNPnodePin);
                 break;
             case kNPnodeGrid: node = main_grid; break;
             default: std::printf("err 4840 - id: %d type: %d unknown\n", id, type); return nullptr;
@@ -141,13 +141,13 @@ NPnode* npNodeFindOrCreate(NPstate* state, NPtableLoad* load, int branch_level, 
         const int camera_slot = id - 3;
         if (branch_level == 1 && type == kNPnodeCamera) {
             const bool existing = camera_slot >= 0 && camera_slot <= 3 && camera_slot < camera_root->child_count;
-            node = existing ? camera_root->child_list_id[camera_slot] : npNodeNew(camera_root, state, kNPnodeCamera);
+            node = existing ? camera_root->child_list_id[camera_slot] : npNodeNew(state, camera_root, kNPnodeCamera);
         } else if (branch_level == 1 && type == kNPnodePin && version == 1 && parent->child_count > 0) {
             node = parent->child_list_id[0];
         } else if (branch_level == 1 && type == kNPnodeGrid && version == 1) {
-            node = npNodeNew(main_grid, state, kNPnodeGrid);
+            node = npNodeNew(state, main_grid, kNPnodeGrid);
         } else {
-            node = npNodeNew(parent, state, type);
+            node = npNodeNew(state, parent, type);
         }
     }
     if (!node) return nullptr;

@@ -89,8 +89,7 @@ void npGridLinesDraw(const NPnode* node, const NPgrid& grid, float width, float 
 }
 
 // Draws one grid node in `frame`; writes the frame its children are drawn in.
-void npGridNodeDraw(const NPnode* node, const NPmatrix& frame, NPmatrix* child_frame,
-                    NPstate* state)
+void npGridNodeDraw(NPstate* state, const NPnode* node, const NPmatrix& frame, NPmatrix* child_frame)
 {
     const bool main_grid = state->root_count > 2 && node == state->root_list[2];
     NPmatrix centre = frame;
@@ -131,15 +130,15 @@ void npGridNodeDraw(const NPnode* node, const NPmatrix& frame, NPmatrix* child_f
 
 }  // namespace
 
-void npGridDraw(const NPnode* node, const NPmatrix& frame, NPstate* state)
+void npGridDraw(NPstate* state, const NPnode* node, const NPmatrix& frame)
 {
     if (state->pick_pass)
         return;
     NPmatrix child_frame;
-    npGridNodeDraw(node, frame, &child_frame, state);
+    npGridNodeDraw(state, node, frame, &child_frame);
     npTreeWalk(node, child_frame,
                [state](const NPnode* child, const NPmatrix& parent_frame, NPmatrix* out) {
-                   npGridNodeDraw(child, parent_frame, out, state);
+                   npGridNodeDraw(state, child, parent_frame, out);
                    return true;
                });
 }

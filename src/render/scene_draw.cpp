@@ -92,14 +92,14 @@ void npSceneDraw(NPstate* state)
         if (node == nullptr || node->hide)
             continue;
         switch (node->type) {
-        case kNPnodeQuad: npQuadDraw(node, view, state); break;
-        case kNPnodePin: npPinRootDraw(node, node == active_root, view, state); break;
-        case kNPnodeGrid: npGridDraw(node, view, state); break;
+        case kNPnodeQuad: npQuadDraw(state, node, view); break;
+        case kNPnodePin: npPinRootDraw(state, node, node == active_root, view); break;
+        case kNPnodeGrid: npGridDraw(state, node, view); break;
         default: break;   // null, camera and reserved kinds are not drawn
         }
     }
     if (n > 2 && state->root_list[2] != nullptr)
-        npGridDraw(state->root_list[2], view, state);
+        npGridDraw(state, state->root_list[2], view);
     if (state->pick_pass)
         npPickLightingEnd();
     glLoadMatrixf(view.m);

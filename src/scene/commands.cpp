@@ -48,12 +48,12 @@ struct NPwalkFrame {
 
 }  // namespace
 
-void npCommand(int code, NPstate* state) {
+void npCommand(NPstate* state, int code) {
     switch (npCommandRoute(code)) {
         case NProute::kFile:
             if (state->hooks.file_command) state->hooks.file_command(state, code);
             return;
-        case NProute::kDisplay: npCmdDisplay(code, state); return;
+        case NProute::kDisplay: npCmdDisplay(state, code); return;
         case NProute::kNode: npCmdNode(state, code); return;
         case NProute::kSample: npCmdSample(state, code); return;
         case NProute::kNodeLevel: break;
@@ -61,7 +61,7 @@ void npCommand(int code, NPstate* state) {
 
     const NPnode* active = state->active_node;
     if (!(active && active->selected && state->active_root_index >= 3)) {
-        npCommandNode(code, state);
+        npCommandNode(state, code);
         return;
     }
     // The walk makes each selected node the active node in turn; the user's
@@ -70,13 +70,13 @@ void npCommand(int code, NPstate* state) {
     NPnode* node = state->active_node;
     for (int i = 0; i < state->root_count; ++i) {
         state->active_root_index = i;
-        npCommandTree(code, state->root_list[i], state);
+        npCommandTree(state, code, state->root_list[i]);
     }
     state->active_root_index = root_index;
     state->active_node = node;
 }
 
-void npCommandTree(int code, NPnode* node, NPstate* state) {
+void npCommandTree(NPstate* state, int code, NPnode* node) {
     if (!node) return;
     const bool every_node = code == kNPcmdSelect || code == kNPcmdDeselect;
     // A loaded table can chain nodes hundreds of thousands deep, so the walk
@@ -94,12 +94,12 @@ void npCommandTree(int code, NPnode* node, NPstate* state) {
         stack.pop_back();
         if (current->selected || every_node) {
             state->active_node = current;
-            npCommandNode(code, state);
+            npCommandNode(state, code);
         }
     }
 }
 
-void npCommandNode(int code, NPstate* state) {
+void npCommandNode(NPstate* state, int code) {
     if (code >= kNPcmdMoveXPos && code <= kNPcmdScaleStop) {
         npCmdMove(state, code);
         return;

@@ -26,7 +26,7 @@ void npBackgroundToggle(NPstate* state) {
 
 }  // namespace
 
-void npCmdDisplay(int code, NPstate* state) {
+void npCmdDisplay(NPstate* state, int code) {
     switch (code) {
         case kNPcmdSpareToggleA: state->spare_toggle_a = 1 - state->spare_toggle_a; break;
         case kNPcmdSpareToggleB: state->spare_toggle_b = 1 - state->spare_toggle_b; break;

@@ -24,8 +24,8 @@ const char* newKindWord(const NPnode* node) {
 // A new pin root with its first child pin; none when the root is refused.
 // A refused child leaves the root standing on its own.
 NPnode* pinTreeNew(NPstate* state) {
-    NPnode* root = npNodeNew(nullptr, state, kNPnodePin);
-    if (root) npNodeNew(root, state, kNPnodePin);
+    NPnode* root = npNodeNew(state, nullptr, kNPnodePin);
+    if (root) npNodeNew(state, root, kNPnodePin);
     return root;
 }
 
@@ -38,10 +38,10 @@ void nodeNewCommand(NPstate* state) {
         return;
     } else if (active->type == kNPnodeCamera || active->type == kNPnodeGrid) {
         const bool sibling = active->branch_level == 1 && !shiftHeld(state);
-        result = npNodeNew(sibling ? active->parent_id : active, state, active->type);
+        result = npNodeNew(state, sibling ? active->parent_id : active, active->type);
     } else if (active->type == kNPnodePin) {
         const bool new_tree = active->branch_level == 0 && !shiftHeld(state) && active->child_count > 0;
-        result = new_tree ? pinTreeNew(state) : npNodeNew(active, state, kNPnodePin);
+        result = new_tree ? pinTreeNew(state) : npNodeNew(state, active, kNPnodePin);
     } else {
         result = active;
     }
@@ -83,10 +83,10 @@ void cameraCommand(NPstate* state) {
 // Sets (4256) or clears (4257) `selected` on every node of every pin tree,
 // from the pin trees (or the camera tree when there is none).
 void pinTreesMark(NPstate* state, int code) {
-    if (state->active_root_index < kNProotFirstPin) npCommand(kNPcmdPinNext, state);
+    if (state->active_root_index < kNProotFirstPin) npCommand(state, kNPcmdPinNext);
     state->active_pin = state->active_node;
     for (int index = kNProotFirstPin; index < state->root_count; ++index) {
-        npCommandTree(code, state->root_list[index], state);
+        npCommandTree(state, code, state->root_list[index]);
     }
     state->active_node = state->active_pin;
 }
@@ -135,7 +135,7 @@ void npCmdNode(NPstate* state, int code) {
     switch (code) {
         case kNPcmdNodeNew: nodeNewCommand(state); break;
         case kNPcmdNodeDelete:
-            npNodeDelete(state->active_node, state);
+            npNodeDelete(state, state->active_node);
             npCameraOrbitSet(state);
             break;
         case kNPcmdPinNext: npSelectPinNext(state); break;

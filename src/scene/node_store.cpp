@@ -137,11 +137,11 @@ void idTake(NPstate* state, int id) {
 // Linking
 //------------------------------------------------------------------------------
 
-bool isNullRoot(const NPnode* node, const NPstate* state) {
+bool isNullRoot(const NPstate* state, const NPnode* node) {
     return state->root_count > 0 && state->root_list[0] == node;
 }
 
-bool isLockedRoot(const NPnode* node, const NPstate* state) {
+bool isLockedRoot(const NPstate* state, const NPnode* node) {
     for (int i = 0; i < 3 && i < state->root_count; ++i)
         if (state->root_list[i] == node) return true;
     return false;
@@ -149,7 +149,7 @@ bool isLockedRoot(const NPnode* node, const NPstate* state) {
 
 void linksChanged(NPstate* state) { ++state->links_version; }
 
-void rootLink(NPnode* node, NPstate* state) {
+void rootLink(NPstate* state, NPnode* node) {
     linksChanged(state);
     const int index = state->root_count;
     state->root_list[index] = node;
@@ -157,18 +157,18 @@ void rootLink(NPnode* node, NPstate* state) {
     state->root_count = index + 1;
 }
 
-void childLink(NPnode* node, NPnode* parent, NPstate* state) {
+void childLink(NPstate* state, NPnode* node, NPnode* parent) {
     linksChanged(state);
     node->parent_id = parent;
     node->branch_level = parent->branch_level + 1;
     // The null node holds nodes a load could not place yet; it lists none.
-    if (isNullRoot(parent, state)) return;
+    if (isNullRoot(state, parent)) return;
     parent->child_list_id[parent->child_count] = node;
     parent->child_index = parent->child_count;
     parent->child_count += 1;
 }
 
-int rootIndexOf(const NPnode* node, const NPstate* state) {
+int rootIndexOf(const NPstate* state, const NPnode* node) {
     const int active = state->active_root_index;
     if (active >= 0 && active < state->root_count && state->root_list[active] == node) return active;
     for (int i = 0; i < state->root_count; ++i)
@@ -177,8 +177,8 @@ int rootIndexOf(const NPnode* node, const NPstate* state) {
 }
 
 // Removes the root's own entry (not merely the one at active_root_index).
-void rootUnlink(NPnode* node, NPstate* state) {
-    const int index = rootIndexOf(node, state);
+void rootUnlink(NPstate* state, NPnode* node) {
+    const int index = rootIndexOf(state, node);
     if (index >= 0) {
         NPnode** roots = state->root_list;
         memmove(&roots[index], &roots[index + 1], (state->root_count - index - 1) * sizeof(NPnode*));
@@ -188,7 +188,7 @@ void rootUnlink(NPnode* node, NPstate* state) {
     npRootRemovedActivate(state, node, index);
 }
 
-void childUnlink(NPnode* node, NPstate* state) {
+void childUnlink(NPstate* state, NPnode* node) {
     NPnode* parent = node->parent_id;
     if (!parent) {
         printf("err 3464 - id: %d branchLevel: %d parent is NULL\n", node->id, node->branch_level);
@@ -210,12 +210,12 @@ void childUnlink(NPnode* node, NPstate* state) {
 
 // Unlinks one node whose children are already gone, moves the selection off
 // it, reports it and returns its record and id to the store.
-void nodeUnlinkRelease(NPnode* node, NPstate* state) {
+void nodeUnlinkRelease(NPstate* state, NPnode* node) {
     linksChanged(state);
     if (node->branch_level == 0)
-        rootUnlink(node, state);
+        rootUnlink(state, node);
     else
-        childUnlink(node, state);
+        childUnlink(state, node);
     npSelectionForget(state, node);
     printf("Delete id: %d   Select id: %d\n", node->id, state->active_node ? state->active_node->id : 0);
 
@@ -308,7 +308,7 @@ void npNodeStoreFree(NPstate* state) {
     state->active_node = state->active_camera = state->active_grid = state->active_pin = nullptr;
 }
 
-NPnode* npNodeNew(NPnode* parent, NPstate* state, int kind) {
+NPnode* npNodeNew(NPstate* state, NPnode* parent, int kind) {
     if (state->node_count >= kNPnodeMax) {
         printf("err 4487 - kNPnodeMax hit, max new nodes hit limit\n");
         return nullptr;
@@ -327,7 +327,7 @@ NPnode* npNodeNew(NPnode* parent, NPstate* state, int kind) {
         return nullptr;
     }
     NPnode* node = npNodePoolTake();
-    const bool list_ok = !parent || isNullRoot(parent, state) || npNodeChildListReserve(parent);
+    const bool list_ok = !parent || isNullRoot(state, parent) || npNodeChildListReserve(parent);
     if (!node || !list_ok) {
         printf("err 4492 - malloc failed, cannot create node\n");
         npNodePoolGive(node);
@@ -337,9 +337,9 @@ NPnode* npNodeNew(NPnode* parent, NPstate* state, int kind) {
     npNodeDefaults(node);
 
     if (parent)
-        childLink(node, parent, state);
+        childLink(state, node, parent);
     else
-        rootLink(node, state);
+        rootLink(state, node);
 
     state->node_count += 1;
     idTake(state, id);
@@ -372,9 +372,9 @@ NPnode* npNodeNew(NPnode* parent, NPstate* state, int kind) {
     return node;
 }
 
-void npNodeDelete(NPnode* node, NPstate* state) {
+void npNodeDelete(NPstate* state, NPnode* node) {
     if (!node) return;
-    if (isLockedRoot(node, state)) {
+    if (isLockedRoot(state, node)) {
         printf("Root id: %d Locked - Delete Disabled\n", node->id);
         return;
     }
@@ -400,7 +400,7 @@ void npNodeDelete(NPnode* node, NPstate* state) {
             if (lister->child_list_id[lister->child_count - 1] == top && top->parent_id != lister)
                 lister->child_list_id[--lister->child_count] = nullptr;
         }
-        nodeUnlinkRelease(top, state);
+        nodeUnlinkRelease(state, top);
     }
 }
 
@@ -441,12 +441,12 @@ void npCameraPreset(NPnode* camera, int slot) {
 
 bool npSceneInit(NPstate* state) {
     if (!npNodeStoreInit(state)) return false;
-    npNodeNew(nullptr, state, kNPnodeNull);
-    NPnode* camera = npNodeNew(nullptr, state, kNPnodeCamera);
+    npNodeNew(state, nullptr, kNPnodeNull);
+    NPnode* camera = npNodeNew(state, nullptr, kNPnodeCamera);
     npCameraPreset(camera, 0);  // the root camera's home view
-    for (int slot = 0; camera && slot < 4; ++slot) npCameraPreset(npNodeNew(camera, state, kNPnodeCamera), slot);
+    for (int slot = 0; camera && slot < 4; ++slot) npCameraPreset(npNodeNew(state, camera, kNPnodeCamera), slot);
     npSelectCamera(state);
-    NPnode* grid = npNodeNew(nullptr, state, kNPnodeGrid);
+    NPnode* grid = npNodeNew(state, nullptr, kNPnodeGrid);
     if (grid) grid->texture_id = 1;
     npSelectCamera(state);
     return true;

@@ -23,12 +23,12 @@ bool npSceneInit(NPstate* state);
 // with the err 4487, 4488 or 4489 line, when a limit is hit, or with the err
 // 4492 line when memory runs out; nothing changes then. Ids are unique among
 // live nodes: once every id has been handed out, a deleted node's id is.
-NPnode* npNodeNew(NPnode* parent, NPstate* state, int kind);
+NPnode* npNodeNew(NPstate* state, NPnode* parent, int kind);
 
 // Deletes the node with its whole subtree, deepest and last children first,
 // printing one "Delete id" line per node; roots 0 to 2 are refused. Walks
 // the subtree without recursion, so a chain of any depth is safe.
-void npNodeDelete(NPnode* node, NPstate* state);
+void npNodeDelete(NPstate* state, NPnode* node);
 
 // Resets a camera and puts it at the preset view for `slot`.
 void npCameraPreset(NPnode* camera, int slot);

@@ -60,7 +60,7 @@ void npTopoStep(NPnode* node) {
 
 // Lower (4328) or upper (4329) limits from the node's position on the
 // enabled axes; with shift, that side's limits off.
-void npLimitSet(NPnode* node, bool upper, const NPstate* state) {
+void npLimitSet(const NPstate* state, NPnode* node, bool upper) {
     std::printf("%s", upper ? "Set Upper Limit " : "Set Lower Limit ");
     NPboolXYZ& trigger = upper ? node->trigger_hi : node->trigger_lo;
     NPfloatXYZ& limit = upper ? node->limit_hi : node->limit_lo;
@@ -89,7 +89,7 @@ void npLimitSet(NPnode* node, bool upper, const NPstate* state) {
 
 }  // namespace
 
-void npCmdChannel(NPnode* node, int code, NPstate* state) {
+void npCmdChannel(NPstate* state, NPnode* node, int code) {
     const int count = state->channel_count;
     if (code == kNPcmdChannelPrev) {
         npAxesApply(state, &node->channel, [count](int c) { return c - 1 < 0 ? count - 1 : c - 1; });
@@ -108,7 +108,7 @@ void npCmdProperty(NPstate* state, int code) {
     switch (code) {
         case kNPcmdChannelPrev:
         case kNPcmdChannelNext:
-            npCmdChannel(node, code, state);
+            npCmdChannel(state, node, code);
             break;
         case kNPcmdColorPrev:
         case kNPcmdColorNext:
@@ -174,7 +174,7 @@ void npCmdProperty(NPstate* state, int code) {
             break;
         case kNPcmdLimitLow:
         case kNPcmdLimitHigh:
-            npLimitSet(node, code == kNPcmdLimitHigh, state);
+            npLimitSet(state, node, code == kNPcmdLimitHigh);
             break;
         case kNPcmdRatio:
             node->ratio += shift ? -kNPratioStep : kNPratioStep;

@@ -71,7 +71,7 @@ constexpr NPspinTree kNPspinTrees[] = {
 constexpr int kNPclosingCommand = kNPcmdCameraSelect;
 
 NPnode* npSampleRoot(NPstate* state) {
-    NPnode* root = npNodeNew(nullptr, state, kNPnodePin);
+    NPnode* root = npNodeNew(state, nullptr, kNPnodePin);
     if (root) root->color_index = 0;
     return root;
 }
@@ -80,7 +80,7 @@ NPnode* npSampleRoot(NPstate* state) {
 // store refuses a node (its limit line has been printed); those made remain.
 bool npSampleGrow(NPstate* state, std::span<const NPsampleNode> shape, NPnode** nodes) {
     for (size_t k = 0; k < shape.size(); ++k) {
-        NPnode* node = npNodeNew(nodes[shape[k].parent], state, kNPnodePin);
+        NPnode* node = npNodeNew(state, nodes[shape[k].parent], kNPnodePin);
         if (!node) return false;
         node->color_index = shape[k].color_index;
         if (shape[k].tilt != 0.0f) node->rotate.x = shape[k].tilt;
@@ -92,10 +92,10 @@ bool npSampleGrow(NPstate* state, std::span<const NPsampleNode> shape, NPnode** 
 // Gives every pin-tree node the palette colour of its index: select all,
 // one step up and one down through the selection walk, deselect all.
 void npColorRefresh(NPstate* state) {
-    npCommand(kNPcmdSelectAll, state);
-    npCommand(kNPcmdColorNext, state);
-    npCommand(kNPcmdColorPrev, state);
-    npCommand(kNPcmdSelectAll, state);
+    npCommand(state, kNPcmdSelectAll);
+    npCommand(state, kNPcmdColorNext);
+    npCommand(state, kNPcmdColorPrev);
+    npCommand(state, kNPcmdSelectAll);
 }
 
 bool npSampleChain(NPstate* state) {
@@ -147,7 +147,7 @@ bool npSampleSpin(NPstate* state) {
     }
     npColorRefresh(state);
     npPinRootActivate(state, state->root_count - 1);
-    for (int step = 0; step < 4; ++step) npCommand(kNPcmdPinNext, state);
+    for (int step = 0; step < 4; ++step) npCommand(state, kNPcmdPinNext);
     return true;
 }
 
@@ -172,5 +172,5 @@ void npCmdSample(NPstate* state, int code) {
         default: break;  // 4265 to 4268 build nothing
     }
     // A refused node ends the command where it stands.
-    if (built) npCommand(kNPclosingCommand, state);
+    if (built) npCommand(state, kNPclosingCommand);
 }

@@ -120,7 +120,7 @@ TEST_F(NPcameraMotionTest, RootDragMovesInTheCameraFrameAndStandsStillWithoutARa
         npCaptureStdout([&] {
             state->mouse_mode = c.mode;
             state->mouse_delta_avg = c.avg;
-            npNodeDrag(root, state);
+            npNodeDrag(state, root);
         });
         EXPECT_NEAR(root->translate.x, c.moved.x, 1e-5);
         EXPECT_NEAR(root->translate.y, c.moved.y, 1e-5);
@@ -135,7 +135,7 @@ TEST_F(NPcameraMotionTest, ChildWithoutParentIsReportedAndNotMoved) {
     child->translate = {1, 2, 3};
     state->mouse_mode = 7;
     state->mouse_delta_avg = {5, 5};
-    const std::string out = npCaptureStdout([&] { npNodeDrag(child, state); });
+    const std::string out = npCaptureStdout([&] { npNodeDrag(state, child); });
     child->parent_id = root;
     EXPECT_EQ(out, "err 2458 - id: " + std::to_string(child->id) + " parent node is NULL\n");
     EXPECT_FLOAT_EQ(child->translate.x, 1);

@@ -234,12 +234,12 @@ TEST_F(NPupdateTest, OrderMatchesARecursiveWalkOnSeededRandomForests) {
     std::vector<NPnode*> roots;
     npCaptureStdout([&] {
         for (int r = 0; r < 60; ++r) {
-            std::vector<NPnode*> tree{npNodeNew(nullptr, state, kNPnodeNull)};
+            std::vector<NPnode*> tree{npNodeNew(state, nullptr, kNPnodeNull)};
             const int size = 1 + static_cast<int>(random() % 200);
             for (int n = 1; n < size; ++n) {
                 NPnode* parent = tree[random() % tree.size()];
                 if (parent->child_count >= kNPnodeChildMax) continue;
-                tree.push_back(npNodeNew(parent, state, kNPnodeNull));
+                tree.push_back(npNodeNew(state, parent, kNPnodeNull));
             }
             for (NPnode* node : tree) {
                 node->topo = kNPtopoCube;
@@ -299,10 +299,10 @@ TEST_F(NPupdateTest, OrderFollowsEveryChangeToTheTrees) {
     } changes[] = {
         {"nothing changed", [] {}},
         {"a child added", [&] { cubeNode(c); }},
-        {"a subtree deleted", [&] { npCaptureStdout([&] { npNodeDelete(b, state); }); }},
+        {"a subtree deleted", [&] { npCaptureStdout([&] { npNodeDelete(state, b); }); }},
         {"a tree added", [&] { cubeNode(cubeNode(nullptr)); }},
-        {"one subtree walked on its own", [&] { npCaptureStdout([&] { npChildrenUpdate(a, state); }); }},
-        {"a tree deleted", [&] { npCaptureStdout([&] { npNodeDelete(a, state); }); }},
+        {"one subtree walked on its own", [&] { npCaptureStdout([&] { npChildrenUpdate(state, a); }); }},
+        {"a tree deleted", [&] { npCaptureStdout([&] { npNodeDelete(state, a); }); }},
         {"the state built again", [&] {
              npStateFree(state);
              npCaptureStdout([&] { state = npStateNew(); });
@@ -327,12 +327,12 @@ TEST_F(NPupdateTest, EveryNodeStepsOnceAndPrintingNodesKeepTheWalkOrder) {
     std::mt19937 random(11);
     std::vector<std::vector<NPnode*>> trees(40);
     npCaptureStdout([&] {
-        for (auto& tree : trees) tree.push_back(npNodeNew(nullptr, state, kNPnodeNull));
+        for (auto& tree : trees) tree.push_back(npNodeNew(state, nullptr, kNPnodeNull));
         for (int n = 0; n < 4000; ++n) {
             auto& tree = trees[random() % trees.size()];
             NPnode* parent = tree[random() % tree.size()];
             if (parent->child_count >= kNPnodeChildMax) continue;
-            tree.push_back(npNodeNew(parent, state, random() % 9 == 0 ? kNPnodeGrid : kNPnodeNull));
+            tree.push_back(npNodeNew(state, parent, random() % 9 == 0 ? kNPnodeGrid : kNPnodeNull));
         }
     });
     std::vector<NPnode*> nodes;
@@ -464,7 +464,7 @@ TEST_F(NPupdateTest, DeepChainIsWalkedWithoutRecursion) {
     NPnode* root = pin();
     NPnode* node = root;
     npCaptureStdout([&] {
-        for (int i = 0; i < kDepth && node; ++i) node = npNodeNew(node, state, kNPnodeNull);
+        for (int i = 0; i < kDepth && node; ++i) node = npNodeNew(state, node, kNPnodeNull);
     });
     ASSERT_NE(node, nullptr);
     node->translate_rate = {0, 0, 2};
@@ -549,7 +549,7 @@ TEST_F(NPupdateTest, MainGridOnlyScalesOtherGridsMove) {
     grid->scale = {1, 1, 1};
     grid->scale_rate = {0.5f, 0.5f, 0.5f};
     NPnode* sub = nullptr;
-    npCaptureStdout([&] { sub = npNodeNew(grid, state, kNPnodeGrid); });
+    npCaptureStdout([&] { sub = npNodeNew(state, grid, kNPnodeGrid); });
     ASSERT_NE(sub, nullptr);
     sub->translate = {0, 0, 0};
     sub->translate_rate = {1, 0, 0};

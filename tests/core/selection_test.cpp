@@ -15,9 +15,9 @@ TEST_F(NPselectionTest, ActivateFindsTheTreeOfTheNode) {
     NPnode* grid = nullptr;
     NPnode* loose = nullptr;  // under the null node, in no child list
     npCaptureStdout([&] {
-        cam = npNodeNew(camera(), state, kNPnodeCamera);
-        grid = npNodeNew(mainGrid(), state, kNPnodeGrid);
-        loose = npNodeNew(state->root_list[0], state, kNPnodePin);
+        cam = npNodeNew(state, camera(), kNPnodeCamera);
+        grid = npNodeNew(state, mainGrid(), kNPnodeGrid);
+        loose = npNodeNew(state, state->root_list[0], kNPnodePin);
     });
     const int pin_index = state->root_count - 1;
     struct Case {

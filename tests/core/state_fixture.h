@@ -19,7 +19,7 @@ protected:
 
     NPnode* quietNode(NPnode* parent, int kind) {
         NPnode* node = nullptr;
-        npCaptureStdout([&] { node = npNodeNew(parent, state, kind); });
+        npCaptureStdout([&] { node = npNodeNew(state, parent, kind); });
         return node;
     }
 

@@ -168,7 +168,7 @@ protected:
     NPnode* make(NPnode* parent, int kind)
     {
         NPnode* node = nullptr;
-        npCaptureStdout([&] { node = npNodeNew(parent, state, kind); });
+        npCaptureStdout([&] { node = npNodeNew(state, parent, kind); });
         return node;
     }
     NPnode* mainGrid() const { return state->root_list[2]; }

@@ -313,14 +313,14 @@ TEST_F(HeadTrackingTest, StereoWindowFollowsOnlyWhenBothCoordinatesDiffer) {
 TEST_F(HeadTrackingTest, StereoRequestConsumedOncePerCommandAndLeftSetOnThePlainPath) {
     NPheadTracking* head = startUp();
     StereoBuffer* buffer = head->stereo->window->getBuffer();
-    npCommand(kNPcmdStereoRequest, state_);
+    npCommand(state_, kNPcmdStereoRequest);
     ASSERT_EQ(state_->stereo_request, 1);
     npStereoDisplay();
     EXPECT_EQ(state_->stereo_request, 0);
     EXPECT_EQ(buffer->requestCount(), 1);
     npStereoDisplay();
     EXPECT_EQ(buffer->requestCount(), 1) << "not again until the command is given again";
-    npCommand(kNPcmdStereoRequest, state_);
+    npCommand(state_, kNPcmdStereoRequest);
     npStereoDisplay();
     EXPECT_EQ(buffer->requestCount(), 2);
 
@@ -328,7 +328,7 @@ TEST_F(HeadTrackingTest, StereoRequestConsumedOncePerCommandAndLeftSetOnThePlain
     state_->full_screen = 1;
     const std::string console = npCaptureStdout([] { npFullScreenToggle(); });
     EXPECT_NE(console.find("Exit FullScreen\n"), std::string::npos);
-    npCommand(kNPcmdStereoRequest, state_);
+    npCommand(state_, kNPcmdStereoRequest);
     npCaptureStdout([] {
         npIdle();
         npDisplay();

@@ -37,7 +37,7 @@ protected:
     // A pin root at the origin under an id that uses all three colour bytes.
     NPnode* pinWithWideId() {
         NPnode* root = nullptr;
-        npCaptureStdout([&] { root = npNodeNew(nullptr, state, kNPnodePin); });
+        npCaptureStdout([&] { root = npNodeNew(state, nullptr, kNPnodePin); });
         state->node_by_id[root->id] = nullptr;
         root->id = 0x02A5C3;
         state->node_by_id[root->id] = root;

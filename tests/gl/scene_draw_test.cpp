@@ -120,7 +120,7 @@ TEST_F(SceneDrawTest, RootShapesStandOnThePin)
     for (const auto& c : cases) {
         root->geometry = c.geometry;
         float low = 1e9f, high = -1e9f;
-        for (const auto& p : npFeedback([&] { npPinRootDraw(root, false, view, state); }))
+        for (const auto& p : npFeedback([&] { npPinRootDraw(state, root, false, view); }))
             for (const auto& v : p.vertices) {
                 low = std::min(low, npSceneUnits(v.y) / 100);
                 high = std::max(high, npSceneUnits(v.y) / 100);
@@ -248,7 +248,7 @@ TEST_F(SceneDrawTest, GridLineCounts)
         grid->hide = c.hidden;
         state->active_node = c.active ? grid : nullptr;
         glLoadIdentity();
-        const auto fed = npFeedback([&] { npGridDraw(grid, npMatrixIdentity(), state); });
+        const auto fed = npFeedback([&] { npGridDraw(state, grid, npMatrixIdentity()); });
         EXPECT_EQ(npCount(fed, GL_LINE_TOKEN), c.lines)
             << c.segments.x << "," << c.segments.y << "," << c.segments.z;
     }
@@ -256,12 +256,12 @@ TEST_F(SceneDrawTest, GridLineCounts)
     grid->segments = {12, 12, 0};
     grid->texture_id = 1;
     grid->hide = 1;
-    const auto hidden = npFeedback([&] { npGridDraw(grid, npMatrixIdentity(), state); });
+    const auto hidden = npFeedback([&] { npGridDraw(state, grid, npMatrixIdentity()); });
     EXPECT_GT(npCount(hidden, GL_POLYGON_TOKEN), 0);
     EXPECT_EQ(npCount(hidden, GL_LINE_TOKEN), 0);
     grid->hide = 0;
     state->pick_pass = 1;
-    EXPECT_TRUE(npFeedback([&] { npGridDraw(grid, npMatrixIdentity(), state); }).empty());
+    EXPECT_TRUE(npFeedback([&] { npGridDraw(state, grid, npMatrixIdentity()); }).empty());
     state->pick_pass = 0;
 }
 
@@ -275,7 +275,7 @@ TEST_F(SceneDrawTest, GridWithoutItsRecordDrawsOnlyItsChildren)
     state->active_node = nullptr;
     void* record = child->data;
     child->data = nullptr;   // as after a failed allocation
-    const auto fed = npFeedback([&] { npGridDraw(main, npMatrixIdentity(), state); });
+    const auto fed = npFeedback([&] { npGridDraw(state, main, npMatrixIdentity()); });
     child->data = record;
     EXPECT_EQ(npCount(fed, GL_LINE_TOKEN), 26 + 26);
 }
@@ -318,7 +318,7 @@ TEST_F(SceneDrawTest, MarksOfRootsAndChildren)
         child->freeze = c.child_frozen;
         child->hide = c.child_hidden;
         state->active_pin = c.child_active ? child : nullptr;
-        const NPpixels image = npPixels([&] { npPinRootDraw(root, c.active_tree, view, state); });
+        const NPpixels image = npPixels([&] { npPinRootDraw(state, root, c.active_tree, view); });
         for (const C& color : all) {
             const bool expected =
                 std::find(c.colors.begin(), c.colors.end(), color) != c.colors.end();
@@ -331,7 +331,7 @@ TEST_F(SceneDrawTest, MarksOfRootsAndChildren)
     root->selected = child->selected = 1;
     state->active_pin = child;
     state->pick_pass = 1;
-    const NPpixels ids = npPixels([&] { npPinRootDraw(root, true, view, state); });
+    const NPpixels ids = npPixels([&] { npPinRootDraw(state, root, true, view); });
     state->pick_pass = 0;
     glEnable(GL_DEPTH_TEST);
     const NPubyteRGBA root_id = npPickColor(root->id), child_id = npPickColor(child->id);
