@@ -19,7 +19,7 @@ namespace {
 
 // The first camera of the initial scene views whenever none is active.
 const NPnode* viewCamera(const NPstate* state) {
-    return state->active_camera ? state->active_camera : state->root_list[1];
+    return state->active_camera ? state->active_camera : state->root_list[kNProotCamera];
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ void npReshape(int width, int height) {
     printf("GL Resize: %dx%d\n", width, height);
 
     // The first camera holds the projection, whichever camera is active.
-    NPcamera* camera = npCameraData(state->root_list[1]);
+    NPcamera* camera = npCameraData(state->root_list[kNProotCamera]);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glViewport(0, 0, width, height);

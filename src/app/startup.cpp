@@ -95,7 +95,7 @@ void npStateDefaults(NPstate* state) {
     state->texture_last = 0;
 
     state->pick_pass = 0;
-    state->press_root_index = 3;
+    state->press_root_index = kNProotFirstPin;
     state->picked_id = 0;
 
     state->width = 0;

@@ -27,9 +27,9 @@ struct NPgameModeStereo {
 };
 NPgameModeStereo npGameModeStereo(float refresh_rate, bool stereo_buffers);
 
-// Start-up step 4: initialises freeglut, opens the window "Quor" (stereo only
-// where the display offers it), registers the plain callbacks, builds the
-// display lists, loads the textures and installs the full-screen hook.
+// Initialises freeglut, opens the window "Quor" (stereo only where the
+// display offers it), registers the plain callbacks, builds the display
+// lists, loads the textures and installs the full-screen and pick hooks.
 void npWindowInit(NPstate* state);
 
 // Registers the plain callback set on the current window.

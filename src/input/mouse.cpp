@@ -58,9 +58,9 @@ void npMouseButtonEvent(NPstate* state, int button, int button_state, int x, int
     if (up) {
         // A click in empty space made the camera tree active for the drag;
         // letting go returns to the tree that was active before.
-        if (state->press_root_index != 1 && state->picked_id == 0 && !state->mouse_left &&
+        if (state->press_root_index != kNProotCamera && state->picked_id == 0 && !state->mouse_left &&
             !state->mouse_right) {
-            if (state->press_root_index == 2) {
+            if (state->press_root_index == kNProotGrid) {
                 if (state->active_grid) npNodeActivate(state, state->active_grid);
             } else if (state->active_pin) {
                 npNodeActivate(state, state->active_pin);
@@ -75,7 +75,7 @@ void npMouseButtonEvent(NPstate* state, int button, int button_state, int x, int
 
     state->mouse_mode =
         kNPdragMode[state->picked_id != 0][state->mouse_left != 0][state->mouse_right != 0];
-    if (state->picked_id == 0 && down && state->active_root_index != 1)
+    if (state->picked_id == 0 && down && state->active_root_index != kNProotCamera)
         npCommand(state, kNPcmdCameraSelect);
 }
 

@@ -115,9 +115,9 @@ NPnode* npNodeReadRow(NPstate* state, NPtableLoad* load, int version, const char
 
 NPnode* npNodeFindOrCreate(NPstate* state, NPtableLoad* load, int branch_level, int id, int type,
                            int parent_id, int version) {
-    NPnode* const null_node = state->root_list[0];
-    NPnode* const camera_root = state->root_list[1];
-    NPnode* const main_grid = state->root_list[2];
+    NPnode* const null_node = state->root_list[kNProotNull];
+    NPnode* const camera_root = state->root_list[kNProotCamera];
+    NPnode* const main_grid = state->root_list[kNProotGrid];
     NPnode* node = nullptr;
     if (branch_level <= 0) {
         switch (type) {
@@ -167,7 +167,7 @@ void npMapSortAdd(NPstate* state, NPtableLoad* load, int id, int parent_id, NPno
         state->id_map[id] = node->id;
     }
     load->loaded.push_back(node->id);
-    if (node->parent_id == state->root_list[0]) {
+    if (node->parent_id == state->root_list[kNProotNull]) {
         if (state->orphan_count < kNPorphanMax) {
             state->orphan_id[state->orphan_count] = id;
             state->orphan_parent_id[state->orphan_count] = parent_id;

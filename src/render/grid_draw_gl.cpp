@@ -91,7 +91,7 @@ void npGridLinesDraw(const NPnode* node, const NPgrid& grid, float width, float 
 // Draws one grid node in `frame`; writes the frame its children are drawn in.
 void npGridNodeDraw(NPstate* state, const NPnode* node, const NPmatrix& frame, NPmatrix* child_frame)
 {
-    const bool main_grid = state->root_count > 2 && node == state->root_list[2];
+    const bool main_grid = state->root_count > kNProotGrid && node == state->root_list[kNProotGrid];
     NPmatrix centre = frame;
     npNodeTransform(&centre, node);
     *child_frame = main_grid ? frame : centre;

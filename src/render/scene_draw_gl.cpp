@@ -13,9 +13,8 @@
 
 namespace {
 
-// Roots 0 to 2 (null node, camera root, main grid) never join the depth order.
-constexpr int kNPfirstDataRoot = 3;
-
+// The permanent roots (null node, camera root, main grid) never join the
+// depth order.
 float npSortKey(const NPnode* node)
 {
     const float d = node->camera_distance;
@@ -43,10 +42,10 @@ void npRootDepthSort(NPstate* state)
     const int n = state->root_count;
     const NPnode* camera = state->active_camera;
     if (camera == nullptr && n > 1)
-        camera = state->root_list[1];
+        camera = state->root_list[kNProotCamera];
     const NPfloatXYZ eye = camera != nullptr ? camera->translate : NPfloatXYZ{0, 0, 0};
     for (int i = 0; i < n; ++i) {
-        NPnode* node = i < kNPfirstDataRoot ? nullptr : state->root_list[i];
+        NPnode* node = i < kNProotFirstPin ? nullptr : state->root_list[i];
         if (node != nullptr) {
             const float dx = eye.x - node->translate.x;
             const float dy = eye.y - node->translate.y;
@@ -87,7 +86,7 @@ void npSceneDraw(NPstate* state)
     const int n = state->root_count;
     const int active = state->active_root_index;
     const NPnode* active_root = active >= 0 && active < n ? state->root_list[active] : nullptr;
-    for (int i = kNPfirstDataRoot; i < n; ++i) {
+    for (int i = kNProotFirstPin; i < n; ++i) {
         const NPnode* node = state->draw_list[i];
         if (node == nullptr || node->hide)
             continue;
@@ -98,8 +97,8 @@ void npSceneDraw(NPstate* state)
         default: break;   // null, camera and reserved kinds are not drawn
         }
     }
-    if (n > 2 && state->root_list[2] != nullptr)
-        npGridDraw(state, state->root_list[2], view);
+    if (n > kNProotGrid && state->root_list[kNProotGrid] != nullptr)
+        npGridDraw(state, state->root_list[kNProotGrid], view);
     if (state->pick_pass)
         npPickLightingEnd();
     glLoadMatrixf(view.m);

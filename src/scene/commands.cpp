@@ -60,7 +60,7 @@ void npCommand(NPstate* state, int code) {
     }
 
     const NPnode* active = state->active_node;
-    if (!(active && active->selected && state->active_root_index >= 3)) {
+    if (!(active && active->selected && state->active_root_index >= kNProotFirstPin)) {
         npCommandNode(state, code);
         return;
     }

@@ -138,7 +138,7 @@ void idTake(NPstate* state, int id) {
 //------------------------------------------------------------------------------
 
 bool isNullRoot(const NPstate* state, const NPnode* node) {
-    return state->root_count > 0 && state->root_list[0] == node;
+    return state->root_count > kNProotNull && state->root_list[kNProotNull] == node;
 }
 
 bool isLockedRoot(const NPstate* state, const NPnode* node) {
