@@ -10,6 +10,8 @@
 // that call.
 //
 // Run: taskset -c 2 build/bench/update_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+//
+// Sections: allocation counter, scenes, runs.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -266,6 +268,10 @@ void npBenchUpdate(benchmark::State& bench, NPbenchScene scene) {
     bench.counters["nodes"] = state->node_count;
     bench.counters["allocs_per_call"] = static_cast<double>(allocations) / bench.iterations();
 }
+
+// ---------------------------------------------------------------------------
+// Runs
+// ---------------------------------------------------------------------------
 
 // The floor: one read from each cache line of the fields the update uses,
 // node after node in update order, without any of the update's work.

@@ -43,7 +43,7 @@ constexpr NPspecialKeyIndex kNPspecialKeys[] = {
 };
 
 // Character code to key index, kNPkeyNone for codes no key position has.
-constexpr std::array<int16_t, 256> npCharIndexTable() {
+constexpr std::array<int16_t, 256> charIndexTable() {
     std::array<int16_t, 256> table{};
     table.fill(kNPkeyNone);
     for (const NPcharKey& key : kNPcharKeys) {
@@ -51,7 +51,7 @@ constexpr std::array<int16_t, 256> npCharIndexTable() {
     }
     return table;
 }
-constexpr std::array<int16_t, 256> kNPcharIndex = npCharIndexTable();
+constexpr std::array<int16_t, 256> kNPcharIndex = charIndexTable();
 
 // The default bindings: key index, press command, release command (0 none).
 struct NPkeyBinding {
@@ -115,7 +115,7 @@ constexpr NPkeyBinding kNPdefaultBindings[] = {
     {126, kNPcmdTurnXPos, kNPcmdTurnXPosStop},
 };
 
-int npSpecialIndex(int key) {
+int specialIndex(int key) {
     for (const NPspecialKeyIndex& special : kNPspecialKeys) {
         if (special.key == key) return special.index;
     }
@@ -151,7 +151,7 @@ void npKeyEvent(NPstate* state, int modifiers, int key, int kind) {
             break;
         case kNPspecialDown:
         case kNPspecialUp:
-            index = npSpecialIndex(key);
+            index = specialIndex(key);
             row = kind == kNPspecialDown ? kNPkeyRowPress : kNPkeyRowRelease;
             break;
         default:

@@ -26,12 +26,12 @@ constexpr float kNPtopMarkScaleZ = 0.6666667f;
 constexpr float kNPselectedRingScale = 1.03f;
 constexpr float kNPactiveRingScale = 1.04f;
 
-float npRatioOrDefault(float ratio) { return ratio == 0.0f ? kNPdefaultRatio : ratio; }
+float ratioOrDefault(float ratio) { return ratio == 0.0f ? kNPdefaultRatio : ratio; }
 
-void npLoad(const NPmatrix& frame) { glLoadMatrixf(frame.m); }
+void load(const NPmatrix& frame) { glLoadMatrixf(frame.m); }
 
 // In the picking pass a node's id colour, otherwise its colour bytes.
-void npNodeColor(const NPstate* state, const NPnode* node)
+void nodeColor(const NPstate* state, const NPnode* node)
 {
     const NPubyteRGBA c = state->pick_pass ? npPickColor(node->id) : node->color;
     glColor4ub(c.r, c.g, c.b, c.a);
@@ -39,13 +39,13 @@ void npNodeColor(const NPstate* state, const NPnode* node)
 
 // Mark colours are left out in the picking pass, so the marks keep the id
 // colour and count as part of the node.
-void npMarkColor(const NPstate* state, const GLfloat color[4])
+void markColor(const NPstate* state, const GLfloat color[4])
 {
     if (!state->pick_pass)
         glColor4fv(color);
 }
 
-void npWirePinMark(float scale_z = 1.0f)
+void wirePinMark(float scale_z = 1.0f)
 {
     glPushMatrix();
     glScalef(1.0f, 1.0f, scale_z);
@@ -54,29 +54,29 @@ void npWirePinMark(float scale_z = 1.0f)
 }
 
 // The marks of a root, drawn in the root's head frame.
-void npRootMarksDraw(NPstate* state, const NPnode* node, bool active_tree)
+void rootMarksDraw(NPstate* state, const NPnode* node, bool active_tree)
 {
     glPushMatrix();
     glTranslatef(0.0f, 0.0f, kNProotMarkDrop);
     if (active_tree) {
         // An enclosing wire pin with a shorter one standing on its head.
-        npMarkColor(state, node->selected ? kNPmarkYellow : kNPmarkRed);
+        markColor(state, node->selected ? kNPmarkYellow : kNPmarkRed);
         glScalef(kNPactiveMarkScale, kNPactiveMarkScale, kNPactiveMarkScale);
-        npWirePinMark();
+        wirePinMark();
         glTranslatef(0.0f, 0.0f, kNPpinHeight);
-        npWirePinMark(kNPtopMarkScaleZ);
+        wirePinMark(kNPtopMarkScaleZ);
     } else {
-        npMarkColor(state, kNPmarkYellow);
+        markColor(state, kNPmarkYellow);
         glScalef(kNPselectedMarkScale, kNPselectedMarkScale, kNPselectedMarkScale);
-        npWirePinMark();
+        wirePinMark();
     }
     glPopMatrix();
 }
 
-void npRingMarkDraw(NPstate* state, const GLfloat color[4], float scale, float ratio)
+void ringMarkDraw(NPstate* state, const GLfloat color[4], float scale, float ratio)
 {
     glPushMatrix();
-    npMarkColor(state, color);
+    markColor(state, color);
     glScalef(scale, scale, scale);
     npSelectRingDraw(ratio);
     glPopMatrix();
@@ -121,7 +121,7 @@ void npTextureApply(NPstate* state, int texture_id)
 
 void npTorusDraw(float ratio)
 {
-    const float r = npRatioOrDefault(ratio);
+    const float r = ratioOrDefault(ratio);
     if (r == kNPdefaultRatio)
         npGeometryListCall(kNPgeoTorus);
     else
@@ -130,7 +130,7 @@ void npTorusDraw(float ratio)
 
 void npSelectRingDraw(float ratio)
 {
-    const float r = npRatioOrDefault(ratio);
+    const float r = ratioOrDefault(ratio);
     glPushMatrix();
     if (r == kNPdefaultRatio)
         npGeometryListCall(kNPgeoTorusWire);
@@ -158,7 +158,7 @@ void npGeometryDraw(NPstate* state, const NPnode* node)
 
 void npPinRootDraw(NPstate* state, const NPnode* node, bool active_tree, const NPmatrix& view)
 {
-    npNodeColor(state, node);
+    nodeColor(state, node);
     NPmatrix frame = view;
     npNodeTransform(&frame, node);
     NPmatrix head = frame;
@@ -166,13 +166,13 @@ void npPinRootDraw(NPstate* state, const NPnode* node, bool active_tree, const N
 
     npLineWidthSet(node->line_width);
     // The pin shape rises to its own head; any other shape floats at head height.
-    npLoad(node->geometry == kNPgeoPin ? frame : head);
+    load(node->geometry == kNPgeoPin ? frame : head);
     npGeometryDraw(state, node);
     npLineWidthSet(1.0f);
 
-    npLoad(head);
+    load(head);
     if (node->selected || active_tree)
-        npRootMarksDraw(state, node, active_tree);
+        rootMarksDraw(state, node, active_tree);
 
     npTreeWalk(node, head,
                [state](const NPnode* child, const NPmatrix& parent_frame, NPmatrix* child_frame) {
@@ -189,8 +189,8 @@ bool npPinChildDraw(NPstate* state, const NPnode* node, const NPmatrix& parent_f
     const bool active = node == state->active_pin;
     if (node->hide && !node->selected && !active)
         return true;   // nothing of its own to draw; its descendants still are
-    npNodeColor(state, node);
-    npLoad(*frame);
+    nodeColor(state, node);
+    load(*frame);
 
     if (!node->hide) {
         npLineWidthSet(node->line_width);
@@ -201,13 +201,13 @@ bool npPinChildDraw(NPstate* state, const NPnode* node, const NPmatrix& parent_f
             glTranslatef(0.0f, 0.0f, kNPpinHeight);
         npGeometryDraw(state, node);
         if (raised)
-            npLoad(*frame);
+            load(*frame);
         npLineWidthSet(1.0f);
     }
     if (node->selected)
-        npRingMarkDraw(state, kNPringSelected, kNPselectedRingScale, node->ratio);
+        ringMarkDraw(state, kNPringSelected, kNPselectedRingScale, node->ratio);
     if (active)
-        npRingMarkDraw(state, node->freeze ? kNPringFrozen : kNPmarkRed, kNPactiveRingScale, node->ratio);
+        ringMarkDraw(state, node->freeze ? kNPringFrozen : kNPmarkRed, kNPactiveRingScale, node->ratio);
     return true;
 }
 
@@ -215,8 +215,8 @@ void npQuadDraw(NPstate* state, const NPnode* node, const NPmatrix& view)
 {
     NPmatrix frame = view;
     npQuadTransform(&frame, node);
-    npLoad(frame);
-    npNodeColor(state, node);
+    load(frame);
+    nodeColor(state, node);
     glBegin(GL_QUADS);
     glVertex3f(-100.0f, -100.0f, 0.0f);
     glVertex3f(-100.0f, 100.0f, 0.0f);

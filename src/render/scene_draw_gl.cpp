@@ -15,7 +15,7 @@ namespace {
 
 // The permanent roots (null node, camera root, main grid) never join the
 // depth order.
-float npSortKey(const NPnode* node)
+float sortKey(const NPnode* node)
 {
     const float d = node->camera_distance;
     return std::isnan(d) ? std::numeric_limits<float>::infinity() : d;
@@ -29,7 +29,7 @@ int npDepthCompare(const void* a, const void* b)
     const NPnode* q = *static_cast<const NPnode* const*>(b);
     if (p == nullptr || q == nullptr)
         return (q == nullptr) - (p == nullptr);
-    const float dp = npSortKey(p), dq = npSortKey(q);
+    const float dp = sortKey(p), dq = sortKey(q);
     if (dp > dq)
         return -1;
     if (dp < dq)

@@ -13,7 +13,7 @@ enum class NProute { kFile, kDisplay, kNode, kSample, kNodeLevel };
 constexpr int kNPcmdSampleLast = 4268;
 
 // The state-level routes; every code not named here is node-level.
-NProute npCommandRoute(int code) {
+NProute commandRoute(int code) {
     if ((code >= 1 && code <= 7) || (code >= 107 && code <= 109)) return NProute::kFile;
     switch (code) {
         case kNPcmdSpareToggleA:
@@ -49,7 +49,7 @@ struct NPwalkFrame {
 }  // namespace
 
 void npCommand(NPstate* state, int code) {
-    switch (npCommandRoute(code)) {
+    switch (commandRoute(code)) {
         case NProute::kFile:
             if (state->hooks.file_command) state->hooks.file_command(state, code);
             return;

@@ -12,7 +12,7 @@ constexpr int kNPalphaModeCount = 4;
 constexpr int kNPshaderModeLast = 2;   // 1 smooth, 2 flat
 constexpr int kNPnormalizeLast = 2;    // 0 off, 1 off for one pass, 2 on
 
-void npBackgroundToggle(NPstate* state) {
+void backgroundToggle(NPstate* state) {
     if (state->background_white) {
         state->background_color = {0.0f, 0.0f, 0.0f, 0.0f};
         state->background_white = 0;
@@ -30,7 +30,7 @@ void npCmdDisplay(NPstate* state, int code) {
     switch (code) {
         case kNPcmdSpareToggleA: state->spare_toggle_a = 1 - state->spare_toggle_a; break;
         case kNPcmdSpareToggleB: state->spare_toggle_b = 1 - state->spare_toggle_b; break;
-        case kNPcmdBackground: npBackgroundToggle(state); break;
+        case kNPcmdBackground: backgroundToggle(state); break;
         case kNPcmdNormalize:
             state->normalize_state++;
             if (state->normalize_state > kNPnormalizeLast) state->normalize_state = 0;

@@ -1,6 +1,10 @@
 // Node store: the tables that hold the scene (roots, node by id), creating
 // nodes with their limits, ids and automatic placement, deleting a node with
-// its subtree, the camera presets and the initial scene of seven nodes.
+// its subtree, the checked attach, the camera presets and the initial scene
+// of seven nodes. The selection that follows these changes is the selection
+// module's (scene/selection.h); the links count is the store's alone.
+//
+// Sections: placement tables, placement, ids, linking, the store.
 #include "scene/node_store.h"
 
 #include <cstdio>

@@ -17,7 +17,7 @@ constexpr float kNPratioStep = 0.01f;
 
 // The x, y and z components of an integer triple whose axis flag is set.
 template <typename Step>
-void npAxesApply(const NPstate* state, NPintXYZ* value, Step step) {
+void axesApply(const NPstate* state, NPintXYZ* value, Step step) {
     if (state->axis_x) value->x = step(value->x);
     if (state->axis_y) value->y = step(value->y);
     if (state->axis_z) value->z = step(value->z);
@@ -25,9 +25,9 @@ void npAxesApply(const NPstate* state, NPintXYZ* value, Step step) {
 
 // Point size and line width: one larger, and back to 0 once they were at
 // the largest size, so 4.5 goes to 5.5 before it wraps.
-float npSizeStep(float size) { return size >= kNPsizeLast ? 0.0f : size + 1.0f; }
+float sizeStep(float size) { return size >= kNPsizeLast ? 0.0f : size + 1.0f; }
 
-void npTopoStep(NPnode* node) {
+void topoStep(NPnode* node) {
     node->topo++;
     if (node->topo > 4) node->topo = 0;
     switch (node->topo) {
@@ -60,7 +60,7 @@ void npTopoStep(NPnode* node) {
 
 // Lower (4328) or upper (4329) limits from the node's position on the
 // enabled axes; with shift, that side's limits off.
-void npLimitSet(const NPstate* state, NPnode* node, bool upper) {
+void limitSet(const NPstate* state, NPnode* node, bool upper) {
     std::printf("%s", upper ? "Set Upper Limit " : "Set Lower Limit ");
     NPboolXYZ& trigger = upper ? node->trigger_hi : node->trigger_lo;
     NPfloatXYZ& limit = upper ? node->limit_hi : node->limit_lo;
@@ -92,9 +92,9 @@ void npLimitSet(const NPstate* state, NPnode* node, bool upper) {
 void npCmdChannel(NPstate* state, NPnode* node, int code) {
     const int count = state->channel_count;
     if (code == kNPcmdChannelPrev) {
-        npAxesApply(state, &node->channel, [count](int c) { return c - 1 < 0 ? count - 1 : c - 1; });
+        axesApply(state, &node->channel, [count](int c) { return c - 1 < 0 ? count - 1 : c - 1; });
     } else if (code == kNPcmdChannelNext) {
-        npAxesApply(state, &node->channel, [count](int c) { return c + 1 >= count ? 0 : c + 1; });
+        axesApply(state, &node->channel, [count](int c) { return c + 1 >= count ? 0 : c + 1; });
     } else {
         return;
     }
@@ -144,10 +144,10 @@ void npCmdProperty(NPstate* state, int code) {
             node->trigger_hi = {0, 0, 0};
             std::printf("Clear Limits\n");
             break;
-        case kNPcmdPointSize: node->point_size = npSizeStep(node->point_size); break;
-        case kNPcmdLineWidth: node->line_width = npSizeStep(node->line_width); break;
+        case kNPcmdPointSize: node->point_size = sizeStep(node->point_size); break;
+        case kNPcmdLineWidth: node->line_width = sizeStep(node->line_width); break;
         case kNPcmdSegments:
-            npAxesApply(state, &node->segments,
+            axesApply(state, &node->segments,
                         [shift](int s) { return shift ? (s - 1 < 0 ? 0 : s - 1) : s + 1; });
             std::printf("segments x: %d   y: %d   z: %d\n", node->segments.x, node->segments.y,
                         node->segments.z);
@@ -169,12 +169,12 @@ void npCmdProperty(NPstate* state, int code) {
                 if (node->facet > kNPfacetLast) node->facet = 1;
                 std::printf("facet: %d\n", node->facet);
             } else {
-                npTopoStep(node);
+                topoStep(node);
             }
             break;
         case kNPcmdLimitLow:
         case kNPcmdLimitHigh:
-            npLimitSet(state, node, code == kNPcmdLimitHigh);
+            limitSet(state, node, code == kNPcmdLimitHigh);
             break;
         case kNPcmdRatio:
             node->ratio += shift ? -kNPratioStep : kNPratioStep;

@@ -1,5 +1,10 @@
 // Node store: creation limits and ids, pin and grid placement, deletion of
-// roots and subtrees with their console lines and the selection left behind.
+// roots and subtrees with their console lines and the selection left behind,
+// and the checked attach.
+//
+// Sections (in this order): the initial scene, ids, limits, placement of
+// pins and grids, deletion, the null node and the attach, deep chains,
+// camera presets.
 #include <gtest/gtest.h>
 #include <pthread.h>
 

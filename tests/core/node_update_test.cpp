@@ -1,5 +1,8 @@
 // Node update: rates, limits, angle clamps and wraps, moves over a cube
 // parent's faces, the walk order with freezing, the camera and the main grid.
+//
+// Sections: angles of a general node, position limits and scale, surfaces,
+// the walk, cameras and grids.
 #include <gtest/gtest.h>
 #include <pthread.h>
 

@@ -171,6 +171,13 @@ protected:
         npCaptureStdout([&] { node = npNodeNew(state, parent, kind); });
         return node;
     }
+    // A pin root standing at (x, y, z).
+    NPnode* pinAt(float x, float y, float z)
+    {
+        NPnode* pin = make(nullptr, kNPnodePin);
+        pin->translate = {x, y, z};
+        return pin;
+    }
     NPnode* mainGrid() const { return state->root_list[2]; }
     // No active-tree, active-pin or selection marks: their wire lists would
     // meet the feedback fault above.

@@ -1,6 +1,10 @@
 // Head tracking on a real GL window: the stereo start-up and its failure,
 // library start once, the initial view, the per-eye matrix set-up and clear,
 // the head pose, the window position, the stereo request and the reshape.
+//
+// Sections (in this order): start-up and its failure, library start, initial
+// view, eye matrices, head pose, window position, stereo request, reshape,
+// window lookup.
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
