@@ -55,6 +55,22 @@ NPnode* treeStep(NPnode* active, NPnode* root, const char* lost) {
     return root;
 }
 
+// The grid or camera tree at root slot `slot`: from another tree, back to the
+// node its field holds (or its root); within it, one step on. The node
+// reached is active and held by the field.
+NPnode* permanentTreeSelect(NPstate* state, int slot, NPnode* NPstate::*field, const char* lost) {
+    NPnode* root = state->root_list[slot];
+    NPnode* node = nullptr;
+    if (state->active_root_index == slot && state->active_node) {
+        node = treeStep(state->active_node, root, lost);
+    } else {
+        node = state->*field ? state->*field : root;
+        state->active_root_index = slot;
+    }
+    state->active_node = state->*field = node;
+    return node;
+}
+
 }  // namespace
 
 //------------------------------------------------------------------------------
@@ -182,29 +198,12 @@ void npSelectChildParent(NPstate* state) {
 }
 
 void npSelectGrid(NPstate* state) {
-    NPnode* root = state->root_list[kNProotGrid];
-    NPnode* grid = nullptr;
-    if (state->active_root_index == kNProotGrid && state->active_node) {
-        grid = treeStep(state->active_node, root, "Selecting Root Grid ");
-    } else {
-        grid = state->active_grid ? state->active_grid : root;
-        state->active_root_index = kNProotGrid;
-    }
-    state->active_node = state->active_grid = grid;
-    std::printf("grid id: %d\n", grid->id);
+    std::printf("grid id: %d\n", permanentTreeSelect(state, kNProotGrid, &NPstate::active_grid, "Selecting Root Grid ")->id);
 }
 
 void npSelectCamera(NPstate* state) {
-    NPnode* root = state->root_list[kNProotCamera];
-    NPnode* camera = nullptr;
-    if (state->active_root_index == kNProotCamera && state->active_node) {
-        camera = treeStep(state->active_node, root, "Aux Root Camera Selected ");
-    } else {
-        camera = state->active_camera ? state->active_camera : root;
-        state->active_root_index = kNProotCamera;
-    }
-    state->active_node = state->active_camera = camera;
-    std::printf("camera id: %d\n", camera->id);
+    std::printf("camera id: %d\n",
+                permanentTreeSelect(state, kNProotCamera, &NPstate::active_camera, "Aux Root Camera Selected ")->id);
 }
 
 //------------------------------------------------------------------------------
