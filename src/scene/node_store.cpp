@@ -270,12 +270,7 @@ bool npNodeStoreInit(NPstate* state) {
     state->load_count = 0;
     state->node_count = 0;
     state->root_count = 0;
-    state->active_root_index = 0;
-    state->active_node = nullptr;
-    state->active_camera = nullptr;
-    state->active_grid = nullptr;
-    state->active_pin = nullptr;
-    state->active_pin_root_index = 0;
+    npSelectionClear(state);
     memset(state->spare_flags, 0, sizeof state->spare_flags);
     state->select_all = 0;
     state->type_map = kNPtypeMap;
@@ -309,7 +304,7 @@ void npNodeStoreFree(NPstate* state) {
     state->id_map = state->orphan_parent_id = state->orphan_id = nullptr;
     state->node_count = 0;
     state->root_count = 0;
-    state->active_node = state->active_camera = state->active_grid = state->active_pin = nullptr;
+    npSelectionClear(state);
 }
 
 NPnode* npNodeNew(NPstate* state, NPnode* parent, int kind) {

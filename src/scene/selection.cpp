@@ -210,6 +210,12 @@ void npSelectCamera(NPstate* state) {
 // The store's changes
 //------------------------------------------------------------------------------
 
+void npSelectionClear(NPstate* state) {
+    state->active_root_index = 0;
+    state->active_pin_root_index = 0;
+    state->active_node = state->active_camera = state->active_grid = state->active_pin = nullptr;
+}
+
 void npNodeMadeActivate(NPstate* state, NPnode* node) {
     if (node->type == kNPnodeCamera) {
         state->active_camera = node;

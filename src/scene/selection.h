@@ -41,6 +41,9 @@ void npSelectCamera(NPstate* state);
 
 // --- The store's changes -------------------------------------------------
 
+// Nothing is active: the store is being built or released.
+void npSelectionClear(NPstate* state);
+
 // A new camera or grid becomes the active node of its tree; other kinds
 // leave the selection as it is.
 void npNodeMadeActivate(NPstate* state, NPnode* node);
