@@ -31,6 +31,8 @@ constexpr int kNPdragMode[2][2][2] = {
 
 }  // namespace
 
+int npDragModeFor(bool picked, bool left, bool right) { return kNPdragMode[picked][left][right]; }
+
 // ---------------------------------------------------------------------------
 // Events
 // ---------------------------------------------------------------------------
@@ -73,8 +75,7 @@ void npMouseButtonEvent(NPstate* state, int button, int button_state, int x, int
             state->active_camera->proximity.x = 0.0f;
     }
 
-    state->mouse_mode =
-        kNPdragMode[state->picked_id != 0][state->mouse_left != 0][state->mouse_right != 0];
+    state->mouse_mode = npDragModeFor(state->picked_id != 0, state->mouse_left != 0, state->mouse_right != 0);
     if (state->picked_id == 0 && down && state->active_root_index != kNProotCamera)
         npCommand(state, kNPcmdCameraSelect);
 }

@@ -14,6 +14,11 @@ void npMouseButtonEvent(NPstate* state, int button, int button_state, int x, int
 // the next frame smooths it.
 void npMouseMotionEvent(NPstate* state, int x, int y);
 
+// The drag mode (an NPmouseMode, scene/state.h) of a press that picked a node
+// (or not) with these buttons held; kNPmouseNone with neither held (the
+// middle button alone).
+int npDragModeFor(bool picked, bool left, bool right);
+
 // The node id a picking-pass pixel names: red * 65536 + green * 256 + blue,
 // and 0 (nothing) for black and for any colour past the id range.
 int npPickDecode(uint8_t red, uint8_t green, uint8_t blue);

@@ -8,6 +8,7 @@
 #include "scene/data_map.h"
 #include "scene/hooks.h"
 #include "scene/node.h"
+#include "scene/overlay_settings.h"
 #include "scene/status.h"
 
 struct NPsceneKey;
@@ -149,6 +150,7 @@ struct NPstate {
     // --- Imported scene and status line -----------------------------------
     NPsceneKey* scene_key;       // the key of the last keyed scene loaded; none before
     NPstatus status;
+    NPoverlaySettings overlay;   // which parts of the on-screen text show
 
     // --- Node update -----------------------------------------------------
     NPwalkTables* walk_tables;   // the update's walk order (anim/node_update), made on the first update
