@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/state.h"
+#include "scene/state.h"
 
 // The largest channel file the store can hold: a header and one line per
 // sample, each of 30 fields of at most 63 characters, their commas and CR LF.
@@ -17,7 +17,7 @@ constexpr uint64_t kNPchannelFileMax = uint64_t{kNPchannelSampleMax + 1} * (30 *
 void npChannelFileLoad(NPstate* state);
 
 // Fills the store from the file text and sets the sample count.
-void npChannelParse(const char* text, long length, NPstate* state);
+void npChannelParse(NPstate* state, const char* text, long length);
 
 // Sample `sample` of `channel`: 0 for any channel or sample outside the store,
 // so no channel number from a table can read outside it.

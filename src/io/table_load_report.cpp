@@ -20,13 +20,11 @@ constexpr const char* kLabels[] = {
     "warning 4259 - field out of range",
     "err 4488 - kNPnodeChildMax hit",
     "err 4489 - kNPnodeRootMax hit",
-    "orphanID",
     "err 4835 - kNPorphanMax node limit exceeded",
     "err 4838 - orphan missing parent",
     "err 4835 - node or nodeParent is NULL",
     "err 4836 - kNPnodeChildMax, cannot add to parent",
     "Delete id (orphans that could not be attached)",
-    "orphan attached",
 };
 static_assert(sizeof kLabels / sizeof kLabels[0] == static_cast<int>(NPloadLine::kCount));
 

@@ -1,7 +1,8 @@
-// Table load report: the reader's per-row console lines, at most twenty of
-// each kind, then one line per kind with the count of the rest, so a table of
-// many bad rows cannot flood the console; and the one line that says how many
-// rows a full store left out.
+// Table load report: the reader's err and warning lines about bad rows, at
+// most twenty of each kind, then one line per kind with the count of the
+// rest, so a table of many bad rows cannot flood the console; and the one
+// line that says how many rows a full store left out. The orphan lines
+// (noted, attached) are not about bad rows and are all printed.
 #pragma once
 
 #include <cstdint>
@@ -16,13 +17,11 @@ enum class NPloadLine : uint8_t {
     kClamped,         // warning 4259
     kChildrenFull,    // err 4488
     kRootsFull,       // err 4489
-    kOrphanNoted,     // orphanID: ...
     kOrphanTableFull, // err 4835, orphan table
     kMissingParent,   // err 4838
     kNoParent,        // err 4835, no parent
     kParentFull,      // err 4836
     kOrphanDropped,   // the Delete id lines of an orphan that cannot be attached
-    kAttached,        // orphan id: ... attached
     kCount,
 };
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/state.h"
+#include "scene/state.h"
 
 constexpr int kNPtextureMax = 256;
 // Bytes the textures of one context may take together, each counted at its

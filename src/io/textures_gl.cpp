@@ -1,6 +1,8 @@
 // Texture library: decodes the numbered maps with SOIL's decoder and uploads
 // them as mipmapped textures, after checking each image's size and what making
-// it into a texture costs from its header, once per GL context.
+// it into a texture costs from its header, once per GL context. Which
+// contexts hold them is kept process-wide, as the contexts themselves are
+// (see contextRecord).
 #include "io/textures.h"
 
 #include <GL/gl.h>

@@ -40,7 +40,7 @@ protected:
     // The table of a scene with one pin, its pin row's columns split out.
     std::vector<std::string> pinRowColumns() {
         NPstate* source = nullptr;
-        npCaptureStdout([&] { source = npStateNew(); npNodeNew(nullptr, source, kNPnodePin); });
+        npCaptureStdout([&] { source = npStateNew(); npNodeNew(source, nullptr, kNPnodePin); });
         const std::string text = table(source);
         npStateFree(source);
         const size_t start = text.rfind('\n', text.size() - 3) + 1;
@@ -130,7 +130,7 @@ TEST_F(LoadSafety, AFullStoreRefusesRowsAndSaysOnceHowManyItLeftOut) {
         text += joinRow(row);
     }
     npCaptureStdout([&] {
-        for (NPnode* last = root(2); state->node_count < kNPnodeMax - 1;) last = npNodeNew(last, state, kNPnodePin);
+        for (NPnode* last = root(2); state->node_count < kNPnodeMax - 1;) last = npNodeNew(state, last, kNPnodePin);
     });
     int left_out = 0;
     const std::string out =
