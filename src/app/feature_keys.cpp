@@ -5,10 +5,14 @@
 #include <array>
 
 #include "input/keymap.h"
+#include "scene/draw_detail.h"
 
 namespace {
 
-constexpr std::array<NPfeatureKey, 0> kFeatureKeys = {};
+constexpr std::array<NPfeatureKey, 1> kFeatureKeys = {{
+    {kNPspecialDown, kNPkeyF7, "F7", "detail by size on screen on or off (big scenes)", nullptr,
+     [](NPstate* state, bool) { npDrawDetailToggle(state); }},
+}};
 
 }  // namespace
 

@@ -125,6 +125,7 @@ void npStateDefaults(NPstate* state) {
     state->channel_sample_count = 0;
 
     recordPageDefault(state);
+    state->draw_detail = npDrawDetailFromEnvironment();
 }
 
 NPstate* npInputStateInit(NPstate* state) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "scene/data_map.h"
+#include "scene/draw_detail.h"
 #include "scene/node.h"
 #include "scene/status.h"
 
@@ -115,6 +116,9 @@ struct NPstate {
     // --- Imported scene and status line -----------------------------------
     NPsceneKey* scene_key;       // the key of the last keyed scene loaded; none before
     NPstatus status;
+
+    // --- Drawing detail --------------------------------------------------
+    NPdrawDetail draw_detail;    // culling and detail by size on screen
 };
 
 // The one process-wide pointer, for window-toolkit callbacks only; set by

@@ -5,8 +5,13 @@
 
 #include <GL/freeglut.h>
 
+#include <vector>
+
+#include "render/detail_lists.h"
 #include "render/display_lists.h"
+#include "render/draw_bounds.h"
 #include "render/node_placement.h"
+#include "render/point_batch.h"
 #include "render/tree_walk.h"
 
 namespace {
@@ -45,16 +50,16 @@ void npMarkColor(const GLfloat color[4], const NPstate* state)
         glColor4fv(color);
 }
 
-void npWirePinMark(float scale_z = 1.0f)
+void npWirePinMark(bool cheap, float scale_z = 1.0f)
 {
     glPushMatrix();
     glScalef(1.0f, 1.0f, scale_z);
-    npGeometryListCall(kNPgeoPinWire);
+    npShapeListCall(kNPgeoPinWire, cheap);
     glPopMatrix();
 }
 
 // The marks of a root, drawn in the root's head frame.
-void npRootMarksDraw(const NPnode* node, bool active_tree, NPstate* state)
+void npRootMarksDraw(const NPnode* node, bool active_tree, bool cheap, NPstate* state)
 {
     glPushMatrix();
     glTranslatef(0.0f, 0.0f, kNProotMarkDrop);
@@ -62,24 +67,74 @@ void npRootMarksDraw(const NPnode* node, bool active_tree, NPstate* state)
         // An enclosing wire pin with a shorter one standing on its head.
         npMarkColor(node->selected ? kNPmarkYellow : kNPmarkRed, state);
         glScalef(kNPactiveMarkScale, kNPactiveMarkScale, kNPactiveMarkScale);
-        npWirePinMark();
+        npWirePinMark(cheap);
         glTranslatef(0.0f, 0.0f, kNPpinHeight);
-        npWirePinMark(kNPtopMarkScaleZ);
+        npWirePinMark(cheap, kNPtopMarkScaleZ);
     } else {
         npMarkColor(kNPmarkYellow, state);
         glScalef(kNPselectedMarkScale, kNPselectedMarkScale, kNPselectedMarkScale);
-        npWirePinMark();
+        npWirePinMark(cheap);
     }
     glPopMatrix();
 }
 
-void npRingMarkDraw(const GLfloat color[4], float scale, float ratio, NPstate* state)
+void npRingMarkDraw(const GLfloat color[4], float scale, float ratio, bool cheap, NPstate* state)
 {
     glPushMatrix();
     npMarkColor(color, state);
     glScalef(scale, scale, scale);
-    npSelectRingDraw(ratio);
+    npSelectRingDraw(ratio, cheap);
     glPopMatrix();
+}
+
+// How a node whose shape centre lies at the origin of `frame` is drawn.
+NPdetailForm npNodeForm(const NPnode* node, const NPmatrix& frame, const NPdrawView* view)
+{
+    if (view == nullptr || !view->settings.detail)
+        return kNPformFull;
+    return npDetailForm(view->settings,
+                        npFramePixels(view->volume, frame.m, npNodeShapeRadius(node)));
+}
+
+void npPointAdd(const NPnode* node, const NPstate* state)
+{
+    npPointBatchAdd(npNodeBoundsOf(node).own,
+                    state->pick_pass ? npPickColor(node->id) : node->color);
+}
+
+// A subtree too small on screen for any shape: a point for each node that
+// draws one. Its own stack, as it runs inside the pin walk.
+void npSubtreePoints(const NPnode* top, const NPstate* state)
+{
+    static std::vector<const NPnode*> stack;
+    stack.assign(1, top);
+    for (int visits = 0; !stack.empty() && visits < kNPnodeMax; ++visits) {
+        const NPnode* node = stack.back();
+        stack.pop_back();
+        if (!node->hide)
+            npPointAdd(node, state);
+        for (int c = 0; node->child_list_id != nullptr && c < node->child_count; ++c) {
+            const NPnode* child = node->child_list_id[c];
+            if (child != nullptr && child->parent_id != nullptr)
+                stack.push_back(child);
+        }
+    }
+}
+
+// False when the subtree under `node` need not be walked: it lies outside
+// the view, or it is all points (which are added now).
+bool npSubtreeWalked(const NPnode* node, const NPdrawView* view, const NPstate* state)
+{
+    if (view == nullptr)
+        return true;
+    const NPsphere& tree = npNodeBoundsOf(node).tree;
+    if (view->settings.cull && npSphereOutside(view->volume, tree))
+        return false;
+    if (npDetailForm(view->settings, npSpherePixels(view->volume, tree)) == kNPformPoint) {
+        npSubtreePoints(node, state);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -119,69 +174,84 @@ void npTextureApply(NPstate* state, int texture_id)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
-void npTorusDraw(float ratio)
+void npTorusDraw(float ratio, bool cheap)
 {
     const float r = npRatioOrDefault(ratio);
     if (r == kNPdefaultRatio)
-        npGeometryListCall(kNPgeoTorus);
+        npShapeListCall(kNPgeoTorus, cheap);
+    else if (cheap)
+        glutSolidTorus(r * kNPringRadius, kNPringRadius, kNPcheapTorusSides, kNPcheapTorusRings);
     else
         glutSolidTorus(r * kNPringRadius, kNPringRadius, 8, 12);
 }
 
-void npSelectRingDraw(float ratio)
+void npSelectRingDraw(float ratio, bool cheap)
 {
     const float r = npRatioOrDefault(ratio);
     glPushMatrix();
     if (r == kNPdefaultRatio)
-        npGeometryListCall(kNPgeoTorusWire);
+        npShapeListCall(kNPgeoTorusWire, cheap);
+    else if (cheap)
+        glutWireTorus(r * kNPringRadius, kNPringRadius, kNPcheapTorusSides, kNPcheapTorusRings);
     else
         glutWireTorus(r * kNPringRadius, kNPringRadius, 8, 16);
     glPopMatrix();
 }
 
-void npGeometryDraw(const NPnode* node, NPstate* state)
+void npGeometryDraw(const NPnode* node, NPstate* state, bool cheap)
 {
     glPushMatrix();
     const bool textured = node->texture_id != 0 && !state->pick_pass;
     if (textured)
         npTextureApply(state, node->texture_id);
     if (node->geometry == kNPgeoTorus)
-        npTorusDraw(node->ratio);
+        npTorusDraw(node->ratio, cheap);
     else if (node->geometry == kNPgeoTorusWire)
-        npSelectRingDraw(node->ratio);   // wire tori follow the ratio as solid ones do
+        npSelectRingDraw(node->ratio, cheap);   // wire tori follow the ratio as solid ones do
     else
-        npGeometryListCall(node->geometry);
+        npShapeListCall(node->geometry, cheap);
     if (textured)
         glDisable(GL_TEXTURE_2D);
     glPopMatrix();
 }
 
-void npPinRootDraw(const NPnode* node, bool active_tree, const NPmatrix& view, NPstate* state)
+void npPinRootDraw(const NPnode* node, bool active_tree, const NPmatrix& view, NPstate* state,
+                   const NPdrawView* draw_view)
 {
-    npNodeColor(node, state);
+    if (!npSubtreeWalked(node, draw_view, state))
+        return;
     NPmatrix frame = view;
     npNodeTransform(&frame, node);
     NPmatrix head = frame;
     npMatrixTranslate(&head, 0.0f, 0.0f, kNPpinHeight);
 
-    npLineWidthSet(node->line_width);
-    // The pin shape rises to its own head; any other shape floats at head height.
-    npLoad(node->geometry == kNPgeoPin ? frame : head);
-    npGeometryDraw(node, state);
-    npLineWidthSet(1.0f);
+    const NPdetailForm form = npNodeForm(node, head, draw_view);
+    if (form == kNPformPoint) {
+        npPointAdd(node, state);
+    } else {
+        const bool cheap = form == kNPformCheap;
+        npNodeColor(node, state);
+        npLineWidthSet(node->line_width);
+        // The pin shape rises to its own head; any other shape floats at head height.
+        npLoad(node->geometry == kNPgeoPin ? frame : head);
+        npGeometryDraw(node, state, cheap);
+        npLineWidthSet(1.0f);
 
-    npLoad(head);
-    if (node->selected || active_tree)
-        npRootMarksDraw(node, active_tree, state);
+        npLoad(head);
+        if (node->selected || active_tree)
+            npRootMarksDraw(node, active_tree, cheap, state);
+    }
 
     npTreeWalk(node, head,
-               [state](const NPnode* child, const NPmatrix& parent_frame, NPmatrix* child_frame) {
-                   return npPinChildDraw(child, parent_frame, child_frame, state);
+               [state, draw_view](const NPnode* child, const NPmatrix& parent_frame,
+                                  NPmatrix* child_frame) {
+                   return child->parent_id != nullptr && npSubtreeWalked(child, draw_view, state) &&
+                          npPinChildDraw(child, parent_frame, child_frame, state, draw_view);
                });
 }
 
 bool npPinChildDraw(const NPnode* node, const NPmatrix& parent_frame, NPmatrix* frame,
-                    NPstate* state)
+                    NPstate* state, const NPdrawView* draw_view)
 {
     if (node->parent_id == nullptr)
         return false;
@@ -190,6 +260,13 @@ bool npPinChildDraw(const NPnode* node, const NPmatrix& parent_frame, NPmatrix* 
     const bool active = node == state->active_pin;
     if (node->hide && !node->selected && !active)
         return true;   // nothing of its own to draw; its descendants still are
+    const NPdetailForm form = npNodeForm(node, *frame, draw_view);
+    if (form == kNPformPoint) {
+        if (!node->hide)
+            npPointAdd(node, state);
+        return true;
+    }
+    const bool cheap = form == kNPformCheap;
     npNodeColor(node, state);
     npLoad(*frame);
 
@@ -200,16 +277,16 @@ bool npPinChildDraw(const NPnode* node, const NPmatrix& parent_frame, NPmatrix* 
                             node->geometry != kNPgeoPin;
         if (raised)
             glTranslatef(0.0f, 0.0f, kNPpinHeight);
-        npGeometryDraw(node, state);
+        npGeometryDraw(node, state, cheap);
         if (raised)
             npLoad(*frame);
         npLineWidthSet(1.0f);
     }
     if (node->selected)
-        npRingMarkDraw(kNPringSelected, kNPselectedRingScale, node->ratio, state);
+        npRingMarkDraw(kNPringSelected, kNPselectedRingScale, node->ratio, cheap, state);
     if (active)
         npRingMarkDraw(node->freeze ? kNPringFrozen : kNPmarkRed, kNPactiveRingScale,
-                       node->ratio, state);
+                       node->ratio, cheap, state);
     return true;
 }
 

@@ -8,13 +8,31 @@
 #include <cstdlib>
 #include <limits>
 
+#include "render/draw_bounds.h"
 #include "render/grid_draw.h"
 #include "render/pin_draw.h"
+#include "render/point_batch.h"
 
 namespace {
 
 // Roots 0 to 2 (null node, camera root, main grid) never join the depth order.
 constexpr int kNPfirstDataRoot = 3;
+
+// The view of this draw for culling and detail; none when both are off, so
+// every tree is drawn in full as it always was.
+const NPdrawView* npDrawViewMake(NPstate* state, const NPmatrix& view, NPdrawView* out)
+{
+    if (!state->draw_detail.cull && !state->draw_detail.detail)
+        return nullptr;
+    npDrawBoundsUpdate(state);
+    float projection[16];
+    GLint viewport[4];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    out->volume = npViewVolume(projection, view.m, viewport[3]);
+    out->settings = state->draw_detail;
+    return out;
+}
 
 float npSortKey(const NPnode* node)
 {
@@ -84,6 +102,9 @@ void npSceneDraw(NPstate* state)
         npPickLightingBegin();
     }
 
+    NPdrawView draw_view_record;
+    const NPdrawView* draw_view = npDrawViewMake(state, view, &draw_view_record);
+
     const int n = state->root_count;
     const int active = state->active_root_index;
     const NPnode* active_root = active >= 0 && active < n ? state->root_list[active] : nullptr;
@@ -93,11 +114,12 @@ void npSceneDraw(NPstate* state)
             continue;
         switch (node->type) {
         case kNPnodeQuad: npQuadDraw(node, view, state); break;
-        case kNPnodePin: npPinRootDraw(node, node == active_root, view, state); break;
+        case kNPnodePin: npPinRootDraw(node, node == active_root, view, state, draw_view); break;
         case kNPnodeGrid: npGridDraw(node, view, state); break;
         default: break;   // null, camera and reserved kinds are not drawn
         }
     }
+    npPointBatchDraw(view);
     if (n > 2 && state->root_list[2] != nullptr)
         npGridDraw(state->root_list[2], view, state);
     if (state->pick_pass)

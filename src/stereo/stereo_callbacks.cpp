@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/frame.h"
 #include "app/frame_pipeline.h"
 #include "stereo/head_tracking.h"
 #include "stereo/lib/stereo_gl.h"
@@ -32,6 +33,15 @@ void logError(const char* message) {
 
 StereoBuffer* bufferGet(NPstereoContext* stereo) {
     return stereo && stereo->window ? stereo->window->getBuffer() : nullptr;
+}
+
+// A window that shows the left eye alone masks out the right eye's drawing
+// (no right back buffer, no combined mode): drawing that eye changes nothing
+// on screen, so its pass keeps only its update step and the scene moves on
+// as before.
+bool eyeSeen(NPstereoContext* stereo, int eye) {
+    const StereoBuffer* buffer = bufferGet(stereo);
+    return eye == 0 || buffer == nullptr || buffer->mode() != kStereoModeLeftEye;
 }
 
 }  // namespace
@@ -93,7 +103,10 @@ void npStereoDisplay() {
         if (stereo->eye_configured) logError("Mismatched stereo eye setup: existing eye already configured\n");
         npEyeSetup(stereo, eye.eye);
         if (StereoBuffer* buffer = bufferGet(stereo)) buffer->selectEyeBuffer(eye.buffer);
-        npStereoEyePass(head);
+        if (eyeSeen(stereo, eye.eye))
+            npStereoEyePass(head);
+        else
+            npFrameUpdate(npStateGet());
         npEyeClear(stereo);
     }
     if (StereoBuffer* buffer = bufferGet(stereo)) buffer->endFrame();

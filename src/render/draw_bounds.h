@@ -1,0 +1,33 @@
+// Draw bounds: a sphere around every node of every pin tree and around each
+// node's subtree, in the frame the roots are placed in, for culling and for
+// choosing detail. Each tree's bounds are kept with a signature of every
+// value that places or sizes its nodes (positions, turns, scales, shapes,
+// ratios, topologies, faces, ids and the tree's shape itself); a tree whose
+// signature changed since its bounds were made (a node moved, grew, was
+// added or deleted) gets new ones before it is drawn.
+#pragma once
+
+#include <cstdint>
+
+#include "app/state.h"
+#include "scene/view_volume.h"
+
+struct NPnodeBounds {
+    NPsphere own;        // the node's shape and marks
+    NPsphere tree;       // the node and all its descendants
+    int descendants;
+    uint64_t signature;  // on roots: the signature the tree's bounds were made for
+};
+
+// Radius of a node's shape and marks about the centre its drawing uses:
+// the origin of its frame, or for a root the pin's head.
+float npNodeShapeRadius(const NPnode* node);
+
+// The signature of a pin tree.
+uint64_t npTreeSignature(const NPnode* root);
+
+// Makes the bounds of every pin tree whose signature changed.
+void npDrawBoundsUpdate(const NPstate* state);
+
+// The bounds last made for a node of a pin tree (by its id).
+const NPnodeBounds& npNodeBoundsOf(const NPnode* node);
