@@ -1,15 +1,19 @@
-// Draw bounds: the signature walk over each pin tree and, for a tree that
-// changed, the walk that places every node as the drawing does (from the
+// Draw bounds: the signature of each pin tree (the hash of its links, kept
+// until they change, plus a sum of a hash of each node's values) and, for a
+// tree that changed, the walk that places every node as the drawing does (from the
 // identity instead of the view) and gathers the spheres from the leaves up.
 #include "render/draw_bounds.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
 #include "render/draw_matrix.h"
 #include "render/geometry_ids.h"
 #include "render/node_placement.h"
+#include "scene/node_store.h"
 
 namespace {
 
@@ -57,32 +61,106 @@ float npGeometryRadius(int geometry, float ratio)
     }
 }
 
-struct NPsignature {
-    uint64_t h = 1469598103934665603ull;
-    void add(uint64_t v) { h = (h ^ v) * 1099511628211ull + (h >> 29); }
-    void add(float f)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        add(uint64_t(bits));
-    }
-    void add(const NPfloatXYZ& v)
-    {
-        add(v.x);
-        add(v.y);
-        add(v.z);
-    }
+// A strong 64-bit mix (splitmix64's finaliser), so that a sum of node
+// hashes changes when any value of any node does.
+uint64_t npMix(uint64_t v)
+{
+    v += 0x9e3779b97f4a7c15ull;
+    v = (v ^ (v >> 30)) * 0xbf58476d1ce4e5b9ull;
+    v = (v ^ (v >> 27)) * 0x94d049bb133111ebull;
+    return v ^ (v >> 31);
+}
+
+uint64_t npBits(float a, float b)
+{
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return uint64_t(x) << 32 | y;
+}
+
+uint64_t npPair(int a, int b) { return uint64_t(uint32_t(a)) << 32 | uint32_t(b); }
+
+// Every value of one node that places or sizes it, hashed with its id.
+uint64_t npNodeValueHash(const NPnode* node)
+{
+    const uint64_t words[] = {
+        npPair(node->id, node->geometry),
+        npPair(node->topo, node->facet),
+        npBits(node->ratio, node->translate.x),
+        npBits(node->translate.y, node->translate.z),
+        npBits(node->rotate.x, node->rotate.y),
+        npBits(node->rotate.z, node->scale.x),
+        npBits(node->scale.y, node->scale.z),
+    };
+    // Folded with an odd multiplier (which loses nothing), mixed once.
+    uint64_t h = 0;
+    for (uint64_t w : words)
+        h = (h ^ w) * 0x9fb21c651e98df25ull + (h >> 32);
+    return npMix(h);
+}
+
+// The lines of a record the value hash reads.
+[[gnu::always_inline]] inline void npValuePrefetch(const NPnode* node)
+{
+    const char* base = reinterpret_cast<const char*>(node);
+    for (size_t offset = 0; offset <= offsetof(NPnode, facet); offset += 64)
+        __builtin_prefetch(base + offset);
+    __builtin_prefetch(base + offsetof(NPnode, facet));
+}
+
+// Which pin tree each node belongs to (its root's id, 0 for none) and the
+// hash of each tree's links, remade whenever the store's links change. With
+// it, each draw reads the records in id order, which is mostly the order
+// they lie in, instead of chasing every tree's child lists.
+struct NPtreeIndex {
+    const NPstate* state = nullptr;
+    uint64_t links_version = 0;
+    std::vector<int> tree_of = std::vector<int>(kNPnodeMax);          // by node id
+    std::vector<uint64_t> links = std::vector<uint64_t>(kNPnodeMax);  // by root id
+    std::vector<uint64_t> sums = std::vector<uint64_t>(kNPnodeMax);   // by root id
+    int last_id = 0;   // the highest id in any pin tree
 };
 
-void npSignatureAdd(NPsignature* s, const NPnode* node)
+NPtreeIndex& npTreeIndex()
 {
-    s->add(uint64_t(uint32_t(node->id)) << 32 | uint32_t(node->child_count));
-    s->add(uint64_t(uint32_t(node->branch_level)) << 32 | uint32_t(node->geometry));
-    s->add(uint64_t(uint32_t(node->topo)) << 32 | uint32_t(node->facet));
-    s->add(node->ratio);
-    s->add(node->translate);
-    s->add(node->rotate);
-    s->add(node->scale);
+    static NPtreeIndex index;
+    return index;
+}
+
+void npTreeIndexBuild(NPtreeIndex* index, const NPstate* state)
+{
+    static std::vector<const NPnode*> stack;
+    std::fill(index->tree_of.begin(), index->tree_of.end(), 0);
+    index->last_id = 0;
+    for (int i = kNPfirstDataRoot; i < state->root_count; ++i) {
+        const NPnode* root = state->root_list[i];
+        if (root == nullptr || root->type != kNPnodePin || !npIdValid(root))
+            continue;
+        uint64_t links = npMix(npPair(root->id, 0));
+        stack.assign(1, root);
+        // Bounded by the store's size, so even a linked cycle ends.
+        for (int visits = 0; !stack.empty() && visits < kNPnodeMax; ++visits) {
+            const NPnode* node = stack.back();
+            stack.pop_back();
+            if (npIdValid(node)) {
+                index->tree_of[size_t(node->id)] = root->id;
+                index->last_id = std::max(index->last_id, node->id);
+            }
+            links += npMix(npPair(node->id, node->child_count) ^
+                           uint64_t(uint32_t(node->branch_level)) << 20);
+            for (int c = 0; node->child_list_id != nullptr && c < node->child_count; ++c) {
+                const NPnode* child = node->child_list_id[c];
+                if (child != nullptr && child->parent_id != nullptr) {
+                    links += npMix(npPair(node->id, child->id) + uint64_t(c));
+                    stack.push_back(child);
+                }
+            }
+        }
+        index->links[size_t(root->id)] = links;
+    }
+    index->state = state;
+    index->links_version = npNodeLinksVersion();
 }
 
 // A node of the build walk: its frame and where its parent is in the list.
@@ -170,37 +248,32 @@ float npNodeShapeRadius(const NPnode* node)
     return std::fmax(radius, kNPmarkRingScale * 1.5f * (1.0f + std::fabs(ratio)));
 }
 
-uint64_t npTreeSignature(const NPnode* root)
-{
-    static std::vector<const NPnode*> stack;
-    NPsignature s;
-    stack.clear();
-    stack.push_back(root);
-    // Bounded by the store's size, so even a linked cycle ends.
-    for (int visits = 0; !stack.empty() && visits < kNPnodeMax; ++visits) {
-        const NPnode* node = stack.back();
-        stack.pop_back();
-        npSignatureAdd(&s, node);
-        if (node->child_list_id == nullptr)
-            continue;
-        for (int c = node->child_count; c-- > 0;) {
-            const NPnode* child = node->child_list_id[c];
-            s.add(uint64_t(child != nullptr && child->parent_id != nullptr));
-            if (child != nullptr && child->parent_id != nullptr)
-                stack.push_back(child);
-        }
-    }
-    return s.h;
-}
-
 void npDrawBoundsUpdate(const NPstate* state)
 {
+    NPtreeIndex& index = npTreeIndex();
+    if (index.state != state || index.links_version != npNodeLinksVersion())
+        npTreeIndexBuild(&index, state);
+    for (int i = kNPfirstDataRoot; i < state->root_count; ++i) {
+        const NPnode* root = state->root_list[i];
+        if (root != nullptr && npIdValid(root))
+            index.sums[size_t(root->id)] = index.links[size_t(root->id)];
+    }
+    constexpr int kAhead = 8;
+    for (int id = 1; id <= index.last_id; ++id) {
+        if (id + kAhead <= index.last_id && index.tree_of[size_t(id + kAhead)] != 0)
+            if (const NPnode* ahead = state->node_by_id[id + kAhead])
+                npValuePrefetch(ahead);
+        const int tree = index.tree_of[size_t(id)];
+        const NPnode* node = state->node_by_id[id];
+        if (tree != 0 && node != nullptr)
+            index.sums[size_t(tree)] += npNodeValueHash(node);
+    }
     std::vector<NPnodeBounds>& table = npBoundsTable();
     for (int i = kNPfirstDataRoot; i < state->root_count; ++i) {
         const NPnode* root = state->root_list[i];
         if (root == nullptr || root->type != kNPnodePin || !npIdValid(root))
             continue;
-        const uint64_t signature = npTreeSignature(root);
+        const uint64_t signature = index.sums[size_t(root->id)];
         NPnodeBounds& b = table[size_t(root->id)];
         if (b.signature == signature && b.tree.r > 0.0f)
             continue;   // a NaN radius is made again: the values may have mended

@@ -23,9 +23,6 @@ struct NPnodeBounds {
 // the origin of its frame, or for a root the pin's head.
 float npNodeShapeRadius(const NPnode* node);
 
-// The signature of a pin tree.
-uint64_t npTreeSignature(const NPnode* root);
-
 // Makes the bounds of every pin tree whose signature changed.
 void npDrawBoundsUpdate(const NPstate* state);
 

@@ -16,7 +16,7 @@ struct NPdrawDetail {
 };
 
 constexpr float kNPdetailPixelsDefault = 4.0f;
-constexpr float kNPpointPixels = 1.0f;
+constexpr float kNPpointPixels = 2.0f;
 
 // The settings from the two variables' values (either may be none). A value
 // that cannot be used prints one line naming it and keeps the default.
