@@ -222,6 +222,9 @@ void npTreeBoundsBuild(const NPnode* root, std::vector<NPnodeBounds>& table)
         b.own = npIdValid(step.node) ? npOwnSphere(step.node, step.frame) : unbounded.own;
         b.tree = b.own;
         b.descendants = 0;
+        // The entry may have been a root's, in a tree since gone: its
+        // signature no longer stands for these bounds.
+        b.signature = 0;
     }
     // Leaves first: each subtree's sphere joins its parent's.
     for (size_t i = steps.size(); i-- > 1;) {
@@ -276,7 +279,7 @@ void npDrawBoundsUpdate(const NPstate* state)
         const uint64_t signature = index.sums[size_t(root->id)];
         NPnodeBounds& b = table[size_t(root->id)];
         if (b.signature == signature && b.tree.r > 0.0f)
-            continue;   // a NaN radius is made again: the values may have mended
+            continue;   // a NaN radius is made again: the values may have mended   // a NaN radius is made again: the values may have mended
         npTreeBoundsBuild(root, table);
         b.signature = signature;
     }
