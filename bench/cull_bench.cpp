@@ -83,23 +83,25 @@ void npStereoFrame()
     npStereoDisplay();
 }
 
-// Median milliseconds of a frame of each variant: after one frame of each
-// to warm up (which also makes every tree's bounds), `runs` rounds that time
+// Median milliseconds of a frame of each variant: `runs` rounds that time
 // one frame of every variant in turn, so a change in the machine's load
-// touches all variants alike.
+// touches all variants alike. Each timed frame follows an untimed one of
+// the same variant, so it does not pay for the caches the one before it
+// (of another variant) filled.
 template <typename Frame>
 std::vector<double> npRoundsMedianMs(NPstate* state, int runs, Frame frame)
 {
     std::vector<std::vector<double>> ms(std::size(kNPvariants));
-    for (int r = -1; r < runs; ++r)
+    for (int r = 0; r < runs; ++r)
         for (size_t v = 0; v < std::size(kNPvariants); ++v) {
             state->draw_detail.cull = kNPvariants[v].cull;
             state->draw_detail.detail = kNPvariants[v].detail;
+            frame();
+            glFinish();
             const auto start = std::chrono::steady_clock::now();
             frame();
             glFinish();
-            if (r >= 0)
-                ms[v].push_back(std::chrono::duration<double, std::milli>(
+            ms[v].push_back(std::chrono::duration<double, std::milli>(
                                     std::chrono::steady_clock::now() - start)
                                     .count());
         }

@@ -20,14 +20,14 @@ void npCheapPinDraw(bool solid)
     glTranslatef(0.0f, 0.0f, kNPpinHeight);
     glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
     if (solid)
-        glutSolidCone(0.5, kNPpinHeight, 5, 1);
+        glutSolidCone(0.5, kNPpinHeight, 4, 1);
     else
-        glutWireCone(0.5, kNPpinHeight, 5, 1);
+        glutWireCone(0.5, kNPpinHeight, 4, 1);
     glRotatef(-180.0f, 0.0f, 1.0f, 0.0f);
     if (solid)
-        glutSolidSphere(0.5, 5, 4);
+        glutSolidSphere(0.5, 4, 3);
     else
-        glutWireSphere(0.5, 5, 4);
+        glutWireSphere(0.5, 4, 3);
 }
 
 void npCheapShapeDraw(int geometry)
@@ -35,10 +35,10 @@ void npCheapShapeDraw(int geometry)
     switch (geometry) {
     case kNPgeoCubeWire: glutWireCube(1.4142f); break;
     case kNPgeoCube: glutSolidCube(1.4142f); break;
-    case kNPgeoSphereWire: glutWireSphere(1.0, 8, 5); break;
-    case kNPgeoSphere: glutSolidSphere(1.0, 8, 5); break;
-    case kNPgeoConeWire: glutWireCone(1.0, 2.0, 8, 1); break;
-    case kNPgeoCone: glutSolidCone(1.0, 2.0, 8, 1); break;
+    case kNPgeoSphereWire: glutWireSphere(1.0, 6, 4); break;
+    case kNPgeoSphere: glutSolidSphere(1.0, 6, 4); break;
+    case kNPgeoConeWire: glutWireCone(1.0, 2.0, 6, 1); break;
+    case kNPgeoCone: glutSolidCone(1.0, 2.0, 6, 1); break;
     case kNPgeoTorusWire: glutWireTorus(0.15f, 1.5f, kNPcheapTorusSides, kNPcheapTorusRings); break;
     case kNPgeoTorus: glutSolidTorus(0.15f, 1.5f, kNPcheapTorusSides, kNPcheapTorusRings); break;
     case kNPgeoPin: npCheapPinDraw(true); break;

@@ -239,6 +239,13 @@ void npTreeBoundsBuild(const NPnode* root, std::vector<NPnodeBounds>& table)
 }  // namespace
 
 
+float npNodeDetailRadius(const NPnode* node)
+{
+    const float radius = npGeometryRadius(node->geometry, node->ratio == 0.0f ? 0.1f : node->ratio);
+    // A pin is seen along its length, from its tip to its head.
+    return node->geometry == kNPgeoPin || node->geometry == kNPgeoPinWire ? radius / 2.0f : radius;
+}
+
 float npNodeShapeRadius(const NPnode* node)
 {
     const float ratio = node->ratio == 0.0f ? 0.1f : node->ratio;

@@ -23,6 +23,10 @@ struct NPnodeBounds {
 // the origin of its frame, or for a root the pin's head.
 float npNodeShapeRadius(const NPnode* node);
 
+// Half the size of a node's shape alone, without its marks: what its size
+// on screen is measured by when its form is chosen.
+float npNodeDetailRadius(const NPnode* node);
+
 // Makes the bounds of every pin tree whose signature changed.
 void npDrawBoundsUpdate(const NPstate* state);
 

@@ -93,7 +93,7 @@ NPdetailForm npNodeForm(const NPnode* node, const NPmatrix& frame, const NPdrawV
     if (view == nullptr || !view->settings.detail)
         return kNPformFull;
     return npDetailForm(view->settings,
-                        npFramePixels(view->volume, frame.m, npNodeShapeRadius(node)));
+                        npFramePixels(view->volume, frame.m, npNodeDetailRadius(node)));
 }
 
 void npPointAdd(const NPnode* node, const NPstate* state)
