@@ -39,6 +39,8 @@ NPviewVolume npViewVolume(const float projection[16], const float modelview[16],
         volume.view[i] = modelview[i];
     volume.view_scale = npMatrixStretch(modelview);
     volume.pixels_per_unit = std::fabs(npAt(projection, 1, 1)) * 0.5f * float(viewport_height);
+    // An orthographic projection leaves w at 1; a perspective one makes it the depth.
+    volume.perspective = npAt(projection, 3, 2) != 0.0f;
     return volume;
 }
 
@@ -52,8 +54,10 @@ bool npSphereOutside(const NPviewVolume& volume, const NPsphere& sphere)
 
 float npFramePixels(const NPviewVolume& volume, const float frame[16], float radius)
 {
-    const float depth = -frame[14];
     const float r = radius * npMatrixStretch(frame);
+    if (!volume.perspective)
+        return 2.0f * r * volume.pixels_per_unit;
+    const float depth = -frame[14];
     // Within the sphere, or so close that perspective is no longer a scale.
     if (!(depth > 2.0f * r) || !(depth > 0.0f))
         return std::numeric_limits<float>::infinity();

@@ -14,11 +14,13 @@ struct NPviewVolume {
     float planes[6][4];   // a x + b y + c z + d >= 0 inside, (a, b, c) of unit length
     float view[16];       // root frame to eye space, column-major
     float view_scale;     // how much `view` stretches a length (largest axis)
-    float pixels_per_unit;  // screen pixels of one eye-space unit at distance 1
+    float pixels_per_unit;  // screen pixels of one eye-space unit (at distance 1 in perspective)
+    bool perspective;       // false for an orthographic projection: size does not fall with distance
 };
 
 // The volume of projection x modelview (both column-major, as GL keeps
-// them) over a viewport `viewport_height` pixels tall.
+// them) over a viewport `viewport_height` pixels tall; the projection is a
+// perspective or an orthographic one.
 NPviewVolume npViewVolume(const float projection[16], const float modelview[16],
                           int viewport_height);
 

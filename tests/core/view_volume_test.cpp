@@ -98,6 +98,13 @@ TEST(ViewVolume, PixelsOfASphereAgreeWithItsProjection)
         EXPECT_TRUE(std::isinf(npSpherePixels(volume, {0, 0, 5, 1})))
             << "behind the eye: never made small";
     }
+    // Orthographic, 50 units across 256 pixels: the size does not fall with distance.
+    const float ortho[16] = {2.0f / 50, 0, 0, 0, 0, 2.0f / 50, 0, 0, 0, 0, -2.0f / 4999, 0, 0, 0, -5001.0f / 4999, 1};
+    float identity[16];
+    view(0.0f, 1.0f, identity);
+    const NPviewVolume flat = npViewVolume(ortho, identity, 256);
+    for (const float z : {-10.0f, -3000.0f})
+        EXPECT_FLOAT_EQ(npSpherePixels(flat, {0, 0, z, 1}), 2.0f * 256 / 50) << z;
 }
 
 TEST(ViewVolume, MergedSpheresHoldBothParts)
