@@ -17,6 +17,7 @@ namespace {
 
 // Roots 0 to 2 (null node, camera root, main grid) never join the depth order.
 constexpr int kNPfirstDataRoot = 3;
+constexpr float kNPpickDetailPixels = 4.0f;
 
 // The view of this draw for culling and detail; none when both are off, so
 // every tree is drawn in full as it always was.
@@ -31,6 +32,10 @@ const NPdrawView* npDrawViewMake(NPstate* state, const NPmatrix& view, NPdrawVie
     glGetIntegerv(GL_VIEWPORT, viewport);
     out->volume = npViewVolume(projection, view.m, viewport[3]);
     out->settings = state->draw_detail;
+    // A click picks what full detail would: nodes 4 pixels across or more
+    // keep their full shape in the picking pass, whatever the frame uses.
+    if (state->pick_pass && out->settings.detail_pixels > kNPpickDetailPixels)
+        out->settings.detail_pixels = kNPpickDetailPixels;
     return out;
 }
 

@@ -15,7 +15,7 @@ struct NPdrawDetail {
     float point_pixels;    // size below which a node is a point
 };
 
-constexpr float kNPdetailPixelsDefault = 4.0f;
+constexpr float kNPdetailPixelsDefault = 8.0f;
 constexpr float kNPpointPixels = 2.0f;
 
 // The settings from the two variables' values (either may be none). A value
