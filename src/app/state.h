@@ -7,6 +7,7 @@
 #include "scene/data_map.h"
 #include "scene/draw_detail.h"
 #include "scene/node.h"
+#include "scene/overlay_settings.h"
 #include "scene/status.h"
 
 struct NPsceneKey;
@@ -116,6 +117,7 @@ struct NPstate {
     // --- Imported scene and status line -----------------------------------
     NPsceneKey* scene_key;       // the key of the last keyed scene loaded; none before
     NPstatus status;
+    NPoverlaySettings overlay;   // which parts of the on-screen text show
 
     // --- Drawing detail --------------------------------------------------
     NPdrawDetail draw_detail;    // culling and detail by size on screen
