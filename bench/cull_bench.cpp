@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "app/frame_pipeline.h"
+#include "app/startup.h"
+#include "app/stereo_path.h"
 #include "app/window.h"
 #include "big_scene.h"
 #include "render/draw_bounds.h"
@@ -126,7 +128,7 @@ int npTreesOutside(NPstate* state)
     npDrawBoundsUpdate(state);
     int outside = 0;
     for (int i = 3; i < state->root_count; ++i)
-        outside += npSphereOutside(volume, npNodeBoundsOf(state->root_list[i]).tree);
+        outside += npSphereOutside(volume, npNodeBoundsOf(state, state->root_list[i]).tree);
     return outside;
 }
 

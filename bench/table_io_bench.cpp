@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "app/startup.h"
 #include "big_scene.h"
 #include "io/table_file.h"
 #include "io/table_writer.h"

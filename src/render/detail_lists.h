@@ -4,7 +4,7 @@
 // keep their full form), one display list per geometry id per GL context.
 #pragma once
 
-#include "render/geometry_ids.h"
+#include "scene/geometry_ids.h"
 
 // Segments of the cheaper torus, also for tori of other ratios drawn now.
 constexpr int kNPcheapTorusSides = 3;

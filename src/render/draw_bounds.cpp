@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "render/draw_matrix.h"
-#include "render/geometry_ids.h"
+#include "scene/geometry_ids.h"
 #include "render/node_placement.h"
 #include "scene/node_store.h"
 
@@ -27,11 +27,6 @@ constexpr float kNPmarkRingScale = 1.04f;
 
 bool npIdValid(const NPnode* node) { return node->id > 0 && node->id < kNPnodeMax; }
 
-std::vector<NPnodeBounds>& npBoundsTable()
-{
-    static std::vector<NPnodeBounds> table(kNPnodeMax);
-    return table;
-}
 
 // Radius of each fixed shape about its list's origin.
 float npGeometryRadius(int geometry, float ratio)
@@ -114,7 +109,7 @@ uint64_t npNodeValueHash(const NPnode* node)
 // it, each draw reads the records in id order, which is mostly the order
 // they lie in, instead of chasing every tree's child lists.
 struct NPtreeIndex {
-    const NPstate* state = nullptr;
+    bool built = false;
     uint64_t links_version = 0;
     std::vector<int> tree_of = std::vector<int>(kNPnodeMax);          // by node id
     std::vector<uint64_t> links = std::vector<uint64_t>(kNPnodeMax);  // by root id
@@ -122,11 +117,6 @@ struct NPtreeIndex {
     int last_id = 0;   // the highest id in any pin tree
 };
 
-NPtreeIndex& npTreeIndex()
-{
-    static NPtreeIndex index;
-    return index;
-}
 
 void npTreeIndexBuild(NPtreeIndex* index, const NPstate* state)
 {
@@ -159,8 +149,8 @@ void npTreeIndexBuild(NPtreeIndex* index, const NPstate* state)
         }
         index->links[size_t(root->id)] = links;
     }
-    index->state = state;
-    index->links_version = npNodeLinksVersion();
+    index->built = true;
+    index->links_version = npNodeLinksVersion(state);
 }
 
 // A node of the build walk: its frame and where its parent is in the list.
@@ -238,6 +228,11 @@ void npTreeBoundsBuild(const NPnode* root, std::vector<NPnodeBounds>& table)
 
 }  // namespace
 
+// The bounds of one state's trees and the index they are kept by.
+struct NPdrawBounds {
+    NPtreeIndex index;
+    std::vector<NPnodeBounds> table = std::vector<NPnodeBounds>(kNPnodeMax);
+};
 
 float npNodeDetailRadius(const NPnode* node)
 {
@@ -258,10 +253,12 @@ float npNodeShapeRadius(const NPnode* node)
     return std::fmax(radius, kNPmarkRingScale * 1.5f * (1.0f + std::fabs(ratio)));
 }
 
-void npDrawBoundsUpdate(const NPstate* state)
+void npDrawBoundsUpdate(NPstate* state)
 {
-    NPtreeIndex& index = npTreeIndex();
-    if (index.state != state || index.links_version != npNodeLinksVersion())
+    if (state->draw_bounds == nullptr)
+        state->draw_bounds = new NPdrawBounds;
+    NPtreeIndex& index = state->draw_bounds->index;
+    if (!index.built || index.links_version != npNodeLinksVersion(state))
         npTreeIndexBuild(&index, state);
     for (int i = kNPfirstDataRoot; i < state->root_count; ++i) {
         const NPnode* root = state->root_list[i];
@@ -278,7 +275,7 @@ void npDrawBoundsUpdate(const NPstate* state)
         if (tree != 0 && node != nullptr)
             index.sums[size_t(tree)] += npNodeValueHash(node);
     }
-    std::vector<NPnodeBounds>& table = npBoundsTable();
+    std::vector<NPnodeBounds>& table = state->draw_bounds->table;
     for (int i = kNPfirstDataRoot; i < state->root_count; ++i) {
         const NPnode* root = state->root_list[i];
         if (root == nullptr || root->type != kNPnodePin || !npIdValid(root))
@@ -292,8 +289,15 @@ void npDrawBoundsUpdate(const NPstate* state)
     }
 }
 
-const NPnodeBounds& npNodeBoundsOf(const NPnode* node)
+const NPnodeBounds& npNodeBoundsOf(const NPstate* state, const NPnode* node)
 {
     static const NPnodeBounds kUnbounded = {{0, 0, 0, NAN}, {0, 0, 0, NAN}, 0, 0};
-    return npIdValid(node) ? npBoundsTable()[size_t(node->id)] : kUnbounded;
+    return state->draw_bounds != nullptr && npIdValid(node) ? state->draw_bounds->table[size_t(node->id)]
+                                                            : kUnbounded;
+}
+
+void npDrawBoundsFree(NPstate* state)
+{
+    delete state->draw_bounds;
+    state->draw_bounds = nullptr;
 }

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "scene/view_volume.h"
 
 struct NPnodeBounds {
@@ -27,8 +27,13 @@ float npNodeShapeRadius(const NPnode* node);
 // on screen is measured by when its form is chosen.
 float npNodeDetailRadius(const NPnode* node);
 
-// Makes the bounds of every pin tree whose signature changed.
-void npDrawBoundsUpdate(const NPstate* state);
+// Makes the bounds of every pin tree whose signature changed; the state
+// keeps them (state->draw_bounds, made on the first call).
+void npDrawBoundsUpdate(NPstate* state);
 
-// The bounds last made for a node of a pin tree (by its id).
-const NPnodeBounds& npNodeBoundsOf(const NPnode* node);
+// The bounds last made for a node of a pin tree (by its id); an unbounded
+// sphere (never culled, never small) before the first update.
+const NPnodeBounds& npNodeBoundsOf(const NPstate* state, const NPnode* node);
+
+// Releases the state's bounds.
+void npDrawBoundsFree(NPstate* state);

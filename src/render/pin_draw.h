@@ -3,7 +3,7 @@
 // and the flat squares of node kind 3.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "render/draw_matrix.h"
 #include "render/draw_view.h"
 
@@ -20,18 +20,18 @@ void npLineWidthSet(float width);
 // draw view, subtrees outside it are skipped and, with detail on, nodes small
 // on screen take their cheaper form or join the point batch; the tree's
 // bounds (draw_bounds.h) must then be up to date.
-void npPinRootDraw(const NPnode* node, bool active_tree, const NPmatrix& view, NPstate* state,
+void npPinRootDraw(NPstate* state, const NPnode* node, bool active_tree, const NPmatrix& view,
                    const NPdrawView* draw_view = nullptr);
 
 // Places one descendant in `parent_frame`, draws its shape and marks, and
 // writes the frame its children are drawn in. False, with nothing drawn,
 // for a node without a parent: its descendants are not drawn either.
-bool npPinChildDraw(const NPnode* node, const NPmatrix& parent_frame, NPmatrix* frame,
-                    NPstate* state, const NPdrawView* draw_view = nullptr);
+bool npPinChildDraw(NPstate* state, const NPnode* node, const NPmatrix& parent_frame, NPmatrix* frame,
+                    const NPdrawView* draw_view = nullptr);
 
 // The node's shape with its texture, in the current frame (restored after);
 // its cheaper form when `cheap`.
-void npGeometryDraw(const NPnode* node, NPstate* state, bool cheap = false);
+void npGeometryDraw(NPstate* state, const NPnode* node, bool cheap = false);
 
 // Binds a node texture, tinted by the node colour; nothing in the picking pass.
 void npTextureApply(NPstate* state, int texture_id);
@@ -50,4 +50,4 @@ void npSelectRingDraw(float ratio, bool cheap = false);
 
 // A kind-3 node: a flat 200 by 200 square, in its id colour in the picking
 // pass so a click on it finds it; its children are not drawn.
-void npQuadDraw(const NPnode* node, const NPmatrix& view, NPstate* state);
+void npQuadDraw(NPstate* state, const NPnode* node, const NPmatrix& view);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/state.h"
+#include "scene/state.h"
 
 namespace {
 

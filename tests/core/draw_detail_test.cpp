@@ -6,7 +6,8 @@
 #include <string>
 
 #include "app/feature_keys.h"
-#include "app/state.h"
+#include "app/startup.h"
+#include "scene/state.h"
 #include "console_capture.h"
 #include "input/keymap.h"
 #include "scene/draw_detail.h"

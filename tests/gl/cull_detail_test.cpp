@@ -107,8 +107,8 @@ protected:
     {
         NPnode* root = nullptr;
         npCaptureStdout([&] {
-            root = npNodeNew(nullptr, state, kNPnodePin);
-            npNodeNew(root, state, kNPnodePin);
+            root = npNodeNew(state, nullptr, kNPnodePin);
+            npNodeNew(state, root, kNPnodePin);
         });
         root->translate = at;
         root->color = color;
@@ -192,7 +192,7 @@ TEST_F(CullDetailTest, TreeThatMovesIntoViewIsDrawn)
          [](NPstate* state, NPnode* root) {
              root->topo = 4;
              NPnode* child = nullptr;
-             npCaptureStdout([&] { child = npNodeNew(root, state, kNPnodePin); });
+             npCaptureStdout([&] { child = npNodeNew(state, root, kNPnodePin); });
              child->translate = {100, 0, 0};
              state->active_root_index = 1;
              state->active_pin = nullptr;
@@ -200,7 +200,7 @@ TEST_F(CullDetailTest, TreeThatMovesIntoViewIsDrawn)
     };
     for (const auto& c : cases) {
         for (int i = state->root_count - 1; i >= 3; --i)
-            npCaptureStdout([&] { npNodeDelete(state->root_list[i], state); });
+            npCaptureStdout([&] { npNodeDelete(state, state->root_list[i]); });
         noGround();
         // Left of the view: 100 ahead, its edge is some 42 to the left.
         NPnode* root = pinTree({-100, 0, 0}, {40, 255, 40, 255});
@@ -225,7 +225,7 @@ TEST_F(CullDetailTest, PointBatchMarksEveryNodeItStandsFor)
     std::vector<NPnode*> roots;
     for (int i = 0; i < 60; ++i) {
         NPnode* root = nullptr;
-        npCaptureStdout([&] { root = npNodeNew(nullptr, state, kNPnodePin); });
+        npCaptureStdout([&] { root = npNodeNew(state, nullptr, kNPnodePin); });
         root->translate = {float(i % 12) * 60.0f - 330.0f, 1500.0f, float(i / 12) * 60.0f - 100.0f};
         root->color = {uint8_t(100 + i), 200, uint8_t(255 - i), 255};
         root->scale = {0.1f, 0.1f, 0.1f};   // within the far plane, below 2 pixels
@@ -273,7 +273,7 @@ protected:
                 const std::filesystem::path file = kSamples / scene.table;
                 npFileLoad(state, std::filesystem::relative(file, npAppDirectoryGet()).c_str());
             } else {
-                npCommand(scene.command, state);
+                npCommand(state, scene.command);
             }
         });
         ASSERT_GT(state->root_count, 3) << scene.name;

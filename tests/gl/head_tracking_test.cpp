@@ -1,6 +1,10 @@
 // Head tracking on a real GL window: the stereo start-up and its failure,
 // library start once, the initial view, the per-eye matrix set-up and clear,
 // the head pose, the window position, the stereo request and the reshape.
+//
+// Sections (in this order): start-up and its failure, library start, initial
+// view, eye matrices, head pose, window position, stereo request, reshape,
+// window lookup, the unseen eye.
 #define GL_GLEXT_PROTOTYPES
 #include <gtest/gtest.h>
 
@@ -18,6 +22,8 @@
 
 #include "app/frame_pipeline.h"
 #include "app/gl_scene.h"
+#include "app/startup.h"
+#include "app/stereo_path.h"
 #include "app/window.h"
 #include "core/console_capture.h"
 #include "gl/gl_fixture.h"
@@ -85,7 +91,7 @@ protected:
         state_ = npStateGet();
         if (!state_) npCaptureStdout([&] { state_ = npStateNew(); });
         ASSERT_NE(state_, nullptr);
-        npStereoInitReset();
+        npStereoRelease();  // a fresh head-tracking object starts the library anew
         StereoGl::options() = StereoOptions{};
         objects_before_ = ReferenceObject::liveObjects();
     }
@@ -159,7 +165,6 @@ TEST_F(HeadTrackingTest, FailedStartEndsWithStatusMinusOneReleasedObjectsAndOnly
         {"no stereo window", false, true, {{2, "HeadTracking startup."}, {2, "Error initializing stereo window."}}},
     };
     for (const Case& c : cases) {
-        npStereoInitReset();
         StereoGl::options().fail_initialize = c.fail_initialize;
         StereoGl::options().fail_window = c.fail_window;
         int status = 0;
@@ -180,13 +185,13 @@ TEST_F(HeadTrackingTest, FailedStartEndsWithStatusMinusOneReleasedObjectsAndOnly
 
 TEST_F(HeadTrackingTest, SecondInitReturnsOneWithoutCallingTheLibrary) {
     Log::create("HeadTracking.log", kEntryInfo);
-    EXPECT_EQ(npStereoInit(), 1);
+    EXPECT_EQ(npStereoInit(npHeadTrackingGet()), 1);
     // The library would fail now; a second start must not ask it.
     StereoGl::options().fail_initialize = true;
-    EXPECT_EQ(npStereoInit(), 1);
+    EXPECT_EQ(npStereoInit(npHeadTrackingGet()), 1);
     EXPECT_TRUE(logEntries().empty());
-    npStereoInitReset();
-    EXPECT_EQ(npStereoInit(), 0);
+    npStereoRelease();
+    EXPECT_EQ(npStereoInit(npHeadTrackingGet()), 0);
     ASSERT_EQ(logEntries().size(), 1u);
     EXPECT_EQ(logEntries()[0].type, 0);
 }
@@ -202,7 +207,7 @@ TEST_F(HeadTrackingTest, InitialViewFromTheDisplayRecordOrFromTwentyUp) {
     };
     for (const Case& c : cases) {
         StereoGl::options().display_record = c.display_record;
-        ASSERT_EQ(npStereoInit(), 1);
+        ASSERT_EQ(npStereoInit(npHeadTrackingGet()), 1);
         NPheadTracking* head = npHeadTrackingGet();
         npCaptureStdout([&] { ASSERT_EQ(npStereoContextNew(head), 1); });
         float view[9];
@@ -314,14 +319,14 @@ TEST_F(HeadTrackingTest, StereoWindowFollowsOnlyWhenBothCoordinatesDiffer) {
 TEST_F(HeadTrackingTest, StereoRequestConsumedOncePerCommandAndLeftSetOnThePlainPath) {
     NPheadTracking* head = startUp();
     StereoBuffer* buffer = head->stereo->window->getBuffer();
-    npCommand(kNPcmdStereoRequest, state_);
+    npCommand(state_, kNPcmdStereoRequest);
     ASSERT_EQ(state_->stereo_request, 1);
     npStereoDisplay();
     EXPECT_EQ(state_->stereo_request, 0);
     EXPECT_EQ(buffer->requestCount(), 1);
     npStereoDisplay();
     EXPECT_EQ(buffer->requestCount(), 1) << "not again until the command is given again";
-    npCommand(kNPcmdStereoRequest, state_);
+    npCommand(state_, kNPcmdStereoRequest);
     npStereoDisplay();
     EXPECT_EQ(buffer->requestCount(), 2);
 
@@ -329,7 +334,7 @@ TEST_F(HeadTrackingTest, StereoRequestConsumedOncePerCommandAndLeftSetOnThePlain
     state_->full_screen = 1;
     const std::string console = npCaptureStdout([] { npFullScreenToggle(); });
     EXPECT_NE(console.find("Exit FullScreen\n"), std::string::npos);
-    npCommand(kNPcmdStereoRequest, state_);
+    npCommand(state_, kNPcmdStereoRequest);
     npCaptureStdout([] {
         npIdle();
         npDisplay();
@@ -386,7 +391,7 @@ TEST_F(HeadTrackingTest, UnseenRightEyeIsNotDrawn) {
     for (const bool anaglyph : {false, true}) {
         StereoGl::options().anaglyph = anaglyph;
         NPheadTracking* head = startUp();
-        npCaptureStdout([&] { npCommand(kNPcmdSampleArray, state_); });
+        npCaptureStdout([&] { npCommand(state_, kNPcmdSampleArray); });
         state_->channel_sample_count = 1000;
         state_->stereo_request = 0;   // a request would switch the mode
         npStereoIdle();

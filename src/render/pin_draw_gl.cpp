@@ -31,12 +31,12 @@ constexpr float kNPtopMarkScaleZ = 0.6666667f;
 constexpr float kNPselectedRingScale = 1.03f;
 constexpr float kNPactiveRingScale = 1.04f;
 
-float npRatioOrDefault(float ratio) { return ratio == 0.0f ? kNPdefaultRatio : ratio; }
+float ratioOrDefault(float ratio) { return ratio == 0.0f ? kNPdefaultRatio : ratio; }
 
-void npLoad(const NPmatrix& frame) { glLoadMatrixf(frame.m); }
+void load(const NPmatrix& frame) { glLoadMatrixf(frame.m); }
 
 // In the picking pass a node's id colour, otherwise its colour bytes.
-void npNodeColor(const NPnode* node, const NPstate* state)
+void nodeColor(const NPstate* state, const NPnode* node)
 {
     const NPubyteRGBA c = state->pick_pass ? npPickColor(node->id) : node->color;
     glColor4ub(c.r, c.g, c.b, c.a);
@@ -44,13 +44,13 @@ void npNodeColor(const NPnode* node, const NPstate* state)
 
 // Mark colours are left out in the picking pass, so the marks keep the id
 // colour and count as part of the node.
-void npMarkColor(const GLfloat color[4], const NPstate* state)
+void markColor(const NPstate* state, const GLfloat color[4])
 {
     if (!state->pick_pass)
         glColor4fv(color);
 }
 
-void npWirePinMark(bool cheap, float scale_z = 1.0f)
+void wirePinMark(bool cheap, float scale_z = 1.0f)
 {
     glPushMatrix();
     glScalef(1.0f, 1.0f, scale_z);
@@ -59,52 +59,50 @@ void npWirePinMark(bool cheap, float scale_z = 1.0f)
 }
 
 // The marks of a root, drawn in the root's head frame.
-void npRootMarksDraw(const NPnode* node, bool active_tree, bool cheap, NPstate* state)
+void rootMarksDraw(NPstate* state, const NPnode* node, bool active_tree, bool cheap)
 {
     glPushMatrix();
     glTranslatef(0.0f, 0.0f, kNProotMarkDrop);
     if (active_tree) {
         // An enclosing wire pin with a shorter one standing on its head.
-        npMarkColor(node->selected ? kNPmarkYellow : kNPmarkRed, state);
+        markColor(state, node->selected ? kNPmarkYellow : kNPmarkRed);
         glScalef(kNPactiveMarkScale, kNPactiveMarkScale, kNPactiveMarkScale);
-        npWirePinMark(cheap);
+        wirePinMark(cheap);
         glTranslatef(0.0f, 0.0f, kNPpinHeight);
-        npWirePinMark(cheap, kNPtopMarkScaleZ);
+        wirePinMark(cheap, kNPtopMarkScaleZ);
     } else {
-        npMarkColor(kNPmarkYellow, state);
+        markColor(state, kNPmarkYellow);
         glScalef(kNPselectedMarkScale, kNPselectedMarkScale, kNPselectedMarkScale);
-        npWirePinMark(cheap);
+        wirePinMark(cheap);
     }
     glPopMatrix();
 }
 
-void npRingMarkDraw(const GLfloat color[4], float scale, float ratio, bool cheap, NPstate* state)
+void ringMarkDraw(NPstate* state, const GLfloat color[4], float scale, float ratio, bool cheap)
 {
     glPushMatrix();
-    npMarkColor(color, state);
+    markColor(state, color);
     glScalef(scale, scale, scale);
     npSelectRingDraw(ratio, cheap);
     glPopMatrix();
 }
 
 // How a node whose shape centre lies at the origin of `frame` is drawn.
-NPdetailForm npNodeForm(const NPnode* node, const NPmatrix& frame, const NPdrawView* view)
+NPdetailForm nodeForm(const NPnode* node, const NPmatrix& frame, const NPdrawView* view)
 {
     if (view == nullptr || !view->settings.detail)
         return kNPformFull;
-    return npDetailForm(view->settings,
-                        npFramePixels(view->volume, frame.m, npNodeDetailRadius(node)));
+    return npDetailForm(view->settings, npFramePixels(view->volume, frame.m, npNodeDetailRadius(node)));
 }
 
-void npPointAdd(const NPnode* node, const NPstate* state)
+void pointAdd(const NPstate* state, const NPnode* node)
 {
-    npPointBatchAdd(npNodeBoundsOf(node).own,
-                    state->pick_pass ? npPickColor(node->id) : node->color);
+    npPointBatchAdd(npNodeBoundsOf(state, node).own, state->pick_pass ? npPickColor(node->id) : node->color);
 }
 
 // A subtree too small on screen for any shape: a point for each node that
 // draws one. Its own stack, as it runs inside the pin walk.
-void npSubtreePoints(const NPnode* top, const NPstate* state)
+void subtreePoints(const NPstate* state, const NPnode* top)
 {
     static std::vector<const NPnode*> stack;
     stack.assign(1, top);
@@ -112,7 +110,7 @@ void npSubtreePoints(const NPnode* top, const NPstate* state)
         const NPnode* node = stack.back();
         stack.pop_back();
         if (!node->hide)
-            npPointAdd(node, state);
+            pointAdd(state, node);
         for (int c = 0; node->child_list_id != nullptr && c < node->child_count; ++c) {
             const NPnode* child = node->child_list_id[c];
             if (child != nullptr && child->parent_id != nullptr)
@@ -123,15 +121,15 @@ void npSubtreePoints(const NPnode* top, const NPstate* state)
 
 // False when the subtree under `node` need not be walked: it lies outside
 // the view, or it is all points (which are added now).
-bool npSubtreeWalked(const NPnode* node, const NPdrawView* view, const NPstate* state)
+bool subtreeWalked(const NPstate* state, const NPnode* node, const NPdrawView* view)
 {
     if (view == nullptr)
         return true;
-    const NPsphere& tree = npNodeBoundsOf(node).tree;
+    const NPsphere& tree = npNodeBoundsOf(state, node).tree;
     if (view->settings.cull && npSphereOutside(view->volume, tree))
         return false;
     if (npDetailForm(view->settings, npSpherePixels(view->volume, tree)) == kNPformPoint) {
-        npSubtreePoints(node, state);
+        subtreePoints(state, node);
         return false;
     }
     return true;
@@ -176,7 +174,7 @@ void npTextureApply(NPstate* state, int texture_id)
 
 void npTorusDraw(float ratio, bool cheap)
 {
-    const float r = npRatioOrDefault(ratio);
+    const float r = ratioOrDefault(ratio);
     if (r == kNPdefaultRatio)
         npShapeListCall(kNPgeoTorus, cheap);
     else if (cheap)
@@ -187,7 +185,7 @@ void npTorusDraw(float ratio, bool cheap)
 
 void npSelectRingDraw(float ratio, bool cheap)
 {
-    const float r = npRatioOrDefault(ratio);
+    const float r = ratioOrDefault(ratio);
     glPushMatrix();
     if (r == kNPdefaultRatio)
         npShapeListCall(kNPgeoTorusWire, cheap);
@@ -198,7 +196,7 @@ void npSelectRingDraw(float ratio, bool cheap)
     glPopMatrix();
 }
 
-void npGeometryDraw(const NPnode* node, NPstate* state, bool cheap)
+void npGeometryDraw(NPstate* state, const NPnode* node, bool cheap)
 {
     glPushMatrix();
     const bool textured = node->texture_id != 0 && !state->pick_pass;
@@ -215,43 +213,42 @@ void npGeometryDraw(const NPnode* node, NPstate* state, bool cheap)
     glPopMatrix();
 }
 
-void npPinRootDraw(const NPnode* node, bool active_tree, const NPmatrix& view, NPstate* state,
+void npPinRootDraw(NPstate* state, const NPnode* node, bool active_tree, const NPmatrix& view,
                    const NPdrawView* draw_view)
 {
-    if (!npSubtreeWalked(node, draw_view, state))
+    if (!subtreeWalked(state, node, draw_view))
         return;
     NPmatrix frame = view;
     npNodeTransform(&frame, node);
     NPmatrix head = frame;
     npMatrixTranslate(&head, 0.0f, 0.0f, kNPpinHeight);
 
-    const NPdetailForm form = npNodeForm(node, head, draw_view);
+    const NPdetailForm form = nodeForm(node, head, draw_view);
     if (form == kNPformPoint) {
-        npPointAdd(node, state);
+        pointAdd(state, node);
     } else {
         const bool cheap = form == kNPformCheap;
-        npNodeColor(node, state);
+        nodeColor(state, node);
         npLineWidthSet(node->line_width);
         // The pin shape rises to its own head; any other shape floats at head height.
-        npLoad(node->geometry == kNPgeoPin ? frame : head);
-        npGeometryDraw(node, state, cheap);
+        load(node->geometry == kNPgeoPin ? frame : head);
+        npGeometryDraw(state, node, cheap);
         npLineWidthSet(1.0f);
 
-        npLoad(head);
+        load(head);
         if (node->selected || active_tree)
-            npRootMarksDraw(node, active_tree, cheap, state);
+            rootMarksDraw(state, node, active_tree, cheap);
     }
 
     npTreeWalk(node, head,
-               [state, draw_view](const NPnode* child, const NPmatrix& parent_frame,
-                                  NPmatrix* child_frame) {
-                   return child->parent_id != nullptr && npSubtreeWalked(child, draw_view, state) &&
-                          npPinChildDraw(child, parent_frame, child_frame, state, draw_view);
+               [state, draw_view](const NPnode* child, const NPmatrix& parent_frame, NPmatrix* child_frame) {
+                   return child->parent_id != nullptr && subtreeWalked(state, child, draw_view) &&
+                          npPinChildDraw(state, child, parent_frame, child_frame, draw_view);
                });
 }
 
-bool npPinChildDraw(const NPnode* node, const NPmatrix& parent_frame, NPmatrix* frame,
-                    NPstate* state, const NPdrawView* draw_view)
+bool npPinChildDraw(NPstate* state, const NPnode* node, const NPmatrix& parent_frame, NPmatrix* frame,
+                    const NPdrawView* draw_view)
 {
     if (node->parent_id == nullptr)
         return false;
@@ -260,15 +257,15 @@ bool npPinChildDraw(const NPnode* node, const NPmatrix& parent_frame, NPmatrix* 
     const bool active = node == state->active_pin;
     if (node->hide && !node->selected && !active)
         return true;   // nothing of its own to draw; its descendants still are
-    const NPdetailForm form = npNodeForm(node, *frame, draw_view);
+    const NPdetailForm form = nodeForm(node, *frame, draw_view);
     if (form == kNPformPoint) {
         if (!node->hide)
-            npPointAdd(node, state);
+            pointAdd(state, node);
         return true;
     }
     const bool cheap = form == kNPformCheap;
-    npNodeColor(node, state);
-    npLoad(*frame);
+    nodeColor(state, node);
+    load(*frame);
 
     if (!node->hide) {
         npLineWidthSet(node->line_width);
@@ -277,25 +274,25 @@ bool npPinChildDraw(const NPnode* node, const NPmatrix& parent_frame, NPmatrix* 
                             node->geometry != kNPgeoPin;
         if (raised)
             glTranslatef(0.0f, 0.0f, kNPpinHeight);
-        npGeometryDraw(node, state, cheap);
+        npGeometryDraw(state, node, cheap);
         if (raised)
-            npLoad(*frame);
+            load(*frame);
         npLineWidthSet(1.0f);
     }
     if (node->selected)
-        npRingMarkDraw(kNPringSelected, kNPselectedRingScale, node->ratio, cheap, state);
+        ringMarkDraw(state, kNPringSelected, kNPselectedRingScale, node->ratio, cheap);
     if (active)
-        npRingMarkDraw(node->freeze ? kNPringFrozen : kNPmarkRed, kNPactiveRingScale,
-                       node->ratio, cheap, state);
+        ringMarkDraw(state, node->freeze ? kNPringFrozen : kNPmarkRed, kNPactiveRingScale, node->ratio,
+                     cheap);
     return true;
 }
 
-void npQuadDraw(const NPnode* node, const NPmatrix& view, NPstate* state)
+void npQuadDraw(NPstate* state, const NPnode* node, const NPmatrix& view)
 {
     NPmatrix frame = view;
     npQuadTransform(&frame, node);
-    npLoad(frame);
-    npNodeColor(node, state);
+    load(frame);
+    nodeColor(state, node);
     glBegin(GL_QUADS);
     glVertex3f(-100.0f, -100.0f, 0.0f);
     glVertex3f(-100.0f, 100.0f, 0.0f);

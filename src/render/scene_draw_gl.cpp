@@ -15,13 +15,13 @@
 
 namespace {
 
-// Roots 0 to 2 (null node, camera root, main grid) never join the depth order.
-constexpr int kNPfirstDataRoot = 3;
+// A click picks what full detail would: nodes 4 pixels across or more keep
+// their full shape in the picking pass, whatever the frame uses.
 constexpr float kNPpickDetailPixels = 4.0f;
 
 // The view of this draw for culling and detail; none when both are off, so
 // every tree is drawn in full as it always was.
-const NPdrawView* npDrawViewMake(NPstate* state, const NPmatrix& view, NPdrawView* out)
+const NPdrawView* drawViewMake(NPstate* state, const NPmatrix& view, NPdrawView* out)
 {
     if (!state->draw_detail.cull && !state->draw_detail.detail)
         return nullptr;
@@ -32,14 +32,14 @@ const NPdrawView* npDrawViewMake(NPstate* state, const NPmatrix& view, NPdrawVie
     glGetIntegerv(GL_VIEWPORT, viewport);
     out->volume = npViewVolume(projection, view.m, viewport[3]);
     out->settings = state->draw_detail;
-    // A click picks what full detail would: nodes 4 pixels across or more
-    // keep their full shape in the picking pass, whatever the frame uses.
     if (state->pick_pass && out->settings.detail_pixels > kNPpickDetailPixels)
         out->settings.detail_pixels = kNPpickDetailPixels;
     return out;
 }
 
-float npSortKey(const NPnode* node)
+// The permanent roots (null node, camera root, main grid) never join the
+// depth order.
+float sortKey(const NPnode* node)
 {
     const float d = node->camera_distance;
     return std::isnan(d) ? std::numeric_limits<float>::infinity() : d;
@@ -53,7 +53,7 @@ int npDepthCompare(const void* a, const void* b)
     const NPnode* q = *static_cast<const NPnode* const*>(b);
     if (p == nullptr || q == nullptr)
         return (q == nullptr) - (p == nullptr);
-    const float dp = npSortKey(p), dq = npSortKey(q);
+    const float dp = sortKey(p), dq = sortKey(q);
     if (dp > dq)
         return -1;
     if (dp < dq)
@@ -66,10 +66,10 @@ void npRootDepthSort(NPstate* state)
     const int n = state->root_count;
     const NPnode* camera = state->active_camera;
     if (camera == nullptr && n > 1)
-        camera = state->root_list[1];
+        camera = state->root_list[kNProotCamera];
     const NPfloatXYZ eye = camera != nullptr ? camera->translate : NPfloatXYZ{0, 0, 0};
     for (int i = 0; i < n; ++i) {
-        NPnode* node = i < kNPfirstDataRoot ? nullptr : state->root_list[i];
+        NPnode* node = i < kNProotFirstPin ? nullptr : state->root_list[i];
         if (node != nullptr) {
             const float dx = eye.x - node->translate.x;
             const float dy = eye.y - node->translate.y;
@@ -108,25 +108,25 @@ void npSceneDraw(NPstate* state)
     }
 
     NPdrawView draw_view_record;
-    const NPdrawView* draw_view = npDrawViewMake(state, view, &draw_view_record);
+    const NPdrawView* draw_view = drawViewMake(state, view, &draw_view_record);
 
     const int n = state->root_count;
     const int active = state->active_root_index;
     const NPnode* active_root = active >= 0 && active < n ? state->root_list[active] : nullptr;
-    for (int i = kNPfirstDataRoot; i < n; ++i) {
+    for (int i = kNProotFirstPin; i < n; ++i) {
         const NPnode* node = state->draw_list[i];
         if (node == nullptr || node->hide)
             continue;
         switch (node->type) {
-        case kNPnodeQuad: npQuadDraw(node, view, state); break;
-        case kNPnodePin: npPinRootDraw(node, node == active_root, view, state, draw_view); break;
-        case kNPnodeGrid: npGridDraw(node, view, state); break;
+        case kNPnodeQuad: npQuadDraw(state, node, view); break;
+        case kNPnodePin: npPinRootDraw(state, node, node == active_root, view, draw_view); break;
+        case kNPnodeGrid: npGridDraw(state, node, view); break;
         default: break;   // null, camera and reserved kinds are not drawn
         }
     }
     npPointBatchDraw(view);
-    if (n > 2 && state->root_list[2] != nullptr)
-        npGridDraw(state->root_list[2], view, state);
+    if (n > kNProotGrid && state->root_list[kNProotGrid] != nullptr)
+        npGridDraw(state, state->root_list[kNProotGrid], view);
     if (state->pick_pass)
         npPickLightingEnd();
     glLoadMatrixf(view.m);
