@@ -33,7 +33,7 @@ namespace {
 
 // Runs `body` with the console sent to /dev/null.
 template <typename Body>
-void npQuietly(Body body)
+void quietly(Body body)
 {
     std::fflush(stdout);
     const int saved = dup(STDOUT_FILENO);
@@ -62,7 +62,7 @@ struct NPcameraPose {
     NPfloatXYZ rotate;
 };
 
-void npPlainProjection(NPstate* state)
+void plainProjection(NPstate* state)
 {
     const NPcamera* camera = npCameraData(state->root_list[1]);
     glMatrixMode(GL_PROJECTION);
@@ -73,13 +73,13 @@ void npPlainProjection(NPstate* state)
     glMatrixMode(GL_MODELVIEW);
 }
 
-void npPlainFrame(NPstate* state)
+void plainFrame(NPstate* state)
 {
     npSceneRender(state);
     glutSwapBuffers();
 }
 
-void npStereoFrame()
+void stereoFrame()
 {
     npStereoIdle();
     npStereoDisplay();
@@ -91,7 +91,7 @@ void npStereoFrame()
 // the same variant, so it does not pay for the caches the one before it
 // (of another variant) filled.
 template <typename Frame>
-std::vector<double> npRoundsMedianMs(NPstate* state, int runs, Frame frame)
+std::vector<double> roundsMedianMs(NPstate* state, int runs, Frame frame)
 {
     std::vector<std::vector<double>> ms(std::size(kNPvariants));
     for (int r = 0; r < runs; ++r)
@@ -116,7 +116,7 @@ std::vector<double> npRoundsMedianMs(NPstate* state, int runs, Frame frame)
 }
 
 // Trees wholly outside the view under the current matrices.
-int npTreesOutside(NPstate* state)
+int treesOutside(NPstate* state)
 {
     float projection[16], modelview[16];
     glMatrixMode(GL_MODELVIEW);
@@ -134,7 +134,7 @@ int npTreesOutside(NPstate* state)
 
 // Over the field's centre, looking down at 25 degrees from the vertical,
 // far enough back for the whole field to fit the view.
-NPcameraPose npOverviewPose(const NPstate* state, float fov_degrees)
+NPcameraPose overviewPose(const NPstate* state, float fov_degrees)
 {
     float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
     for (int i = 3; i < state->root_count; ++i) {
@@ -156,10 +156,10 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int only_nodes = argc > 2 ? std::atoi(argv[2]) : 0;
     NPstate* state = nullptr;
-    npQuietly([&] { state = npStateNew(); });
+    quietly([&] { state = npStateNew(); });
     if (state == nullptr)
         return 1;
-    npQuietly([&] {
+    quietly([&] {
         npWindowInit(state);
         npStereoStartup();
     });
@@ -172,7 +172,7 @@ int main(int argc, char** argv)
     for (const int nodes : {50000, kNPnodeMax - 1}) {
         if (only_nodes != 0 && nodes != only_nodes)
             continue;
-        npQuietly([&] { npBigSceneBuild(state, nodes); });
+        quietly([&] { npBigSceneBuild(state, nodes); });
         built = state->node_count;
         // The home camera views, still; no tree is active or selected.
         state->active_camera = camera;
@@ -182,7 +182,7 @@ int main(int argc, char** argv)
         camera->proximity.x = 0.0f;
         state->orbit_glide = 0;
         NPcamera* lens = npCameraData(camera);
-        const NPcameraPose overview = npOverviewPose(state, lens->fov);
+        const NPcameraPose overview = overviewPose(state, lens->fov);
         // The overview stands far back: the far plane must reach the field.
         lens->clip_far = 20000.0f;
 
@@ -191,18 +191,18 @@ int main(int argc, char** argv)
         for (const auto& view : views) {
             camera->translate = view.pose.translate;
             camera->rotate = view.pose.rotate;
-            npPlainProjection(state);
+            plainProjection(state);
             npSceneRender(state);
             std::printf("\n%d nodes, %d trees, %s: %d trees outside the view\n", built,
-                        state->root_count - 3, view.name, npTreesOutside(state));
+                        state->root_count - 3, view.name, treesOutside(state));
             for (const bool stereo : {false, true}) {
                 if (stereo)
                     npStereoReshape(kNPwindowWidth, kNPwindowHeight);
                 else
-                    npPlainProjection(state);
+                    plainProjection(state);
                 const std::vector<double> ms =
-                    stereo ? npRoundsMedianMs(state, runs, npStereoFrame)
-                           : npRoundsMedianMs(state, runs, [&] { npPlainFrame(state); });
+                    stereo ? roundsMedianMs(state, runs, stereoFrame)
+                           : roundsMedianMs(state, runs, [&] { plainFrame(state); });
                 for (int v = 0; v < 3; ++v)
                     std::printf("  %-12s %-20s %9.1f ms %7.2f fps  (%.1f x both off)\n",
                                 stereo ? "start-up" : "plain", kNPvariants[v].name, ms[v],

@@ -15,7 +15,7 @@ GLXContext detail_list_context = nullptr;
 
 // The pin of display_lists.cpp with fewer segments; like it, it leaves the
 // matrix at the pin's head.
-void npCheapPinDraw(bool solid)
+void cheapPinDraw(bool solid)
 {
     glTranslatef(0.0f, 0.0f, kNPpinHeight);
     glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
@@ -30,7 +30,7 @@ void npCheapPinDraw(bool solid)
         glutWireSphere(0.5, 4, 3);
 }
 
-void npCheapShapeDraw(int geometry)
+void cheapShapeDraw(int geometry)
 {
     switch (geometry) {
     case kNPgeoCubeWire: glutWireCube(1.4142f); break;
@@ -41,8 +41,8 @@ void npCheapShapeDraw(int geometry)
     case kNPgeoCone: glutSolidCone(1.0, 2.0, 6, 1); break;
     case kNPgeoTorusWire: glutWireTorus(0.15f, 1.5f, kNPcheapTorusSides, kNPcheapTorusRings); break;
     case kNPgeoTorus: glutSolidTorus(0.15f, 1.5f, kNPcheapTorusSides, kNPcheapTorusRings); break;
-    case kNPgeoPin: npCheapPinDraw(true); break;
-    case kNPgeoPinWire: npCheapPinDraw(false); break;
+    case kNPgeoPin: cheapPinDraw(true); break;
+    case kNPgeoPinWire: cheapPinDraw(false); break;
     default: npPrimitiveDraw(geometry); break;   // polyhedra and teapot as they are
     }
 }
@@ -58,7 +58,7 @@ void npDetailListsBuild()
     detail_list_context = context;
     for (GLuint id = 0; detail_list_base != 0 && id < GLuint(kNPgeoCount); ++id) {
         glNewList(detail_list_base + id, GL_COMPILE);
-        npCheapShapeDraw(int(id));
+        cheapShapeDraw(int(id));
         glEndList();
     }
 }

@@ -25,11 +25,11 @@ constexpr float kNPboundSlack = 1.01f;
 constexpr float kNProotMarkReach = 6.0f;
 constexpr float kNPmarkRingScale = 1.04f;
 
-bool npIdValid(const NPnode* node) { return node->id > 0 && node->id < kNPnodeMax; }
+bool idValid(const NPnode* node) { return node->id > 0 && node->id < kNPnodeMax; }
 
 
 // Radius of each fixed shape about its list's origin.
-float npGeometryRadius(int geometry, float ratio)
+float geometryRadius(int geometry, float ratio)
 {
     switch (geometry) {
     case kNPgeoCubeWire:
@@ -58,7 +58,7 @@ float npGeometryRadius(int geometry, float ratio)
 
 // A strong 64-bit mix (splitmix64's finaliser), so that a sum of node
 // hashes changes when any value of any node does.
-uint64_t npMix(uint64_t v)
+uint64_t mix(uint64_t v)
 {
     v += 0x9e3779b97f4a7c15ull;
     v = (v ^ (v >> 30)) * 0xbf58476d1ce4e5b9ull;
@@ -66,7 +66,7 @@ uint64_t npMix(uint64_t v)
     return v ^ (v >> 31);
 }
 
-uint64_t npBits(float a, float b)
+uint64_t bits(float a, float b)
 {
     uint32_t x, y;
     std::memcpy(&x, &a, sizeof x);
@@ -74,29 +74,29 @@ uint64_t npBits(float a, float b)
     return uint64_t(x) << 32 | y;
 }
 
-uint64_t npPair(int a, int b) { return uint64_t(uint32_t(a)) << 32 | uint32_t(b); }
+uint64_t pair(int a, int b) { return uint64_t(uint32_t(a)) << 32 | uint32_t(b); }
 
 // Every value of one node that places or sizes it, hashed with its id.
-uint64_t npNodeValueHash(const NPnode* node)
+uint64_t nodeValueHash(const NPnode* node)
 {
     const uint64_t words[] = {
-        npPair(node->id, node->geometry),
-        npPair(node->topo, node->facet),
-        npBits(node->ratio, node->translate.x),
-        npBits(node->translate.y, node->translate.z),
-        npBits(node->rotate.x, node->rotate.y),
-        npBits(node->rotate.z, node->scale.x),
-        npBits(node->scale.y, node->scale.z),
+        pair(node->id, node->geometry),
+        pair(node->topo, node->facet),
+        bits(node->ratio, node->translate.x),
+        bits(node->translate.y, node->translate.z),
+        bits(node->rotate.x, node->rotate.y),
+        bits(node->rotate.z, node->scale.x),
+        bits(node->scale.y, node->scale.z),
     };
     // Folded with an odd multiplier (which loses nothing), mixed once.
     uint64_t h = 0;
     for (uint64_t w : words)
         h = (h ^ w) * 0x9fb21c651e98df25ull + (h >> 32);
-    return npMix(h);
+    return mix(h);
 }
 
 // The lines of a record the value hash reads.
-[[gnu::always_inline]] inline void npValuePrefetch(const NPnode* node)
+[[gnu::always_inline]] inline void valuePrefetch(const NPnode* node)
 {
     const char* base = reinterpret_cast<const char*>(node);
     for (size_t offset = 0; offset <= offsetof(NPnode, facet); offset += 64)
@@ -118,31 +118,31 @@ struct NPtreeIndex {
 };
 
 
-void npTreeIndexBuild(NPtreeIndex* index, const NPstate* state)
+void treeIndexBuild(NPtreeIndex* index, const NPstate* state)
 {
     static std::vector<const NPnode*> stack;
     std::fill(index->tree_of.begin(), index->tree_of.end(), 0);
     index->last_id = 0;
     for (int i = kNPfirstDataRoot; i < state->root_count; ++i) {
         const NPnode* root = state->root_list[i];
-        if (root == nullptr || root->type != kNPnodePin || !npIdValid(root))
+        if (root == nullptr || root->type != kNPnodePin || !idValid(root))
             continue;
-        uint64_t links = npMix(npPair(root->id, 0));
+        uint64_t links = mix(pair(root->id, 0));
         stack.assign(1, root);
         // Bounded by the store's size, so even a linked cycle ends.
         for (int visits = 0; !stack.empty() && visits < kNPnodeMax; ++visits) {
             const NPnode* node = stack.back();
             stack.pop_back();
-            if (npIdValid(node)) {
+            if (idValid(node)) {
                 index->tree_of[size_t(node->id)] = root->id;
                 index->last_id = std::max(index->last_id, node->id);
             }
-            links += npMix(npPair(node->id, node->child_count) ^
+            links += mix(pair(node->id, node->child_count) ^
                            uint64_t(uint32_t(node->branch_level)) << 20);
             for (int c = 0; node->child_list_id != nullptr && c < node->child_count; ++c) {
                 const NPnode* child = node->child_list_id[c];
                 if (child != nullptr && child->parent_id != nullptr) {
-                    links += npMix(npPair(node->id, child->id) + uint64_t(c));
+                    links += mix(pair(node->id, child->id) + uint64_t(c));
                     stack.push_back(child);
                 }
             }
@@ -160,13 +160,13 @@ struct NPboundStep {
     int parent;
 };
 
-std::vector<NPboundStep>& npBoundSteps()
+std::vector<NPboundStep>& boundSteps()
 {
     static std::vector<NPboundStep> steps;
     return steps;
 }
 
-NPsphere npOwnSphere(const NPnode* node, const NPmatrix& frame)
+NPsphere ownSphere(const NPnode* node, const NPmatrix& frame)
 {
     const float radius = npNodeShapeRadius(node) * kNPboundSlack;
     if (node->parent_id == nullptr) {
@@ -177,9 +177,9 @@ NPsphere npOwnSphere(const NPnode* node, const NPmatrix& frame)
     return npSphereUnder(frame.m, 0.0f, 0.0f, 0.0f, radius);
 }
 
-void npTreeBoundsBuild(const NPnode* root, std::vector<NPnodeBounds>& table)
+void treeBoundsBuild(const NPnode* root, std::vector<NPnodeBounds>& table)
 {
-    std::vector<NPboundStep>& steps = npBoundSteps();
+    std::vector<NPboundStep>& steps = boundSteps();
     steps.clear();
     NPmatrix frame = npMatrixIdentity();
     npNodeTransform(&frame, root);
@@ -205,11 +205,11 @@ void npTreeBoundsBuild(const NPnode* root, std::vector<NPnodeBounds>& table)
     // in: it stands for an unbounded sphere, so no tree holding it is culled.
     NPnodeBounds unbounded{{0, 0, 0, NAN}, {0, 0, 0, NAN}, 0, 0};
     auto entry = [&](const NPnode* node) -> NPnodeBounds& {
-        return npIdValid(node) ? table[size_t(node->id)] : unbounded;
+        return idValid(node) ? table[size_t(node->id)] : unbounded;
     };
     for (const NPboundStep& step : steps) {
         NPnodeBounds& b = entry(step.node);
-        b.own = npIdValid(step.node) ? npOwnSphere(step.node, step.frame) : unbounded.own;
+        b.own = idValid(step.node) ? ownSphere(step.node, step.frame) : unbounded.own;
         b.tree = b.own;
         b.descendants = 0;
         // The entry may have been a root's, in a tree since gone: its
@@ -236,7 +236,7 @@ struct NPdrawBounds {
 
 float npNodeDetailRadius(const NPnode* node)
 {
-    const float radius = npGeometryRadius(node->geometry, node->ratio == 0.0f ? 0.1f : node->ratio);
+    const float radius = geometryRadius(node->geometry, node->ratio == 0.0f ? 0.1f : node->ratio);
     // A pin is seen along its length, from its tip to its head.
     return node->geometry == kNPgeoPin || node->geometry == kNPgeoPinWire ? radius / 2.0f : radius;
 }
@@ -244,7 +244,7 @@ float npNodeDetailRadius(const NPnode* node)
 float npNodeShapeRadius(const NPnode* node)
 {
     const float ratio = node->ratio == 0.0f ? 0.1f : node->ratio;
-    float radius = npGeometryRadius(node->geometry, ratio);
+    float radius = geometryRadius(node->geometry, ratio);
     if (node->parent_id == nullptr)
         return std::fmax(radius, kNProotMarkReach);
     // A pin-topology node deeper down stands its shape on a pin's head.
@@ -259,32 +259,32 @@ void npDrawBoundsUpdate(NPstate* state)
         state->draw_bounds = new NPdrawBounds;
     NPtreeIndex& index = state->draw_bounds->index;
     if (!index.built || index.links_version != npNodeLinksVersion(state))
-        npTreeIndexBuild(&index, state);
+        treeIndexBuild(&index, state);
     for (int i = kNPfirstDataRoot; i < state->root_count; ++i) {
         const NPnode* root = state->root_list[i];
-        if (root != nullptr && npIdValid(root))
+        if (root != nullptr && idValid(root))
             index.sums[size_t(root->id)] = index.links[size_t(root->id)];
     }
     constexpr int kAhead = 8;
     for (int id = 1; id <= index.last_id; ++id) {
         if (id + kAhead <= index.last_id && index.tree_of[size_t(id + kAhead)] != 0)
             if (const NPnode* ahead = state->node_by_id[id + kAhead])
-                npValuePrefetch(ahead);
+                valuePrefetch(ahead);
         const int tree = index.tree_of[size_t(id)];
         const NPnode* node = state->node_by_id[id];
         if (tree != 0 && node != nullptr)
-            index.sums[size_t(tree)] += npNodeValueHash(node);
+            index.sums[size_t(tree)] += nodeValueHash(node);
     }
     std::vector<NPnodeBounds>& table = state->draw_bounds->table;
     for (int i = kNPfirstDataRoot; i < state->root_count; ++i) {
         const NPnode* root = state->root_list[i];
-        if (root == nullptr || root->type != kNPnodePin || !npIdValid(root))
+        if (root == nullptr || root->type != kNPnodePin || !idValid(root))
             continue;
         const uint64_t signature = index.sums[size_t(root->id)];
         NPnodeBounds& b = table[size_t(root->id)];
         if (b.signature == signature && b.tree.r > 0.0f)
             continue;   // a NaN radius is made again: the values may have mended   // a NaN radius is made again: the values may have mended
-        npTreeBoundsBuild(root, table);
+        treeBoundsBuild(root, table);
         b.signature = signature;
     }
 }
@@ -292,7 +292,7 @@ void npDrawBoundsUpdate(NPstate* state)
 const NPnodeBounds& npNodeBoundsOf(const NPstate* state, const NPnode* node)
 {
     static const NPnodeBounds kUnbounded = {{0, 0, 0, NAN}, {0, 0, 0, NAN}, 0, 0};
-    return state->draw_bounds != nullptr && npIdValid(node) ? state->draw_bounds->table[size_t(node->id)]
+    return state->draw_bounds != nullptr && idValid(node) ? state->draw_bounds->table[size_t(node->id)]
                                                             : kUnbounded;
 }
 

@@ -13,7 +13,7 @@ struct NPpointBatch {
     std::vector<NPubyteRGBA> colors;
 };
 
-NPpointBatch& npBatch()
+NPpointBatch& batchOfTheDraw()
 {
     static NPpointBatch batch;
     return batch;
@@ -23,16 +23,16 @@ NPpointBatch& npBatch()
 
 void npPointBatchAdd(const NPsphere& at, NPubyteRGBA color)
 {
-    NPpointBatch& batch = npBatch();
+    NPpointBatch& batch = batchOfTheDraw();
     batch.positions.insert(batch.positions.end(), {at.x, at.y, at.z});
     batch.colors.push_back(color);
 }
 
-int npPointBatchSize() { return int(npBatch().colors.size()); }
+int npPointBatchSize() { return int(batchOfTheDraw().colors.size()); }
 
 void npPointBatchDraw(const NPmatrix& view)
 {
-    NPpointBatch& batch = npBatch();
+    NPpointBatch& batch = batchOfTheDraw();
     glLoadMatrixf(view.m);
     if (!batch.colors.empty()) {
         glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT | GL_CURRENT_BIT);

@@ -8,7 +8,7 @@
 namespace {
 
 // Element (row r, column c) of a column-major matrix.
-float npAt(const float m[16], int r, int c) { return m[c * 4 + r]; }
+float at(const float m[16], int r, int c) { return m[c * 4 + r]; }
 
 }  // namespace
 
@@ -21,7 +21,7 @@ NPviewVolume npViewVolume(const float projection[16], const float modelview[16],
         for (int r = 0; r < 4; ++r) {
             float sum = 0.0f;
             for (int k = 0; k < 4; ++k)
-                sum += npAt(projection, r, k) * npAt(modelview, k, c);
+                sum += at(projection, r, k) * at(modelview, k, c);
             clip[c * 4 + r] = sum;
         }
     // Row 3 plus or minus rows 0, 1 and 2: left, right, bottom, top, near, far.
@@ -30,7 +30,7 @@ NPviewVolume npViewVolume(const float projection[16], const float modelview[16],
         const float sign = p % 2 == 0 ? 1.0f : -1.0f;
         float plane[4];
         for (int c = 0; c < 4; ++c)
-            plane[c] = npAt(clip, 3, c) + sign * npAt(clip, row, c);
+            plane[c] = at(clip, 3, c) + sign * at(clip, row, c);
         const float length = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
         for (int c = 0; c < 4; ++c)
             volume.planes[p][c] = length > 0.0f ? plane[c] / length : 0.0f;
@@ -38,9 +38,9 @@ NPviewVolume npViewVolume(const float projection[16], const float modelview[16],
     for (int i = 0; i < 16; ++i)
         volume.view[i] = modelview[i];
     volume.view_scale = npMatrixStretch(modelview);
-    volume.pixels_per_unit = std::fabs(npAt(projection, 1, 1)) * 0.5f * float(viewport_height);
+    volume.pixels_per_unit = std::fabs(at(projection, 1, 1)) * 0.5f * float(viewport_height);
     // An orthographic projection leaves w at 1; a perspective one makes it the depth.
-    volume.perspective = npAt(projection, 3, 2) != 0.0f;
+    volume.perspective = at(projection, 3, 2) != 0.0f;
     return volume;
 }
 
