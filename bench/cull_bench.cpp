@@ -127,7 +127,7 @@ int treesOutside(NPstate* state)
     const NPviewVolume volume = npViewVolume(projection, modelview, kNPwindowHeight);
     npDrawBoundsUpdate(state);
     int outside = 0;
-    for (int i = 3; i < state->root_count; ++i)
+    for (int i = kNProotFirstPin; i < state->root_count; ++i)
         outside += npSphereOutside(volume, npNodeBoundsOf(state, state->root_list[i]).tree);
     return outside;
 }
@@ -137,7 +137,7 @@ int treesOutside(NPstate* state)
 NPcameraPose overviewPose(const NPstate* state, float fov_degrees)
 {
     float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
-    for (int i = 3; i < state->root_count; ++i) {
+    for (int i = kNProotFirstPin; i < state->root_count; ++i) {
         const NPfloatXYZ& t = state->root_list[i]->translate;
         lo[0] = std::min(lo[0], t.x), hi[0] = std::max(hi[0], t.x);
         lo[1] = std::min(lo[1], t.y), hi[1] = std::max(hi[1], t.y);
@@ -194,7 +194,7 @@ int main(int argc, char** argv)
             plainProjection(state);
             npSceneRender(state);
             std::printf("\n%d nodes, %d trees, %s: %d trees outside the view\n", built,
-                        state->root_count - 3, view.name, treesOutside(state));
+                        state->root_count - kNProotFirstPin, view.name, treesOutside(state));
             for (const bool stereo : {false, true}) {
                 if (stereo)
                     npStereoReshape(kNPwindowWidth, kNPwindowHeight);

@@ -2,6 +2,13 @@
 // until they change, plus a sum of a hash of each node's values) and, for a
 // tree that changed, the walk that places every node as the drawing does (from the
 // identity instead of the view) and gathers the spheres from the leaves up.
+//
+// Sections (search for the names):
+//   [Shape sizes]   the radius of each fixed shape
+//   [Signatures]    node value hashes and the tree index kept by the links
+//   [Measuring]     the walk that places a tree's nodes and merges spheres
+//   [Entry points]  npNodeDetailRadius, npNodeShapeRadius, npDrawBoundsUpdate,
+//                   npNodeBoundsOf, npDrawBoundsFree
 #include "render/draw_bounds.h"
 
 #include <algorithm>
@@ -11,13 +18,12 @@
 #include <vector>
 
 #include "render/draw_matrix.h"
-#include "scene/geometry_ids.h"
 #include "render/node_placement.h"
+#include "scene/geometry_ids.h"
 #include "scene/node_store.h"
 
 namespace {
 
-constexpr int kNPfirstDataRoot = 3;
 // Room for the rounding between these frames and the drawing's, which
 // starts from the view: spheres are a little larger than their contents.
 constexpr float kNPboundSlack = 1.01f;
@@ -27,6 +33,9 @@ constexpr float kNPmarkRingScale = 1.04f;
 
 bool idValid(const NPnode* node) { return node->id > 0 && node->id < kNPnodeMax; }
 
+// ---------------------------------------------------------------------------
+// [Shape sizes]
+// ---------------------------------------------------------------------------
 
 // Radius of each fixed shape about its list's origin.
 float geometryRadius(int geometry, float ratio)
@@ -55,6 +64,10 @@ float geometryRadius(int geometry, float ratio)
     default: return 0.0f;                      // draws nothing
     }
 }
+
+// ---------------------------------------------------------------------------
+// [Signatures]
+// ---------------------------------------------------------------------------
 
 // A strong 64-bit mix (splitmix64's finaliser), so that a sum of node
 // hashes changes when any value of any node does.
@@ -123,7 +136,7 @@ void treeIndexBuild(NPtreeIndex* index, const NPstate* state)
     static std::vector<const NPnode*> stack;
     std::fill(index->tree_of.begin(), index->tree_of.end(), 0);
     index->last_id = 0;
-    for (int i = kNPfirstDataRoot; i < state->root_count; ++i) {
+    for (int i = kNProotFirstPin; i < state->root_count; ++i) {
         const NPnode* root = state->root_list[i];
         if (root == nullptr || root->type != kNPnodePin || !idValid(root))
             continue;
@@ -152,6 +165,10 @@ void treeIndexBuild(NPtreeIndex* index, const NPstate* state)
     index->built = true;
     index->links_version = npNodeLinksVersion(state);
 }
+
+// ---------------------------------------------------------------------------
+// [Measuring]
+// ---------------------------------------------------------------------------
 
 // A node of the build walk: its frame and where its parent is in the list.
 struct NPboundStep {
@@ -228,6 +245,10 @@ void treeBoundsBuild(const NPnode* root, std::vector<NPnodeBounds>& table)
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// [Entry points]
+// ---------------------------------------------------------------------------
+
 // The bounds of one state's trees and the index they are kept by.
 struct NPdrawBounds {
     NPtreeIndex index;
@@ -260,7 +281,7 @@ void npDrawBoundsUpdate(NPstate* state)
     NPtreeIndex& index = state->draw_bounds->index;
     if (!index.built || index.links_version != npNodeLinksVersion(state))
         treeIndexBuild(&index, state);
-    for (int i = kNPfirstDataRoot; i < state->root_count; ++i) {
+    for (int i = kNProotFirstPin; i < state->root_count; ++i) {
         const NPnode* root = state->root_list[i];
         if (root != nullptr && idValid(root))
             index.sums[size_t(root->id)] = index.links[size_t(root->id)];
@@ -276,7 +297,7 @@ void npDrawBoundsUpdate(NPstate* state)
             index.sums[size_t(tree)] += nodeValueHash(node);
     }
     std::vector<NPnodeBounds>& table = state->draw_bounds->table;
-    for (int i = kNPfirstDataRoot; i < state->root_count; ++i) {
+    for (int i = kNProotFirstPin; i < state->root_count; ++i) {
         const NPnode* root = state->root_list[i];
         if (root == nullptr || root->type != kNPnodePin || !idValid(root))
             continue;

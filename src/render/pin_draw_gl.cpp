@@ -1,6 +1,14 @@
 // Pin drawing: draws each data tree from its root pin down, every node in a
 // frame computed by node_placement on the CPU and loaded with glLoadMatrixf,
-// so the depth of a tree never meets the depth of GL's matrix stack.
+// so the depth of a tree never meets the depth of GL's matrix stack. With a
+// draw view it skips what lies outside the view and draws small nodes in
+// their cheaper form or as points.
+//
+// Sections (search for the names):
+//   [Marks]          colours and marks of roots and rings
+//   [Detail]         the form of a node, points, subtrees skipped
+//   [Shapes]         line width, pick colour, texture, tori, a node's shape
+//   [Trees]          npPinRootDraw, npPinChildDraw, npQuadDraw
 #include "render/pin_draw.h"
 
 #include <GL/freeglut.h>
@@ -30,6 +38,10 @@ constexpr float kNPselectedMarkScale = 1.05f;
 constexpr float kNPtopMarkScaleZ = 0.6666667f;
 constexpr float kNPselectedRingScale = 1.03f;
 constexpr float kNPactiveRingScale = 1.04f;
+
+// ---------------------------------------------------------------------------
+// [Marks]
+// ---------------------------------------------------------------------------
 
 float ratioOrDefault(float ratio) { return ratio == 0.0f ? kNPdefaultRatio : ratio; }
 
@@ -87,6 +99,10 @@ void ringMarkDraw(NPstate* state, const GLfloat color[4], float scale, float rat
     glPopMatrix();
 }
 
+// ---------------------------------------------------------------------------
+// [Detail]
+// ---------------------------------------------------------------------------
+
 // How a node whose shape centre lies at the origin of `frame` is drawn.
 NPdetailForm nodeForm(const NPnode* node, const NPmatrix& frame, const NPdrawView* view)
 {
@@ -136,6 +152,10 @@ bool subtreeWalked(const NPstate* state, const NPnode* node, const NPdrawView* v
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// [Shapes]
+// ---------------------------------------------------------------------------
 
 void npLineWidthSet(float width)
 {
@@ -212,6 +232,10 @@ void npGeometryDraw(NPstate* state, const NPnode* node, bool cheap)
         glDisable(GL_TEXTURE_2D);
     glPopMatrix();
 }
+
+// ---------------------------------------------------------------------------
+// [Trees]
+// ---------------------------------------------------------------------------
 
 void npPinRootDraw(NPstate* state, const NPnode* node, bool active_tree, const NPmatrix& view,
                    const NPdrawView* draw_view)

@@ -5,6 +5,9 @@
 // at most 0.5 % of the sample scenes' pixels and none of their picks on
 // nodes 4 pixels across or more, and the point batch marks every node it
 // stands for.
+//
+// Sections (in this order): the fixture, culling (a tree turned away, a tree
+// moving into view), the point batch, the sample scenes.
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
