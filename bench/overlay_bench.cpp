@@ -76,6 +76,7 @@ void npSceneBuild(NPstate* state, NPsceneKey* key) {
 
 struct NPvariant {
     const char* name;
+    int base;  // the variant this one's overlay cost is counted over; -1: none
     std::function<void()> run;
 };
 
@@ -131,31 +132,41 @@ int main(int argc, char** argv) {
     const size_t keyed_kept = placed(true), ids_kept = placed(false);
 
     const std::vector<NPvariant> variants = {
-        {"scene alone", [&] { npSceneRender(state); }},
-        {"scene + status line + legend",
+        {"scene alone", -1, [&] { npSceneRender(state); }},
+        {"scene + status line + legend", 0,
          [&] {
              settings(kNPlabelsOff, true, false);
              npSceneRender(state);
              npOverlayDraw(state, w, h);
          }},
-        {"scene + status + legend + 300 keyed labels",
+        {"scene + status + legend + 300 keyed labels", 0,
          [&] {
              settings(kNPlabelsTrees, true, false);
              npSceneRender(state);
              npOverlayDraw(state, w, h);
          }},
-        {"scene + status + 300 record-id labels",
+        {"scene + status + 300 record-id labels", 0,
          [&] {
              settings(kNPlabelsTrees, false, false);
              npSceneRender(state);
              npOverlayDraw(state, w, h);
          }},
-        {"scene + help", [&] {
+        {"cleared frame alone", -1, [&] { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }},
+        {"cleared frame + status + legend + 300 keyed labels", 4,
+         [&] {
+             settings(kNPlabelsTrees, true, false);
+             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+             glMatrixMode(GL_MODELVIEW);
+             glLoadIdentity();
+             npCameraView(state, 1.0f);
+             npOverlayDraw(state, w, h);
+         }},
+        {"scene + help", 0, [&] {
              settings(kNPlabelsOff, true, true);
              npSceneRender(state);
              npOverlayDraw(state, w, h);
          }},
-        {"label placement alone (300 keyed)", [&] {
+        {"label placement alone (300 keyed)", -1, [&] {
              settings(kNPlabelsTrees, true, false);
              std::vector<std::string> texts;
              glMatrixMode(GL_MODELVIEW);
@@ -169,10 +180,11 @@ int main(int argc, char** argv) {
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)), rounds);
     std::printf("labels kept apart of 300: %zu keyed names, %zu record ids\n", keyed_kept, ids_kept);
     for (size_t v = 0; v < variants.size(); ++v) {
-        if (v == 0 || v + 1 == variants.size())
-            std::printf("  %-44s %8.3f\n", variants[v].name, ms[v]);
+        const int base = variants[v].base;
+        if (base < 0)
+            std::printf("  %-52s %8.3f\n", variants[v].name, ms[v]);
         else
-            std::printf("  %-44s %8.3f   overlay +%.3f\n", variants[v].name, ms[v], ms[v] - ms[0]);
+            std::printf("  %-52s %8.3f   overlay +%.3f\n", variants[v].name, ms[v], ms[v] - ms[base]);
     }
     return 0;
 }
