@@ -3,9 +3,11 @@
 // per tree. Each round draws one frame of every variant in turn (scene
 // alone; scene with status line and legend; scene with status line, legend
 // and the 300 tree labels, named by a scene key or by record ids; the help
-// over the scene), each ended by glFinish so the GL's work is inside the
-// time, and the medians over the rounds are printed with each variant's
-// cost over the scene alone. Side by side in one run, so the machine's load
+// over the scene; and the status line, legend and labels over a cleared
+// frame, whose smaller time is less noisy), each ended by glFinish so the
+// GL's work is inside the time, and the medians over the rounds are printed
+// with each variant's cost over its base, then the 300-label figure beside
+// the scene alone and the 1 ms goal. Side by side in one run, so the machine's load
 // touches every variant alike. The label placement alone (projection,
 // names, widths, layout, no drawing) is timed the same way. Run it from the
 // build folder under a display or a private Xvfb:
@@ -186,5 +188,8 @@ int main(int argc, char** argv) {
         else
             std::printf("  %-52s %8.3f   overlay +%.3f\n", variants[v].name, ms[v], ms[v] - ms[base]);
     }
+    std::printf("300 labels (%zu drawn) with status line and legend: scene alone %.3f ms, with the overlay %.3f ms: "
+                "overlay +%.3f ms (+%.3f ms over a cleared frame); goal 1 ms\n",
+                keyed_kept, ms[0], ms[2], ms[2] - ms[0], ms[5] - ms[4]);
     return 0;
 }
