@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "core/io_fixture.h"
+#include "core/locale_fixture.h"
 
 namespace {
 
@@ -149,26 +150,6 @@ TEST_F(TableFile, SaveKeepsPermissionsAndReplacesALinksTarget) {
     EXPECT_TRUE(std::filesystem::is_symlink(path("link.csv")));
     EXPECT_EQ(readFile(path("real/target.csv")), table(state));
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"kept.csv", "link.csv", "real"}));
-}
-
-// A locale with a decimal comma; made once with localedef, skipped without it.
-bool useDecimalCommaLocale() {
-    const std::string folder = "/tmp/quor-test-locales";
-    if (!std::filesystem::exists(folder + "/de_DE.UTF-8")) {
-        // Made aside and renamed into place, so two runs at once never see half a locale.
-        const std::string part = folder + "/part-" + std::to_string(getpid());
-        std::filesystem::create_directories(folder);
-        const std::string command = "localedef -i de_DE -f UTF-8 " + part + " >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) return false;
-        std::error_code ignored;
-        std::filesystem::rename(part, folder + "/de_DE.UTF-8", ignored);
-        std::filesystem::remove_all(part, ignored);
-    }
-    setenv("LOCPATH", folder.c_str(), 1);
-    if (!setlocale(LC_ALL, "de_DE.UTF-8")) return false;
-    char text[16];
-    std::snprintf(text, sizeof text, "%.1f", 1.5);
-    return std::string(text) == "1,5";
 }
 
 TEST_F(TableFile, DecimalCommaLocaleChangesNothing) {
