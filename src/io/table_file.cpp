@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstring>
 
+#include "io/data_import.h"
+#include "io/scene_key_file.h"
 #include "io/table_reader.h"
 #include "io/table_writer.h"
 #include "io/text_buffer.h"
@@ -96,8 +98,18 @@ void reportStoreFailure() {
     std::printf("err 4217 - file close failed, return: %d\n", -1);
 }
 
-// Reads an open table file whole, closes it and merges it into the scene.
-void loadFromFile(NPstate* state, FILE* file, const char* zero_bytes_line) {
+// The path an open file was opened under, for a file given without one.
+std::string openPath(FILE* file) {
+    char link[PATH_MAX];
+    const std::string fd_link = "/proc/self/fd/" + std::to_string(fileno(file));
+    const ssize_t length = readlink(fd_link.c_str(), link, sizeof link);
+    return length > 0 && length < static_cast<ssize_t>(sizeof link) ? std::string(link, static_cast<size_t>(length))
+                                                                      : std::string("opened file");
+}
+
+// Reads an open table file whole, closes it and merges it into the scene:
+// a node table with its key file, or a data table through the import.
+void loadFromFile(NPstate* state, FILE* file, const std::string& path, const char* zero_bytes_line) {
     std::printf("Reading File...\n");
     NPtextBuffer buffer{};
     if (!npTextBufferReadReported(&buffer, file, "err 4285 - malloc failed, cannot write file")) return;
@@ -106,7 +118,12 @@ void loadFromFile(NPstate* state, FILE* file, const char* zero_bytes_line) {
     if (closed != 0) std::printf("err 4286 - file close failed, returned: %d\n", closed);
     if (buffer.length > 0) {
         std::printf("Loading File\n");
-        npMapRead(state, buffer.data, buffer.length);
+        if (npDataTableIs(buffer.data, buffer.length)) {
+            npDataImportText(state, path, buffer.data, buffer.length);
+        } else {
+            npMapRead(state, buffer.data, buffer.length);
+            npSceneKeyLoadBeside(state, path);
+        }
         std::printf("Done\n\n");
     } else {
         std::printf("%s", zero_bytes_line);
@@ -116,7 +133,7 @@ void loadFromFile(NPstate* state, FILE* file, const char* zero_bytes_line) {
 
 }  // namespace
 
-void npFileSave(NPstate* state, const char* name) {
+bool npFileSave(NPstate* state, const char* name) {
     std::printf("\nSave File: %s\n", name);
     const std::string target = resolveLinks(name);
     const size_t slash = target.rfind('/');
@@ -133,7 +150,7 @@ void npFileSave(NPstate* state, const char* name) {
             close(fd);
             unlink(temp.c_str());
         }
-        return;
+        return false;
     }
     if (exists) keepOwner(fd, old);
 
@@ -145,9 +162,10 @@ void npFileSave(NPstate* state, const char* name) {
         close(fd);
         unlink(temp.c_str());
         npTextBufferFree(&buffer);
-        return;
+        return false;
     }
     std::printf("Writing...\n");
+    bool stored = false;
     if (!writeAll(fd, buffer.data, length)) {
         // The target has received nothing: the old file stays as it was.
         std::printf("Failed to write file: %s\n", std::strerror(errno));
@@ -162,13 +180,16 @@ void npFileSave(NPstate* state, const char* name) {
         std::printf("File Contents:\n");
         if (got > 0) std::fwrite(head, 1, static_cast<size_t>(got), stdout);
         std::printf("\n");
-        if (!storeFile(fd, temp, target)) {
+        stored = storeFile(fd, temp, target);
+        if (!stored) {
             reportStoreFailure();
             unlink(temp.c_str());
         }
     }
+    if (stored) stored = npSceneKeySaveBeside(state, target);
     std::printf("Done\n\n");
     npTextBufferFree(&buffer);
+    return stored;
 }
 
 void npFileLoad(NPstate* state, const char* name) {
@@ -180,7 +201,7 @@ void npFileLoad(NPstate* state, const char* name) {
         std::printf("err 4288 - cannot open file \n");
         return;
     }
-    loadFromFile(state, file, "err 4287 - zero bytes read\n");
+    loadFromFile(state, file, path, "err 4287 - zero bytes read\n");
 }
 
 void npFileLoadStream(NPstate* state, FILE* file) {
@@ -188,7 +209,7 @@ void npFileLoadStream(NPstate* state, FILE* file) {
         std::printf("err 4298 - cannot open file \n");
         return;
     }
-    loadFromFile(state, file, "err 4297 - zero bytes read\n");
+    loadFromFile(state, file, openPath(file), "err 4297 - zero bytes read\n");
 }
 
 std::string npAppDirectoryGet() {
