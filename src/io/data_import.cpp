@@ -540,7 +540,6 @@ bool npDataImport(NPstate* state, const NPdataTable& table, const NPdataMapping&
             const std::string_view name = label_column >= 0 ? cellText(row, label_column) : cellText(row, ring_column);
             label(ring->record_id, name);
         }
-        if (root->child_count > 0) root->child_index = 0;
     }
     if (place.used && placed < static_cast<int>(forest.trees.size())) {
         notes->push_back(table.source + ": " + std::to_string(static_cast<int>(forest.trees.size()) - placed) +

@@ -151,15 +151,14 @@ bool npDataMappingResolve(const NPdataTable& table, const NPdataMapping& mapping
 }
 
 bool npDataColumnNumeric(const NPdataTable& table, int column, char decimal) {
-    bool any = false;
+    int numbers = 0, texts = 0;
     for (int r = 0; r < table.rows(); ++r) {
         const char* cell = table.cell(r, column);
         if (npDataMissing(cell)) continue;
         double value;
-        if (!npDataNumber(cell, decimal, &value)) return false;
-        any = true;
+        (npDataNumber(cell, decimal, &value) ? numbers : texts) += 1;
     }
-    return any;
+    return numbers > 0 && numbers >= texts;
 }
 
 void npDataMappingAuto(const NPdataTable& table, NPdataMapping* mapping) {

@@ -65,7 +65,9 @@ int npDataColumnFind(const NPdataTable& table, const std::string& text, const ch
 bool npDataMappingResolve(const NPdataTable& table, const NPdataMapping& mapping, NPcolumnMapping* columns,
                           std::string* error);
 
-// True when every present cell of the column is a number (and one is present).
+// True when at least half of the column's present cells are numbers (and
+// one is): a stray word in a column of numbers is a missing value, while a
+// column of words is text.
 bool npDataColumnNumeric(const NPdataTable& table, int column, char decimal);
 
 // The automatic mapping: the first text column with repeated values is the
