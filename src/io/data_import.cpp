@@ -331,6 +331,11 @@ constexpr NPubyteRGBA kNPtreeColor = {127, 127, 127, 255};  // palette colour 15
 constexpr int kNPtreeColorIndex = 15;
 constexpr float kNPringStepMax = 15.0f;     // along the pin, as new rings are placed
 constexpr float kNPringSpan = 165.0f;       // from the pin's head to its lowest ring
+// Trees placed over the whole map stand this much taller, so they read from
+// the overview the camera gets (the whole 360-unit frame in sight).
+constexpr float kNPframeTreeScale = 4.0f;
+constexpr NPfloatXYZ kNPframeCamera = {0.0f, -330.0f, 265.0f};
+constexpr float kNPframeCameraTilt = 52.0f;
 
 // Record ids: the --id column (whole numbers), else the row number.
 std::vector<int> recordIds(const NPdataTable& table, int column, char decimal, std::vector<std::string>* notes) {
@@ -511,6 +516,7 @@ bool npDataImport(NPstate* state, const NPdataTable& table, const NPdataMapping&
         NPfloatXYZ at{};
         if (place.used && treePlace(place, tree, &at)) {
             root->translate = at;
+            root->scale = {kNPframeTreeScale, kNPframeTreeScale, kNPframeTreeScale};
             ++placed;
         }
         const int first_row = tree.rows.front();
@@ -544,6 +550,11 @@ bool npDataImport(NPstate* state, const NPdataTable& table, const NPdataMapping&
     if (place.used && placed < static_cast<int>(forest.trees.size())) {
         notes->push_back(table.source + ": " + std::to_string(static_cast<int>(forest.trees.size()) - placed) +
                          " trees have no position and stand where the program places new pins");
+    }
+    if (place.used) {
+        NPnode* camera = state->root_list[1];
+        camera->translate = kNPframeCamera;
+        camera->rotate = {kNPframeCameraTilt, 0.0f, 0.0f};
     }
     if (place.geo) {
         NPnode* ground = state->root_list[2];
