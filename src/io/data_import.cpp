@@ -333,7 +333,7 @@ constexpr float kNPringStepMax = 15.0f;     // along the pin, as new rings are p
 constexpr float kNPringSpan = 165.0f;       // from the pin's head to its lowest ring
 // Trees placed over the whole map stand this much taller, so they read from
 // the overview the camera gets (the whole 360-unit frame in sight).
-constexpr float kNPframeTreeScale = 4.0f;
+constexpr float kNPframeTreeScale = 2.5f;
 constexpr NPfloatXYZ kNPframeCamera = {0.0f, -330.0f, 265.0f};
 constexpr float kNPframeCameraTilt = 52.0f;
 

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <unordered_set>
 
@@ -52,11 +53,31 @@ bool ringItem(const NPdataTable& table, std::string_view item, std::vector<int>*
     return false;
 }
 
+// The name is one of `names`, or ends in one after "_", "." or a space
+// (centroid_lat, Station Longitude).
 bool nameIs(const std::string& name, std::initializer_list<const char*> names) {
     const std::string low = lower(name);
-    for (const char* n : names)
+    for (const char* n : names) {
+        const size_t length = std::strlen(n);
         if (low == n) return true;
+        if (low.size() > length && low.ends_with(n) && std::strchr("_. ", low[low.size() - length - 1])) return true;
+    }
     return false;
+}
+
+// Positive values that span this many decades or more get a log scale.
+constexpr double kNPlogSpan = 1000.0;
+
+bool spansDecades(const NPdataTable& table, int column, char decimal) {
+    double low = HUGE_VAL, high = 0.0;
+    for (int r = 0; r < table.rows(); ++r) {
+        double value;
+        if (!npDataNumber(table.cell(r, column), decimal, &value)) continue;
+        if (value <= 0.0) return false;
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+    return high >= low * kNPlogSpan;
 }
 
 // Shell quoting for the printed command line: plain words stay as they are.
@@ -196,14 +217,21 @@ void npDataMappingAuto(const NPdataTable& table, NPdataMapping* mapping) {
         }
     }
     if (const int id = findNamed({"id"}); id >= 0) take(kNProleId, id);
+    if (!mapping->role[kNProleTree].empty()) {
+        if (const int ring = findNamed({"year", "month", "day", "date", "time"}); ring >= 0) take(kNProleRing, ring);
+    }
     for (NProle role : {kNProleSize, kNProleColor}) {
         for (int c = 0; c < table.columns(); ++c) {
             if (numeric[static_cast<size_t>(c)] && !used[static_cast<size_t>(c)]) {
                 take(role, c);
+                mapping->log[role] = spansDecades(table, c, decimal);
                 break;
             }
         }
     }
+    // Trees of one row are named by the first other text column; grouped
+    // trees are named by their value and rings by the ring column.
+    if (!mapping->role[kNProleTree].empty()) return;
     for (int c = 0; c < table.columns(); ++c) {
         if (!numeric[static_cast<size_t>(c)] && !used[static_cast<size_t>(c)]) {
             take(kNProleLabel, c);

@@ -71,9 +71,12 @@ bool npDataMappingResolve(const NPdataTable& table, const NPdataMapping& mapping
 bool npDataColumnNumeric(const NPdataTable& table, int column, char decimal);
 
 // The automatic mapping: the first text column with repeated values is the
-// tree; columns named lat/latitude and lon/lng/long/longitude (or x and y)
-// give positions; a column named id gives record ids; the first other
-// numeric columns are size, then colour; the first other text column labels.
+// tree; columns named lat/latitude and lon/lng/long/longitude (or x and y,
+// also as the end of a name: centroid_lat) give positions; a column named id
+// gives record ids; with a tree, a numeric column named year, month, day,
+// date or time orders the rings; the first other numeric columns are size,
+// then colour, each on a log scale when its values are all above zero and
+// span three decades; without a tree the first other text column labels.
 void npDataMappingAuto(const NPdataTable& table, NPdataMapping* mapping);
 
 // The `quor import` command line that reproduces the mapping.

@@ -226,7 +226,11 @@ TEST_F(DataImport, AutomaticMappingAndItsCommandLine) {
         {"name,lat,lon,value\nBerlin,52.5,13.4,3\nParis,48.9,2.3,2\n",
          "quor import d.csv --lat lat --lon lon --size value --label name -o s.csv"},
         {"station,Month,Temp,Rain,id\nA,1,5,20,7\nA,2,6,30,8\n",
-         "quor import d.csv --tree station --size Month --color Temp --id id -o s.csv"},
+         "quor import d.csv --tree station --ring Month --size Temp --color Rain --id id -o s.csv"},
+        // names ending in lat and lon; a value spanning three decades gets a log scale
+        {"country,year,centroid_lat,Centroid Lon,pop,gdp\nA,1952,1,2,100,5\nA,1957,1,2,200000,-1\n",
+         "quor import d.csv --tree country --ring year --lat centroid_lat --lon 'Centroid Lon' --size pop --color gdp "
+         "--log size -o s.csv"},
         {"Latitude,Longitude,X,Y\n1,2,3,4\n", "quor import d.csv --lat Latitude --lon Longitude --size X --color Y -o s.csv"},
         {"x,y,first name\n1,2,Ann Lee\n", "quor import d.csv --x x --y y --label 'first name' -o s.csv"},
         {"only\ntext\n", "quor import d.csv --label only -o s.csv"},
