@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -45,31 +46,44 @@ void noteTrouble(const NPdataTable& table, const Trouble& trouble, const std::st
     notes->push_back(note);
 }
 
-// A numeric role column: NaN for missing cells; a present cell that is not a
-// number, or not inside [low, high], is missing too and noted.
-std::vector<double> numbersOf(const NPdataTable& table, int column, char decimal, double low, double high,
-                              std::vector<std::string>* notes) {
-    std::vector<double> values(static_cast<size_t>(table.rows()));
-    Trouble not_number, out_of_range;
+// One column read as numbers, once however many roles use it: NaN where a
+// cell is missing or not a number.
+struct ColumnNumbers {
+    std::vector<double> value;
+    int numbers = 0, texts = 0;
+    Trouble text;  // the first cell that is not a number
+    bool noted = false;
+    bool numeric() const { return numbers > 0 && numbers >= texts; }
+};
+
+struct ColumnCache {
+    const NPdataTable& table;
+    char decimal;
+    std::vector<std::unique_ptr<ColumnNumbers>> columns;
+};
+
+ColumnNumbers& columnNumbers(ColumnCache* cache, int column) {
+    if (cache->columns.empty()) cache->columns.resize(static_cast<size_t>(cache->table.columns()));
+    std::unique_ptr<ColumnNumbers>& slot = cache->columns[static_cast<size_t>(column)];
+    if (slot) return *slot;
+    slot = std::make_unique<ColumnNumbers>();
+    const NPdataTable& table = cache->table;
+    slot->value.resize(static_cast<size_t>(table.rows()));
     for (int r = 0; r < table.rows(); ++r) {
         const char* cell = table.cell(r, column);
         double value = NAN;
-        if (!npDataMissing(cell)) {
-            if (!npDataNumber(cell, decimal, &value)) {
-                not_number.add(table.row_number[static_cast<size_t>(r)], cell);
-                value = NAN;
-            } else if (value < low || value > high) {
-                out_of_range.add(table.row_number[static_cast<size_t>(r)], cell);
-                value = NAN;
+        if (npDataNumber(cell, cache->decimal, &value)) {
+            ++slot->numbers;
+        } else {
+            value = NAN;
+            if (!npDataMissing(cell)) {
+                ++slot->texts;
+                slot->text.add(table.row_number[static_cast<size_t>(r)], cell);
             }
         }
-        values[static_cast<size_t>(r)] = value;
+        slot->value[static_cast<size_t>(r)] = value;
     }
-    const std::string& name = table.names[static_cast<size_t>(column)];
-    noteTrouble(table, not_number, name, "is not a number", notes);
-    const std::string range = "is outside " + std::to_string(static_cast<int>(low)) + " to " + std::to_string(static_cast<int>(high));
-    noteTrouble(table, out_of_range, name, range.c_str(), notes);
-    return values;
+    return *slot;
 }
 
 // Distinct texts in first-seen order and each cell's index among them.
@@ -142,12 +156,12 @@ Channel numericChannel(const NPdataTable& table, const std::vector<double>& valu
     return channel;
 }
 
-Channel roleChannel(const NPdataTable& table, int column, NProle role, const NPdataMapping& mapping,
+Channel roleChannel(ColumnCache* cache, int column, NProle role, const NPdataMapping& mapping,
                     std::vector<std::string>* notes) {
     if (column < 0) return Channel{};
+    const NPdataTable& table = cache->table;
     const std::string& name = table.names[static_cast<size_t>(column)];
-    const char decimal = mapping.read.decimal;
-    if (role == kNProleColor && !npDataColumnNumeric(table, column, decimal)) {
+    if (role == kNProleColor && !columnNumbers(cache, column).numeric()) {
         Channel channel;
         channel.used = true;
         channel.key.role = kNProleNames[role];
@@ -167,8 +181,10 @@ Channel roleChannel(const NPdataTable& table, int column, NProle role, const NPd
             channel.category[r] = colour_of[static_cast<size_t>(categories.index[r])];
         return channel;
     }
-    const std::vector<double> values = numbersOf(table, column, decimal, -HUGE_VAL, HUGE_VAL, notes);
-    return numericChannel(table, values, 1, kNProleNames[role], name, mapping.log[role], notes);
+    ColumnNumbers& numbers = columnNumbers(cache, column);
+    if (!numbers.noted) noteTrouble(table, numbers.text, name, "is not a number", notes);
+    numbers.noted = true;
+    return numericChannel(table, numbers.value, 1, kNProleNames[role], name, mapping.log[role], notes);
 }
 
 NPrgb8 channelColor(const Channel& channel, size_t at) {
@@ -198,15 +214,13 @@ struct Forest {
     int ring_columns_left = 0;
 };
 
-void ringOrder(const NPdataTable& table, int column, char decimal, std::vector<Tree>* trees) {
+void ringOrder(ColumnCache* cache, int column, std::vector<Tree>* trees) {
     if (column < 0) return;
+    const NPdataTable& table = cache->table;
     std::vector<double> key(static_cast<size_t>(table.rows()));
-    if (npDataColumnNumeric(table, column, decimal)) {
-        for (int r = 0; r < table.rows(); ++r) {
-            double value;
-            // Missing values go last.
-            key[static_cast<size_t>(r)] = npDataNumber(table.cell(r, column), decimal, &value) ? value : HUGE_VAL;
-        }
+    if (const ColumnNumbers& numbers = columnNumbers(cache, column); numbers.numeric()) {
+        // Missing values go last.
+        for (size_t r = 0; r < key.size(); ++r) key[r] = std::isnan(numbers.value[r]) ? HUGE_VAL : numbers.value[r];
     } else {
         const Categories categories = categoriesOf(table, column);
         for (int r = 0; r < table.rows(); ++r) key[static_cast<size_t>(r)] = categories.index[static_cast<size_t>(r)];
@@ -217,7 +231,8 @@ void ringOrder(const NPdataTable& table, int column, char decimal, std::vector<T
     }
 }
 
-Forest forestOf(const NPdataTable& table, const NPcolumnMapping& columns, char decimal, std::vector<std::string>* notes) {
+Forest forestOf(ColumnCache* cache, const NPcolumnMapping& columns, std::vector<std::string>* notes) {
+    const NPdataTable& table = cache->table;
     Forest forest;
     const int rows = table.rows();
     if (!columns.rings.empty()) {
@@ -251,7 +266,7 @@ Forest forestOf(const NPdataTable& table, const NPcolumnMapping& columns, char d
             ++tree.left_out;
         }
     }
-    ringOrder(table, columns.column[kNProleRing], decimal, &forest.trees);
+    ringOrder(cache, columns.column[kNProleRing], &forest.trees);
     int full = 0, left = 0;
     const Tree* first_full = nullptr;
     size_t first_index = 0;
@@ -338,17 +353,18 @@ constexpr NPfloatXYZ kNPframeCamera = {0.0f, -330.0f, 265.0f};
 constexpr float kNPframeCameraTilt = 52.0f;
 
 // Record ids: the --id column (whole numbers), else the row number.
-std::vector<int> recordIds(const NPdataTable& table, int column, char decimal, std::vector<std::string>* notes) {
+std::vector<int> recordIds(ColumnCache* cache, int column, std::vector<std::string>* notes) {
+    const NPdataTable& table = cache->table;
     std::vector<int> ids(table.row_number.begin(), table.row_number.end());
     if (column < 0) return ids;
+    const ColumnNumbers& numbers = columnNumbers(cache, column);
     Trouble not_whole;
     for (int r = 0; r < table.rows(); ++r) {
-        const char* cell = table.cell(r, column);
-        double value;
-        if (npDataNumber(cell, decimal, &value) && value == std::floor(value) && std::fabs(value) < 2147483647.0) {
+        const double value = numbers.value[static_cast<size_t>(r)];
+        if (value == std::floor(value) && std::fabs(value) < 2147483647.0) {
             ids[static_cast<size_t>(r)] = static_cast<int>(value);
         } else {
-            not_whole.add(table.row_number[static_cast<size_t>(r)], cell);
+            not_whole.add(table.row_number[static_cast<size_t>(r)], table.cell(r, column));
         }
     }
     if (not_whole.count > 0) {
@@ -361,49 +377,73 @@ std::vector<int> recordIds(const NPdataTable& table, int column, char decimal, s
     return ids;
 }
 
+// Where each tree stands: from the first of its rows whose coordinates are
+// both numbers in range (only those rows are read); none keeps the
+// program's placement. Lat/lon stand as they are on the map frame; x/y are
+// fitted into the grid's middle, keeping the data's aspect.
 struct Placement {
-    std::vector<double> a, b;  // per row: lon and lat, or x and y; NaN when missing
     bool geo = false;
     bool used = false;
-    double scale = 1.0, centre_a = 0.0, centre_b = 0.0;  // x/y fit
+    std::vector<bool> placed;      // per tree
+    std::vector<NPfloatXYZ> at;    // per tree
+    NPkeyRole a_range, b_range;    // of the values the trees stand on
 };
 
 Placement placementOf(const NPdataTable& table, const NPcolumnMapping& columns, char decimal,
-                      std::vector<std::string>* notes) {
+                      const std::vector<Tree>& trees, std::vector<std::string>* notes) {
     Placement p;
-    if (columns.column[kNProleLat] >= 0) {
-        p.used = p.geo = true;
-        p.a = numbersOf(table, columns.column[kNProleLon], decimal, -180.0, 180.0, notes);
-        p.b = numbersOf(table, columns.column[kNProleLat], decimal, -90.0, 90.0, notes);
-    } else if (columns.column[kNProleX] >= 0) {
-        p.used = true;
-        p.a = numbersOf(table, columns.column[kNProleX], decimal, -HUGE_VAL, HUGE_VAL, notes);
-        p.b = numbersOf(table, columns.column[kNProleY], decimal, -HUGE_VAL, HUGE_VAL, notes);
-        NPkeyRole ra, rb;
-        rangeOf(p.a, &ra);
-        rangeOf(p.b, &rb);
-        const double span = std::max(ra.max - ra.min, rb.max - rb.min);
-        p.scale = span > 0.0 ? 2.0 * kNPdataFitHalf / span : 1.0;
-        p.centre_a = (ra.min + ra.max) / 2.0;
-        p.centre_b = (rb.min + rb.max) / 2.0;
-    }
-    return p;
-}
-
-// The tree's place from the first of its rows that has both coordinates;
-// false (the program's placement stays) when none has.
-bool treePlace(const Placement& p, const Tree& tree, NPfloatXYZ* at) {
-    for (int r : tree.rows) {
-        const double a = p.a[static_cast<size_t>(r)], b = p.b[static_cast<size_t>(r)];
-        if (std::isnan(a) || std::isnan(b)) continue;
-        if (p.geo) {
-            *at = {static_cast<float>(a), static_cast<float>(b), 0.0f};
-        } else {
-            *at = {static_cast<float>((a - p.centre_a) * p.scale), static_cast<float>((b - p.centre_b) * p.scale), 0.0f};
+    p.geo = columns.column[kNProleLat] >= 0;
+    p.used = p.geo || columns.column[kNProleX] >= 0;
+    if (!p.used) return p;
+    const int column_a = columns.column[p.geo ? kNProleLon : kNProleX];
+    const int column_b = columns.column[p.geo ? kNProleLat : kNProleY];
+    const double limit_a = p.geo ? 180.0 : HUGE_VAL, limit_b = p.geo ? 90.0 : HUGE_VAL;
+    Trouble text_a, text_b, range_a, range_b;
+    const auto read = [&](int row, int column, double limit, Trouble* text, Trouble* range, double* value) {
+        const char* cell = table.cell(row, column);
+        const int file_row = table.row_number[static_cast<size_t>(row)];
+        if (!npDataNumber(cell, decimal, value)) {
+            if (!npDataMissing(cell)) text->add(file_row, cell);
+            return false;
+        }
+        if (std::fabs(*value) > limit) {
+            range->add(file_row, cell);
+            return false;
         }
         return true;
+    };
+    p.placed.assign(trees.size(), false);
+    p.at.assign(trees.size(), NPfloatXYZ{});
+    std::vector<double> a(trees.size(), NAN), b(trees.size(), NAN);
+    for (size_t t = 0; t < trees.size(); ++t) {
+        for (int r : trees[t].rows) {
+            double va, vb;
+            const bool ok_a = read(r, column_a, limit_a, &text_a, &range_a, &va);
+            const bool ok_b = read(r, column_b, limit_b, &text_b, &range_b, &vb);
+            if (!ok_a || !ok_b) continue;
+            a[t] = va;
+            b[t] = vb;
+            p.placed[t] = true;
+            break;
+        }
     }
-    return false;
+    const std::string& name_a = table.names[static_cast<size_t>(column_a)];
+    const std::string& name_b = table.names[static_cast<size_t>(column_b)];
+    noteTrouble(table, text_a, name_a, "is not a number", notes);
+    noteTrouble(table, text_b, name_b, "is not a number", notes);
+    noteTrouble(table, range_a, name_a, "is outside -180 to 180", notes);
+    noteTrouble(table, range_b, name_b, "is outside -90 to 90", notes);
+    rangeOf(a, &p.a_range);
+    rangeOf(b, &p.b_range);
+    const double span = std::max(p.a_range.max - p.a_range.min, p.b_range.max - p.b_range.min);
+    const double scale = p.geo ? 1.0 : span > 0.0 ? 2.0 * kNPdataFitHalf / span : 1.0;
+    const double centre_a = p.geo ? 0.0 : (p.a_range.min + p.a_range.max) / 2.0;
+    const double centre_b = p.geo ? 0.0 : (p.b_range.min + p.b_range.max) / 2.0;
+    for (size_t t = 0; t < trees.size(); ++t) {
+        if (!p.placed[t]) continue;
+        p.at[t] = {static_cast<float>((a[t] - centre_a) * scale), static_cast<float>((b[t] - centre_b) * scale), 0.0f};
+    }
+    return p;
 }
 
 struct RingLook {
@@ -435,12 +475,12 @@ float ringStep(int rings) {
 
 // ---------------------------------------------------------------------- key
 
-void addRole(NPsceneKey* key, const NPdataTable& table, int column, NProle role, char decimal) {
+void addRole(NPsceneKey* key, ColumnCache* cache, int column, NProle role) {
     if (column < 0) return;
     NPkeyRole entry;
     entry.role = kNProleNames[role];
-    entry.column = table.names[static_cast<size_t>(column)];
-    entry.numeric = npDataColumnNumeric(table, column, decimal);
+    entry.column = cache->table.names[static_cast<size_t>(column)];
+    entry.numeric = columnNumbers(cache, column).numeric();
     key->roles.push_back(entry);
 }
 
@@ -455,12 +495,13 @@ bool npDataImport(NPstate* state, const NPdataTable& table, const NPdataMapping&
                   NPsceneKey* key, std::vector<std::string>* notes, std::string* error) {
     NPcolumnMapping columns;
     if (!npDataMappingResolve(table, mapping, &columns, error)) return false;
+    ColumnCache cache{table, mapping.read.decimal, {}};
     const char decimal = mapping.read.decimal;
-    const Forest forest = forestOf(table, columns, decimal, notes);
+    const Forest forest = forestOf(&cache, columns, notes);
     if (!roomFor(state, table, columns, forest, error)) return false;
 
-    const Placement place = placementOf(table, columns, decimal, notes);
-    const std::vector<int> ids = recordIds(table, columns.column[kNProleId], decimal, notes);
+    const Placement place = placementOf(table, columns, decimal, forest.trees, notes);
+    const std::vector<int> ids = recordIds(&cache, columns.column[kNProleId], notes);
     Channel size, color;
     const bool wide = forest.rings_per_row > 0;
     if (wide) {
@@ -485,10 +526,10 @@ bool npDataImport(NPstate* state, const NPdataTable& table, const NPdataMapping&
         size = numericChannel(table, cells, per_row, "size", mapping.rings, mapping.log[kNProleSize], notes);
         color = numericChannel(table, cells, per_row, "color", mapping.rings, mapping.log[kNProleColor], notes);
     } else {
-        size = roleChannel(table, columns.column[kNProleSize], kNProleSize, mapping, notes);
-        color = roleChannel(table, columns.column[kNProleColor], kNProleColor, mapping, notes);
+        size = roleChannel(&cache, columns.column[kNProleSize], kNProleSize, mapping, notes);
+        color = roleChannel(&cache, columns.column[kNProleColor], kNProleColor, mapping, notes);
     }
-    const Channel thickness = roleChannel(table, columns.column[kNProleThickness], kNProleThickness, mapping, notes);
+    const Channel thickness = roleChannel(&cache, columns.column[kNProleThickness], kNProleThickness, mapping, notes);
     const RingLook look{&size, &color, &thickness};
     const int label_column = columns.column[kNProleLabel];
     const int ring_column = columns.column[kNProleRing];
@@ -513,9 +554,8 @@ bool npDataImport(NPstate* state, const NPdataTable& table, const NPdataMapping&
         if (!root) break;  // the limits were checked; only memory can run out here
         root->color = kNPtreeColor;
         root->color_index = kNPtreeColorIndex;
-        NPfloatXYZ at{};
-        if (place.used && treePlace(place, tree, &at)) {
-            root->translate = at;
+        if (place.used && place.placed[t]) {
+            root->translate = place.at[t];
             root->scale = {kNPframeTreeScale, kNPframeTreeScale, kNPframeTreeScale};
             ++placed;
         }
@@ -543,8 +583,7 @@ bool npDataImport(NPstate* state, const NPdataTable& table, const NPdataMapping&
             const int row = tree.rows[static_cast<size_t>(k)];
             ring->record_id = ids[static_cast<size_t>(row)];
             ringDress(ring, look, static_cast<size_t>(row), static_cast<size_t>(row));
-            const std::string_view name = label_column >= 0 ? cellText(row, label_column) : cellText(row, ring_column);
-            label(ring->record_id, name);
+            label(ring->record_id, cellText(row, label_column));
         }
     }
     if (place.used && placed < static_cast<int>(forest.trees.size())) {
@@ -563,18 +602,19 @@ bool npDataImport(NPstate* state, const NPdataTable& table, const NPdataMapping&
     }
 
     // The key, in role order.
-    addRole(key, table, columns.column[kNProleTree], kNProleTree, decimal);
-    addRole(key, table, ring_column, kNProleRing, decimal);
+    addRole(key, &cache, columns.column[kNProleTree], kNProleTree);
+    addRole(key, &cache, ring_column, kNProleRing);
     for (NProle role : {kNProleLat, kNProleLon, kNProleX, kNProleY}) {
-        addRole(key, table, columns.column[role], role, decimal);
+        addRole(key, &cache, columns.column[role], role);
         if (columns.column[role] < 0) continue;
-        const bool is_a = role == kNProleLon || role == kNProleX;
-        rangeOf(is_a ? place.a : place.b, &key->roles.back());
+        const NPkeyRole& range = role == kNProleLon || role == kNProleX ? place.a_range : place.b_range;
+        key->roles.back().min = range.min;
+        key->roles.back().max = range.max;
     }
     for (const Channel* channel : {look.size, look.color, look.thickness})
         if (channel->used) key->roles.push_back(channel->key);
-    addRole(key, table, label_column, kNProleLabel, decimal);
-    addRole(key, table, columns.column[kNProleId], kNProleId, decimal);
+    addRole(key, &cache, label_column, kNProleLabel);
+    addRole(key, &cache, columns.column[kNProleId], kNProleId);
     return true;
 }
 

@@ -4,12 +4,15 @@
 // so a table takes its file's size plus four bytes a cell.
 #include "io/data_reader.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -144,12 +147,11 @@ std::string trimmed(const char* cell) {
     return std::string(cell, end);
 }
 
-}  // namespace
-
-bool npDataRead(NPdataTable* table, const std::string& source, const char* text, size_t length,
-                const NPdataOptions& options, std::string* error) {
-    *table = NPdataTable{};
-    table->source = source;
+// Parses the table's own text (length bytes and a zero byte after them).
+bool parseTable(NPdataTable* table, const NPdataOptions& options, std::string* error) {
+    const std::string& source = table->source;
+    const size_t length = table->length;
+    const char* const text = table->text.get();
     if (length > kNPdataTextMax) {
         *error = source + " is too large to import (" + std::to_string(length) + " bytes, at most " +
                  std::to_string(kNPdataTextMax) + ")";
@@ -161,12 +163,7 @@ bool npDataRead(NPdataTable* table, const std::string& source, const char* text,
                  (zero_at < length ? " (a zero byte at byte " + std::to_string(zero_at + 1) + ")" : std::string());
         return false;
     }
-    table->text.reset(new char[length + 1]);
     char* const t = table->text.get();
-    std::memcpy(t, text, length);
-    t[length] = '\0';
-    table->length = length;
-
     size_t at = length >= 3 && std::memcmp(t, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
     while (at < length && (t[at] == '\r' || t[at] == '\n')) ++at;
     if (at >= length) {
@@ -237,42 +234,110 @@ bool npDataRead(NPdataTable* table, const std::string& source, const char* text,
     return true;
 }
 
+}  // namespace
+
+bool npDataRead(NPdataTable* table, const std::string& source, const char* text, size_t length,
+                const NPdataOptions& options, std::string* error) {
+    *table = NPdataTable{};
+    table->source = source;
+    table->text.reset(new (std::nothrow) char[length + 1]);
+    if (!table->text) {
+        *error = source + " is too large for the memory there is";
+        return false;
+    }
+    std::memcpy(table->text.get(), text, length);
+    table->text[length] = '\0';
+    table->length = length;
+    return parseTable(table, options, error);
+}
+
 bool npDataReadFile(NPdataTable* table, const std::string& path, const std::string& source,
                     const NPdataOptions& options, std::string* error) {
+    *table = NPdataTable{};
+    table->source = source;
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        *error = source + " cannot be opened: " + std::strerror(errno);
+    struct stat info {};
+    if (!file || fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        *error = source + (file ? " is not a regular file" : std::string(" cannot be opened: ") + std::strerror(errno));
+        if (file) std::fclose(file);
         return false;
     }
-    std::string bytes;
-    char chunk[1 << 16];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes.append(chunk, got);
-        if (bytes.size() > kNPdataTextMax) break;
+    // Read straight into the table's text: the file is never held twice.
+    const auto size = static_cast<size_t>(info.st_size);
+    if (size > kNPdataTextMax) {
+        std::fclose(file);
+        table->length = size;
+        return parseTable(table, options, error);
     }
-    const bool failed = std::ferror(file) != 0;
+    table->text.reset(new (std::nothrow) char[size + 1]);
+    if (!table->text) {
+        std::fclose(file);
+        *error = source + " is too large for the memory there is";
+        return false;
+    }
+    const size_t got = std::fread(table->text.get(), 1, size, file);
+    const bool failed = std::ferror(file) != 0 || got != size;
+    const int read_errno = errno;
     std::fclose(file);
     if (failed) {
-        *error = source + " cannot be read: " + std::strerror(errno);
+        *error = source + " cannot be read: " + (got != size ? "it changed while it was read" : std::strerror(read_errno));
         return false;
     }
-    return npDataRead(table, source, bytes.data(), bytes.size(), options, error);
+    table->text[size] = '\0';
+    table->length = size;
+    return parseTable(table, options, error);
 }
 
 bool npDataMissing(const char* cell) {
     while (*cell == ' ') ++cell;
+    if (*cell == '\0') return true;
+    if ((*cell | 0x20) != 'n') return false;  // most cells end the test here
     char word[5] = {};
     for (int i = 0; i < 5 && cell[i] && cell[i] != ' '; ++i) word[i] = static_cast<char>(cell[i] | 0x20);
     const size_t length = std::strlen(word);
     for (const char* rest = cell + length; *rest; ++rest)
         if (*rest != ' ') return false;
-    return length == 0 || std::strcmp(word, "na") == 0 || std::strcmp(word, "nan") == 0 ||
-           std::strcmp(word, "null") == 0;
+    return std::strcmp(word, "na") == 0 || std::strcmp(word, "nan") == 0 || std::strcmp(word, "null") == 0;
 }
+
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Plain decimals of at most 15 digits: the digits and the power of ten are
+// exact doubles, so one division rounds correctly, as a full conversion
+// would. False for anything else, which the full conversion then takes.
+bool shortDecimal(const char* at, char decimal, double* value) {
+    const bool negative = *at == '-';
+    if (negative || *at == '+') ++at;
+    uint64_t digits = 0;
+    int count = 0, scale = 0;
+    bool point = false;
+    for (;; ++at) {
+        const char c = *at;
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + static_cast<uint64_t>(c - '0');
+            scale += point;
+            if (++count > 15) return false;
+        } else if (c == decimal && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    while (*at == ' ') ++at;
+    if (*at != '\0' || count == 0) return false;
+    const double magnitude = static_cast<double>(digits) / kPowersOfTen[scale];
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+}  // namespace
 
 bool npDataNumber(const char* cell, char decimal, double* value) {
     while (*cell == ' ') ++cell;
+    if (shortDecimal(cell, decimal, value)) return true;
     const char* end = cell + std::strlen(cell);
     while (end > cell && end[-1] == ' ') --end;
     if (end > cell && *cell == '+') ++cell;

@@ -4,6 +4,8 @@
 // missing values, and reading that ignores the process locale.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,33 @@ TEST(DataReader, NumbersAndMissingValues) {
     for (const char* missing : {"", "  ", "NA", "na", "NaN", "nan", "null", "NULL", " NA "})
         EXPECT_TRUE(npDataMissing(missing)) << missing;
     for (const char* present : {"0", "N", "nah", "nullx", "n a", "-"}) EXPECT_FALSE(npDataMissing(present)) << present;
+}
+
+// The short-decimal path divides two exact doubles; it must give the same
+// double as a full conversion for every plain decimal it takes.
+TEST(DataReader, NumbersMatchAFullConversionOnSeededDecimals) {
+    uint64_t seed = 88172645463325252ULL;
+    const auto next = [&] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + static_cast<int>(next() % 17);
+        std::string text = next() % 2 ? "-" : "";
+        for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + next() % 10);
+        const size_t point = next() % (text.size() + 1);
+        if (point > (text[0] == '-' ? 1u : 0u)) text.insert(point, ".");
+        double fast = 0.0;
+        ASSERT_TRUE(npDataNumber(text.c_str(), '.', &fast)) << text;
+        EXPECT_EQ(fast, std::strtod(text.c_str(), nullptr)) << text;
+        std::string comma = text;
+        for (char& c : comma) c = c == '.' ? ',' : c;
+        double with_comma = 0.0;
+        ASSERT_TRUE(npDataNumber(comma.c_str(), ',', &with_comma)) << comma;
+        EXPECT_EQ(with_comma, fast) << comma;
+    }
 }
 
 TEST(DataReader, NumbersIgnoreTheProcessLocale) {
