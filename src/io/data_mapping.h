@@ -50,7 +50,7 @@ struct NPcolumnMapping {
 // way from the centre, keeping the data's aspect.
 constexpr double kNPdataSizeMin = 0.3, kNPdataSizeMax = 1.5;
 constexpr double kNPdataThicknessMin = 0.03, kNPdataThicknessMax = 0.3;
-constexpr double kNPdataFitHalf = 165.0;
+constexpr double kNPdataFitHalf = 120.0;
 
 // True when no role, ring list or log scale was given.
 bool npDataMappingEmpty(const NPdataMapping& mapping);

@@ -208,9 +208,9 @@ TEST_F(DataImport, LatLonPlacesTreesOnTheEarthFrame) {
 TEST_F(DataImport, XYFitTheGridKeepingTheAspect) {
     ASSERT_TRUE(import("x,y\n0,0\n100,50\n50,25\n", roles({{kNProleX, "x"}, {kNProleY, "y"}})));
     const std::vector<NPnode*> made = trees();
-    EXPECT_FLOAT_EQ(made[0]->translate.x, -165.0f);
-    EXPECT_FLOAT_EQ(made[0]->translate.y, -82.5f);
-    EXPECT_FLOAT_EQ(made[1]->translate.x, 165.0f);
+    EXPECT_FLOAT_EQ(made[0]->translate.x, -120.0f);
+    EXPECT_FLOAT_EQ(made[0]->translate.y, -60.0f);
+    EXPECT_FLOAT_EQ(made[1]->translate.x, 120.0f);
     EXPECT_FLOAT_EQ(made[2]->translate.x, 0.0f);
     EXPECT_TRUE(key.ground.empty());
     EXPECT_EQ(state->root_list[2]->segments.y, 12);  // the ground stays as it was
