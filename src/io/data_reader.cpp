@@ -292,7 +292,9 @@ bool npDataMissing(const char* cell) {
     while (*cell == ' ') ++cell;
     if (*cell == '\0') return true;
     if ((*cell | 0x20) != 'n') return false;  // most cells end the test here
-    char word[5] = {};
+    // The first five characters, lower case, always terminated: a longer
+    // word leaves text after them and is not missing.
+    char word[6] = {};
     for (int i = 0; i < 5 && cell[i] && cell[i] != ' '; ++i) word[i] = static_cast<char>(cell[i] | 0x20);
     const size_t length = std::strlen(word);
     for (const char* rest = cell + length; *rest; ++rest)

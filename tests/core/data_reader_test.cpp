@@ -132,7 +132,10 @@ TEST(DataReader, NumbersAndMissingValues) {
     }
     for (const char* missing : {"", "  ", "NA", "na", "NaN", "nan", "null", "NULL", " NA "})
         EXPECT_TRUE(npDataMissing(missing)) << missing;
-    for (const char* present : {"0", "N", "nah", "nullx", "n a", "-"}) EXPECT_FALSE(npDataMissing(present)) << present;
+    // A five-letter word starting with n once read past the end of its copy
+    // (found by the fuzz target).
+    for (const char* present : {"0", "N", "nah", "nullx", "nullxy", "n-lul", "n a", "-"})
+        EXPECT_FALSE(npDataMissing(present)) << present;
 }
 
 // The short-decimal path divides two exact doubles; it must give the same
