@@ -433,6 +433,12 @@ TEST_F(DataImport, TheLoaderImportsADataTableWithTheAutomaticMapping) {
     const std::string bad = npCaptureStdout([&] { npFileLoad(state, loadName("bad.csv").c_str()); });
     EXPECT_NE(bad.find("Import failed: bad.csv row 1, column \"a\": a quoted field is not closed\n"), std::string::npos) << bad;
     EXPECT_EQ(state->node_count, 7 + 4);
+    // The open dialog hands over an open file: the import names it by its path.
+    writeFile(path("dialog.csv"), "name,v\nx,1\n");
+    const std::string dialog = npCaptureStdout([&] { npFileLoadStream(state, std::fopen(path("dialog.csv").c_str(), "r")); });
+    EXPECT_NE(dialog.find("Data table: dialog.csv\n"), std::string::npos) << dialog;
+    EXPECT_EQ(state->node_count, 7 + 4 + 2);
+    EXPECT_EQ(state->scene_key->source, "dialog.csv");
     EXPECT_TRUE(npDataTableIs("name,v\n", 7));
     EXPECT_FALSE(npDataTableIs("id,type,data\n", 13));
     EXPECT_FALSE(npDataTableIs("\r\nid", 4));
