@@ -9,6 +9,7 @@
 // Run: taskset -c 3 build/bench/import_bench [runs]   (python: QUOR_PYTHON, default /usr/bin/python3)
 //      build/bench/import_bench --make FILE   writes the data table only
 //      build/bench/import_bench --once FILE   one import into a fresh scene
+//      build/bench/import_bench --nodes       the same trees made without data (the store's share)
 // Each import runs in a fresh process of this program (--once), so its
 // memory figures are its own.
 #include <csignal>
@@ -23,6 +24,7 @@
 #include "bench_support.h"
 #include "io/data_import.h"
 #include "platform/spawn.h"
+#include "scene/node_store.h"
 #include "scene/scene_key.h"
 
 #ifdef QUOR_BENCH_LIBCSV
@@ -103,6 +105,20 @@ int importOnce(const std::string& file) {
     return done ? 0 : 1;
 }
 
+// --nodes: the import's trees and rings made empty in a fresh scene, the
+// floor the node store sets under any import. Prints the seconds.
+int nodesOnly() {
+    NPstate* state = nullptr;
+    npBenchQuietly([&] { state = npStateNew(); });
+    const double start = npBenchNow();
+    for (int t = 0; t < kTrees; ++t) {
+        NPnode* root = npNodeNew(nullptr, state, kNPnodePin);
+        for (int k = 0; k < kRings; ++k) npNodeNew(root, state, kNPnodePin);
+    }
+    std::printf("%.6f\n", npBenchNow() - start);
+    return 0;
+}
+
 #ifdef QUOR_BENCH_LIBCSV
 // libcsv's parse of the file (read included), with callbacks that only
 // count: the least a reader built on it would spend.
@@ -138,6 +154,7 @@ std::vector<double> linesOf(const std::string& output) {
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--once") == 0) return importOnce(argv[2]);
+    if (argc >= 2 && std::strcmp(argv[1], "--nodes") == 0) return nodesOnly();
     if (argc >= 3 && std::strcmp(argv[1], "--make") == 0) {
         makeTable(argv[2]);
         return 0;
@@ -159,7 +176,7 @@ int main(int argc, char** argv) {
 
     // Side by side: each round runs one import, one pandas run and one whole
     // command, so the machine's noise falls on all three alike.
-    std::vector<double> import_times, read_times, pandas_times, command_times, libcsv_times;
+    std::vector<double> import_times, read_times, pandas_times, command_times, libcsv_times, node_times;
     double overhead_mb = 0, scene_mb = 0;
     int nodes = 0;
     const std::string scene = folder + "/scene.csv";
@@ -177,6 +194,10 @@ int main(int argc, char** argv) {
         read_times.push_back(read_seconds);
         overhead_mb = std::max(overhead_mb, static_cast<double>(peak - after) * 1024 / 1e6);
         scene_mb = static_cast<double>(after - before) * 1024 / 1e6;
+
+        const char* const nodes_argv[] = {"/proc/self/exe", "--nodes", nullptr};
+        std::string nodes_output;
+        if (npSpawnCapture(nodes_argv, &nodes_output) == 0) node_times.push_back(std::atof(nodes_output.c_str()));
 
         const std::string one = "1";
         const char* const python_argv[] = {python, pandas_script.c_str(), file.c_str(), one.c_str(), nullptr};
@@ -207,6 +228,7 @@ int main(int argc, char** argv) {
     const double into_scene = npBenchMedian(import_times);
     std::printf("into the scene (read, map, create %d nodes): median %.3f s   goal 0.1 s\n", nodes, into_scene);
     std::printf("  of which reading the table (the program's reader): median %.3f s\n", npBenchMedian(read_times));
+    std::printf("  the same trees made empty, the node store alone: median %.3f s\n", npBenchMedian(node_times));
     if (!libcsv_times.empty())
         std::printf("  libcsv reading the same file, callbacks that only count: median %.3f s\n",
                     npBenchMedian(libcsv_times));
