@@ -44,7 +44,7 @@ void checkCells(const NPdataTable& table) {
     if (table.cells.size() != static_cast<size_t>(table.rows()) * static_cast<size_t>(table.columns())) __builtin_trap();
     for (uint32_t offset : table.cells) {
         if (offset > table.length) __builtin_trap();
-        if (!std::memchr(table.text.get() + offset, '\0', table.length + 1 - offset)) __builtin_trap();
+        if (!std::memchr(table.text.data() + offset, '\0', table.length + 1 - offset)) __builtin_trap();
     }
 }
 

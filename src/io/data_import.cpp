@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -49,7 +50,7 @@ void noteTrouble(const NPdataTable& table, const Trouble& trouble, const std::st
 // One column read as numbers, once however many roles use it: NaN where a
 // cell is missing or not a number.
 struct ColumnNumbers {
-    std::vector<double> value;
+    std::vector<double, NPbigAllocator<double>> value;
     int numbers = 0, texts = 0;
     Trouble text;  // the first cell that is not a number
     bool noted = false;
@@ -89,7 +90,7 @@ ColumnNumbers& columnNumbers(ColumnCache* cache, int column) {
 // Distinct texts in first-seen order and each cell's index among them.
 struct Categories {
     std::vector<std::string_view> names;
-    std::vector<int> index;  // per row
+    std::vector<int, NPbigAllocator<int>> index;  // per row
 };
 
 // Missing cells share one category, named by an empty text. Runs of equal
@@ -115,7 +116,7 @@ Categories categoriesOf(const NPdataTable& table, int column) {
 }
 
 // The range of finite values (above zero on a log scale) into the key role.
-void rangeOf(const std::vector<double>& values, NPkeyRole* role) {
+void rangeOf(std::span<const double> values, NPkeyRole* role) {
     bool any = false;
     for (double v : values) {
         if (!std::isfinite(v) || (role->scale == NPscale::kLog && v <= 0.0)) continue;
@@ -132,12 +133,12 @@ double lerp(double low, double high, double t) { return low + (high - low) * t; 
 struct Channel {
     bool used = false;
     NPkeyRole key;
-    std::vector<double> unit;  // per row: 0..1 on the scale, NaN when missing
-    std::vector<int> category; // per row, for a text colour column (-1 missing)
+    std::vector<double, NPbigAllocator<double>> unit;  // per row: 0..1 on the scale, NaN when missing
+    std::vector<int, NPbigAllocator<int>> category;  // per row, for a text colour column (-1 missing)
 };
 
 // `per_row` values belong to each row (the ring cells of a wide table).
-Channel numericChannel(const NPdataTable& table, const std::vector<double>& values, size_t per_row,
+Channel numericChannel(const NPdataTable& table, std::span<const double> values, size_t per_row,
                        const std::string& role, const std::string& column, bool log, std::vector<std::string>* notes) {
     Channel channel;
     channel.used = true;
@@ -217,7 +218,7 @@ struct Forest {
 void ringOrder(ColumnCache* cache, int column, std::vector<Tree>* trees) {
     if (column < 0) return;
     const NPdataTable& table = cache->table;
-    std::vector<double> key(static_cast<size_t>(table.rows()));
+    std::vector<double, NPbigAllocator<double>> key(static_cast<size_t>(table.rows()));
     if (const ColumnNumbers& numbers = columnNumbers(cache, column); numbers.numeric()) {
         // Missing values go last.
         for (size_t r = 0; r < key.size(); ++r) key[r] = std::isnan(numbers.value[r]) ? HUGE_VAL : numbers.value[r];

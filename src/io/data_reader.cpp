@@ -72,7 +72,8 @@ enum class RecordEnd { kOk, kUnclosedQuote };
 
 // Reads one record starting at `at` (not at a line break), appending the
 // offset of each of its cells, and leaves `at` after its line break.
-RecordEnd readRecord(const Parser& p, size_t* at, std::vector<uint32_t>* cells, int* bad_field) {
+template <typename Cells>
+RecordEnd readRecord(const Parser& p, size_t* at, Cells* cells, int* bad_field) {
     char* const t = p.text;
     size_t r = *at;
     for (int field = 0;; ++field) {
@@ -151,7 +152,7 @@ std::string trimmed(const char* cell) {
 bool parseTable(NPdataTable* table, const NPdataOptions& options, std::string* error) {
     const std::string& source = table->source;
     const size_t length = table->length;
-    const char* const text = table->text.get();
+    const char* const text = table->text.data();
     if (length > kNPdataTextMax) {
         *error = source + " is too large to import (" + std::to_string(length) + " bytes, at most " +
                  std::to_string(kNPdataTextMax) + ")";
@@ -163,7 +164,7 @@ bool parseTable(NPdataTable* table, const NPdataOptions& options, std::string* e
                  (zero_at < length ? " (a zero byte at byte " + std::to_string(zero_at + 1) + ")" : std::string());
         return false;
     }
-    char* const t = table->text.get();
+    char* const t = table->text.data();
     size_t at = length >= 3 && std::memcmp(t, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
     while (at < length && (t[at] == '\r' || t[at] == '\n')) ++at;
     if (at >= length) {
@@ -240,13 +241,8 @@ bool npDataRead(NPdataTable* table, const std::string& source, const char* text,
                 const NPdataOptions& options, std::string* error) {
     *table = NPdataTable{};
     table->source = source;
-    table->text.reset(new (std::nothrow) char[length + 1]);
-    if (!table->text) {
-        *error = source + " is too large for the memory there is";
-        return false;
-    }
-    std::memcpy(table->text.get(), text, length);
-    table->text[length] = '\0';
+    table->text.resize(length + 1);
+    if (length > 0) std::memcpy(table->text.data(), text, length);
     table->length = length;
     return parseTable(table, options, error);
 }
@@ -269,13 +265,8 @@ bool npDataReadFile(NPdataTable* table, const std::string& path, const std::stri
         table->length = size;
         return parseTable(table, options, error);
     }
-    table->text.reset(new (std::nothrow) char[size + 1]);
-    if (!table->text) {
-        std::fclose(file);
-        *error = source + " is too large for the memory there is";
-        return false;
-    }
-    const size_t got = std::fread(table->text.get(), 1, size, file);
+    table->text.resize(size + 1);
+    const size_t got = std::fread(table->text.data(), 1, size, file);
     const bool failed = std::ferror(file) != 0 || got != size;
     const int read_errno = errno;
     std::fclose(file);
@@ -283,7 +274,6 @@ bool npDataReadFile(NPdataTable* table, const std::string& path, const std::stri
         *error = source + " cannot be read: " + (got != size ? "it changed while it was read" : std::strerror(read_errno));
         return false;
     }
-    table->text[size] = '\0';
     table->length = size;
     return parseTable(table, options, error);
 }

@@ -67,7 +67,7 @@ TEST(DataReader, LeavesOutRaggedRowsWithOneNoteForEachKind) {
     std::string error;
     ASSERT_TRUE(npDataRead(&table, "r.csv", text.data(), text.size(), {}, &error)) << error;
     EXPECT_EQ(cellsOf(table), (Rows{{"a", "b", "c"}, {"1", "2", "3"}, {"11", "12", "13"}}));
-    EXPECT_EQ(table.row_number, (std::vector<int>{1, 5}));  // row numbers keep counting left-out rows
+    EXPECT_EQ(std::vector<int>(table.row_number.begin(), table.row_number.end()), (std::vector<int>{1, 5}));  // row numbers keep counting left-out rows
     EXPECT_EQ(table.notes, (std::vector<std::string>{
                                "r.csv row 2: 2 fields where the header has 3 (no \"c\"); left out, with 1 more rows like it",
                                "r.csv row 3: 4 fields where the header has 3 (more after \"c\"); left out"}));
