@@ -17,7 +17,9 @@ TEST(BigBlock, BlocksAreZeroedWritableAndLargeOnesAligned) {
         EXPECT_EQ(block[0], 0) << bytes;
         EXPECT_EQ(block[bytes - 1], 0) << bytes;
         block[0] = block[bytes - 1] = 7;
-        if (bytes >= (size_t{1} << 20)) EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (size_t{2} << 20), 0u) << bytes;
+        if (bytes >= (size_t{1} << 20)) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (size_t{2} << 20), 0u) << bytes;
+        }
         npBigBlockGive(block, bytes);
     }
     std::vector<int, NPbigAllocator<int>> grown;
