@@ -95,7 +95,7 @@ int importOnce(const std::string& file) {
         const double start = npBenchNow();
         done = npDataReadFile(&table, file, file, benchMapping().read, &error);
         read_seconds = npBenchNow() - start;
-        done = done && npDataImport(state, table, benchMapping(), "scene.csv", &key, &notes, &error);
+        done = done && npDataImport(state, &table, benchMapping(), "scene.csv", &key, &notes, &error);
         seconds = npBenchNow() - start;
         if (!done) std::fprintf(stderr, "%s\n", error.c_str());
     }

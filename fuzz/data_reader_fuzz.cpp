@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     npDataMappingAuto(table, &mapping);
     NPsceneKey key;
     std::vector<std::string> notes;
-    npDataImport(state, table, mapping, "fuzz.scene.csv", &key, &notes, &error);
+    npDataImport(state, &table, mapping, "fuzz.scene.csv", &key, &notes, &error);
     if (reachable(state) != state->node_count) __builtin_trap();
     while (state->root_count > 3) {
         state->active_root_index = state->root_count - 1;

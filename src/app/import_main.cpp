@@ -170,7 +170,7 @@ int npImportMain(int argc, char** argv) {
     std::vector<std::string> notes;
     auto* key = new NPsceneKey;
     const int before = state->node_count;
-    const bool built = npDataImport(state, table, args.mapping, args.output, key, &notes, &error);
+    const bool built = npDataImport(state, &table, args.mapping, args.output, key, &notes, &error);
     for (const std::string& note : notes) std::printf("%s\n", note.c_str());
     if (!built) {
         delete key;

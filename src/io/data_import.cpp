@@ -492,13 +492,14 @@ std::string baseName(const std::string& path) {
 
 }  // namespace
 
-bool npDataImport(NPstate* state, const NPdataTable& table, const NPdataMapping& mapping, const std::string& output,
+bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mapping, const std::string& output,
                   NPsceneKey* key, std::vector<std::string>* notes, std::string* error) {
+    const NPdataTable& table = *data;
     NPcolumnMapping columns;
     if (!npDataMappingResolve(table, mapping, &columns, error)) return false;
     ColumnCache cache{table, mapping.read.decimal, {}};
     const char decimal = mapping.read.decimal;
-    const Forest forest = forestOf(&cache, columns, notes);
+    Forest forest = forestOf(&cache, columns, notes);
     if (!roomFor(state, table, columns, forest, error)) return false;
 
     const Placement place = placementOf(table, columns, decimal, forest.trees, notes);
@@ -532,21 +533,51 @@ bool npDataImport(NPstate* state, const NPdataTable& table, const NPdataMapping&
     }
     const Channel thickness = roleChannel(&cache, columns.column[kNProleThickness], kNProleThickness, mapping, notes);
     const RingLook look{&size, &color, &thickness};
-    const int label_column = columns.column[kNProleLabel];
-    const int ring_column = columns.column[kNProleRing];
 
+    // The key, roles in role order, then every label: all that needs the
+    // table's text is taken before the nodes are made.
     *key = NPsceneKey{};
     key->source = baseName(table.source);
     key->command = npDataMappingCommand(mapping, key->source, output);
     key->record_url = mapping.url;
-    const auto label = [&](int record_id, std::string_view text) {
-        if (!text.empty()) key->labels[record_id] = std::string(text);
+    if (place.geo) key->ground = kNPearthImage;
+    const int label_column = columns.column[kNProleLabel];
+    addRole(key, &cache, columns.column[kNProleTree], kNProleTree);
+    addRole(key, &cache, columns.column[kNProleRing], kNProleRing);
+    for (NProle role : {kNProleLat, kNProleLon, kNProleX, kNProleY}) {
+        addRole(key, &cache, columns.column[role], role);
+        if (columns.column[role] < 0) continue;
+        const NPkeyRole& range = role == kNProleLon || role == kNProleX ? place.a_range : place.b_range;
+        key->roles.back().min = range.min;
+        key->roles.back().max = range.max;
+    }
+    for (const Channel* channel : {look.size, look.color, look.thickness})
+        if (channel->used) key->roles.push_back(channel->key);
+    addRole(key, &cache, label_column, kNProleLabel);
+    addRole(key, &cache, columns.column[kNProleId], kNProleId);
+    const auto label = [&](int row, int record_id) {
+        if (label_column < 0) return;
+        const char* cell = table.cell(row, label_column);
+        if (!npDataMissing(cell)) key->labels[record_id] = cell;
     };
-    const auto cellText = [&](int row, int column) {
-        if (column < 0) return std::string_view();
-        const char* cell = table.cell(row, column);
-        return npDataMissing(cell) ? std::string_view() : std::string_view(cell);
-    };
+    for (size_t t = 0; t < forest.trees.size(); ++t) {
+        const Tree& tree = forest.trees[t];
+        if (forest.grouped) {
+            if (!forest.tree_names[t].empty()) key->labels[-static_cast<int>(t) - 1] = std::string(forest.tree_names[t]);
+        } else {
+            label(tree.rows.front(), ids[static_cast<size_t>(tree.rows.front())]);
+        }
+        if (!wide) {
+            for (int row : tree.rows) label(row, ids[static_cast<size_t>(row)]);
+        }
+    }
+    // The text and cells go before the nodes come, so the two never take
+    // memory at once.
+    const std::string source = table.source;
+    forest.tree_names.clear();
+    cache.columns.clear();
+    decltype(data->cells)().swap(data->cells);
+    decltype(data->text)().swap(data->text);
 
     int placed = 0;
     for (size_t t = 0; t < forest.trees.size(); ++t) {
@@ -561,13 +592,7 @@ bool npDataImport(NPstate* state, const NPdataTable& table, const NPdataMapping&
             ++placed;
         }
         const int first_row = tree.rows.front();
-        if (forest.grouped) {
-            root->record_id = -static_cast<int>(t) - 1;
-            label(root->record_id, forest.tree_names[t]);
-        } else {
-            root->record_id = ids[static_cast<size_t>(first_row)];
-            label(root->record_id, cellText(first_row, label_column));
-        }
+        root->record_id = forest.grouped ? -static_cast<int>(t) - 1 : ids[static_cast<size_t>(first_row)];
         const int rings = ringsOf(forest, tree);
         const float step = ringStep(rings);
         for (int k = 0; k < rings; ++k) {
@@ -575,20 +600,15 @@ bool npDataImport(NPstate* state, const NPdataTable& table, const NPdataMapping&
             if (!ring) break;
             ring->translate.x = -step * static_cast<float>(k);
             ring->translate.y = 0.0f;
-            if (wide) {
-                ring->record_id = ids[static_cast<size_t>(first_row)];
-                ringDress(ring, look, static_cast<size_t>(first_row) * static_cast<size_t>(rings) + static_cast<size_t>(k),
-                          static_cast<size_t>(first_row));
-                continue;
-            }
-            const int row = tree.rows[static_cast<size_t>(k)];
+            const int row = wide ? first_row : tree.rows[static_cast<size_t>(k)];
+            const size_t value_at = wide ? static_cast<size_t>(first_row) * static_cast<size_t>(rings) + static_cast<size_t>(k)
+                                         : static_cast<size_t>(row);
             ring->record_id = ids[static_cast<size_t>(row)];
-            ringDress(ring, look, static_cast<size_t>(row), static_cast<size_t>(row));
-            label(ring->record_id, cellText(row, label_column));
+            ringDress(ring, look, value_at, static_cast<size_t>(row));
         }
     }
     if (place.used && placed < static_cast<int>(forest.trees.size())) {
-        notes->push_back(table.source + ": " + std::to_string(static_cast<int>(forest.trees.size()) - placed) +
+        notes->push_back(source + ": " + std::to_string(static_cast<int>(forest.trees.size()) - placed) +
                          " trees have no position and stand where the program places new pins");
     }
     if (place.used) {
@@ -596,26 +616,7 @@ bool npDataImport(NPstate* state, const NPdataTable& table, const NPdataMapping&
         camera->translate = kNPframeCamera;
         camera->rotate = {kNPframeCameraTilt, 0.0f, 0.0f};
     }
-    if (place.geo) {
-        NPnode* ground = state->root_list[2];
-        ground->segments = {kNPgeoCellsX, kNPgeoCellsY, 0};
-        key->ground = kNPearthImage;
-    }
-
-    // The key, in role order.
-    addRole(key, &cache, columns.column[kNProleTree], kNProleTree);
-    addRole(key, &cache, ring_column, kNProleRing);
-    for (NProle role : {kNProleLat, kNProleLon, kNProleX, kNProleY}) {
-        addRole(key, &cache, columns.column[role], role);
-        if (columns.column[role] < 0) continue;
-        const NPkeyRole& range = role == kNProleLon || role == kNProleX ? place.a_range : place.b_range;
-        key->roles.back().min = range.min;
-        key->roles.back().max = range.max;
-    }
-    for (const Channel* channel : {look.size, look.color, look.thickness})
-        if (channel->used) key->roles.push_back(channel->key);
-    addRole(key, &cache, label_column, kNProleLabel);
-    addRole(key, &cache, columns.column[kNProleId], kNProleId);
+    if (place.geo) state->root_list[2]->segments = {kNPgeoCellsX, kNPgeoCellsY, 0};
     return true;
 }
 
@@ -641,7 +642,7 @@ bool npDataImportText(NPstate* state, const std::string& path, const char* text,
         std::string scene = source;
         if (scene.size() > 4 && (scene.ends_with(".csv") || scene.ends_with(".CSV"))) scene.resize(scene.size() - 4);
         const int before = state->node_count;
-        imported = npDataImport(state, table, mapping, scene + ".scene.csv", &key, &notes, &error);
+        imported = npDataImport(state, &table, mapping, scene + ".scene.csv", &key, &notes, &error);
         for (const std::string& note : notes) std::printf("%s\n", note.c_str());
         if (imported) {
             std::printf("Mapping: %s\n", key.command.c_str());

@@ -27,8 +27,11 @@ constexpr int kNPgeoCellsX = 12, kNPgeoCellsY = 6;
 // the store has room for) is checked before the first node is made: then it
 // returns false with one line in `error` and the scene is as it was. On
 // success `key` describes the mapping and `notes` holds one line for each
-// kind of value read as missing and for rows left out of full trees.
-bool npDataImport(NPstate* state, const NPdataTable& table, const NPdataMapping& mapping, const std::string& output,
+// kind of value read as missing and for rows left out of full trees; the
+// table's text and cells are released before the first node is made (its
+// names, source and notes stay), so the table and the new nodes never take
+// memory at once.
+bool npDataImport(NPstate* state, NPdataTable* table, const NPdataMapping& mapping, const std::string& output,
                   NPsceneKey* key, std::vector<std::string>* notes, std::string* error);
 
 // True when the text's first line is not a node table's header (a data

@@ -24,7 +24,7 @@ protected:
         error.clear();
         if (!npDataRead(&data, "d.csv", text.data(), text.size(), mapping.read, &error)) return false;
         bool done = false;
-        console = npCaptureStdout([&] { done = npDataImport(state, data, mapping, "s.csv", &key, &notes, &error); });
+        console = npCaptureStdout([&] { done = npDataImport(state, &data, mapping, "s.csv", &key, &notes, &error); });
         return done;
     }
 

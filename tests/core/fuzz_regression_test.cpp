@@ -54,7 +54,7 @@ TEST_F(FuzzRegression, DataInputsImportIntoAForest) {
         npDataMappingAuto(table, &mapping);
         NPsceneKey key;
         std::vector<std::string> notes;
-        npCaptureStdout([&] { npDataImport(state, table, mapping, "fuzz.scene.csv", &key, &notes, &error); });
+        npCaptureStdout([&] { npDataImport(state, &table, mapping, "fuzz.scene.csv", &key, &notes, &error); });
         expectForest(state);
     }
 }
