@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "io/data_import.h"
+#include "io/file_path.h"
 #include "io/scene_key_file.h"
 #include "io/table_reader.h"
 #include "io/table_writer.h"
@@ -193,12 +194,14 @@ bool npFileSave(NPstate* state, const char* name) {
 }
 
 void npFileLoad(NPstate* state, const char* name) {
-    const std::string path = npAppDirectoryGet() + name;
+    const NPfileLookup lookup = npFileLookup(name);
+    const std::string& path = lookup.path;
     std::printf("\nOpen File: %s\n", path.c_str());
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         std::printf("Failed to open/create file: %s\n", std::strerror(errno));
         std::printf("err 4288 - cannot open file \n");
+        npFileLookupReport(state, name, lookup);
         return;
     }
     loadFromFile(state, file, path, "err 4287 - zero bytes read\n");

@@ -16,8 +16,9 @@
 // its key file beside the table. True when the table (and key) were stored.
 bool npFileSave(NPstate* state, const char* name);
 
-// Loads the table `name` from the program's directory into the scene; a file
-// that cannot be read whole prints its err line and leaves the scene as it was.
+// Loads the table `name` (found by npFileLookup: as given when absolute, else
+// from the current folder, then the program's) into the scene; a file that
+// cannot be read whole prints its err line and leaves the scene as it was.
 // A data table (a header that is not the node table's) is imported with the
 // automatic mapping; a node table's key file beside it is read.
 void npFileLoad(NPstate* state, const char* name);

@@ -3,9 +3,11 @@
 // refusals with their one line, numbers with a point or a decimal comma,
 // missing values, and reading that ignores the process locale.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -166,7 +168,13 @@ TEST(DataReader, NumbersMatchAFullConversionOnSeededDecimals) {
 }
 
 TEST(DataReader, NumbersIgnoreTheProcessLocale) {
-    if (!useDecimalCommaLocale()) {
+    char pattern[] = "/tmp/quor-locale-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const bool comma_locale = useDecimalCommaLocale(folder);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    if (!comma_locale) {
         setlocale(LC_ALL, "C");
         GTEST_SKIP() << "no de_DE locale could be made";
     }

@@ -78,8 +78,13 @@ TEST_F(TableFile, LoadErrorsLeaveTheSceneAsItWas) {
         std::string name;
         std::string expected_end;
     };
+    const std::string missing = loadName("missing.csv");
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/";
+    const std::string here = std::filesystem::current_path().string() + "/";
     const Case cases[] = {
-        {"missing.csv", "Failed to open/create file: No such file or directory\nerr 4288 - cannot open file \n"},
+        {"missing.csv", "Failed to open/create file: No such file or directory\nerr 4288 - cannot open file \n"
+                        "Cannot open " + missing + " (looked for " + here + missing + ", then " + program + missing +
+                        ")\n"},
         {"empty.csv", "Reading File...\nerr 4218 - file read failure, returned: 0\nBytes Read: 0\n"
                       "err 4287 - zero bytes read\n"},
     };
@@ -157,7 +162,7 @@ TEST_F(TableFile, DecimalCommaLocaleChangesNothing) {
     node->translate = {1.5f, -0.25f, 1e-3f};
     node->scale = {2.5e3f, 0.1f, 7.0f};
     const std::string in_c_locale = table(state);
-    const bool comma = useDecimalCommaLocale();
+    const bool comma = useDecimalCommaLocale(folder);
     if (!comma) {
         setlocale(LC_ALL, "C");
         GTEST_SKIP() << "no de_DE locale could be made";
