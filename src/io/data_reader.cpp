@@ -4,7 +4,9 @@
 // so a table takes its file's size plus four bytes a cell.
 #include "io/data_reader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -251,11 +253,18 @@ bool npDataReadFile(NPdataTable* table, const std::string& path, const std::stri
                     const NPdataOptions& options, std::string* error) {
     *table = NPdataTable{};
     table->source = source;
-    FILE* file = std::fopen(path.c_str(), "rb");
+    // Opened without blocking, so a pipe or device under the name is refused
+    // instead of waiting for a writer.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = source + " cannot be opened: " + std::strerror(errno);
+        return false;
+    }
     struct stat info {};
-    if (!file || fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        *error = source + (file ? " is not a regular file" : std::string(" cannot be opened: ") + std::strerror(errno));
-        if (file) std::fclose(file);
+    FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        close(fd);
+        *error = source + " is not a regular file";
         return false;
     }
     // Read straight into the table's text: the file is never held twice.

@@ -3,6 +3,8 @@
 // line; the store's limits and every refusal with its one line (the scene
 // untouched); the key file; and the whole road through files: quor import,
 // the saved table loaded back with its key, a data table given to the loader.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -391,6 +393,7 @@ TEST_F(DataImport, ImportCommandFailuresLeaveTheSceneFileAlone) {
     writeFile(path("scene.csv"), "kept");
     writeFile(path("d.csv"), "a,b\n1,2\n");
     writeFile(path("empty.csv"), "");
+    ASSERT_EQ(mkfifo(path("pipe.csv").c_str(), 0600), 0);
     const struct {
         std::vector<std::string> args;
         int status;
@@ -402,6 +405,9 @@ TEST_F(DataImport, ImportCommandFailuresLeaveTheSceneFileAlone) {
         {{path("none.csv"), "-o", path("scene.csv")}, 1,
          "Import failed: " + path("none.csv") + " cannot be opened: No such file or directory\n"},
         {{path("d.csv"), "-o", path("d.csv")}, 1, "is the data table itself"},
+        {{folder, "-o", path("scene.csv")}, 1, "Import failed: " + folder + " is not a regular file\n"},
+        // a pipe with no writer must be refused, not waited on
+        {{path("pipe.csv"), "-o", path("scene.csv")}, 1, "Import failed: " + path("pipe.csv") + " is not a regular file\n"},
         {{path("d.csv"), "--log", "tree", "-o", path("scene.csv")}, 2, ""},
         {{path("d.csv"), "--url", "javascript:{id}", "-o", path("scene.csv")}, 2, ""},
         {{path("d.csv"), "--decimal", ";", "-o", path("scene.csv")}, 2, ""},
