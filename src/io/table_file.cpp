@@ -109,25 +109,32 @@ std::string openPath(FILE* file) {
 }
 
 // Reads an open table file whole, closes it and merges it into the scene:
-// a node table with its key file, or a data table through the import.
-void loadFromFile(NPstate* state, FILE* file, const std::string& path, const char* zero_bytes_line) {
+// a node table with its key file, or a data table through the import (which
+// posts its own status). `name` is how the status line calls the file.
+void loadFromFile(NPstate* state, FILE* file, const std::string& path, const char* zero_bytes_line, const char* name) {
     std::printf("Reading File...\n");
     NPtextBuffer buffer{};
-    if (!npTextBufferReadReported(&buffer, file, "err 4285 - malloc failed, cannot write file")) return;
+    if (!npTextBufferReadReported(&buffer, file, "err 4285 - malloc failed, cannot write file")) {
+        npStatusPost(state, "could not read %s", name);
+        return;
+    }
     std::printf("Bytes Read: %ld\n", static_cast<long>(buffer.length));
     const int closed = std::fclose(file);
     if (closed != 0) std::printf("err 4286 - file close failed, returned: %d\n", closed);
     if (buffer.length > 0) {
         std::printf("Loading File\n");
-        if (npDataTableIs(buffer.data, buffer.length)) {
+        const bool data_table = npDataTableIs(buffer.data, buffer.length);
+        if (data_table) {
             npDataImportText(state, path, buffer.data, buffer.length);
         } else {
             npMapRead(state, buffer.data, buffer.length);
             npSceneKeyLoadBeside(state, path);
         }
         std::printf("Done\n\n");
+        if (!data_table) npStatusPost(state, "loaded %s, %d nodes", name, state->load_count);
     } else {
         std::printf("%s", zero_bytes_line);
+        npStatusPost(state, "%s is empty: nothing loaded", name);
     }
     npTextBufferFree(&buffer);
 }
@@ -147,6 +154,7 @@ bool npFileSave(NPstate* state, const char* name) {
     if (fd < 0 || fchmod(fd, mode) != 0) {
         std::printf("Failed to open/create file: %s\n", std::strerror(errno));
         std::printf("err 4215 - file open failed, cannot write file\n");
+        npStatusPost(state, "could not save %s: %s", name, std::strerror(errno));
         if (fd >= 0) {
             close(fd);
             unlink(temp.c_str());
@@ -160,6 +168,7 @@ bool npFileSave(NPstate* state, const char* name) {
     const size_t length = npMapWrite(state, &buffer);
     if (length == 0) {
         std::printf("4214 error - malloc failed, cannot write file\n");
+        npStatusPost(state, "could not save %s: out of memory", name);
         close(fd);
         unlink(temp.c_str());
         npTextBufferFree(&buffer);
@@ -171,6 +180,7 @@ bool npFileSave(NPstate* state, const char* name) {
         // The target has received nothing: the old file stays as it was.
         std::printf("Failed to write file: %s\n", std::strerror(errno));
         std::printf("err 4216 - file write failure, zero bytes written\n");
+        npStatusPost(state, "could not save %s: %s", name, std::strerror(errno));
         close(fd);
         unlink(temp.c_str());
     } else {
@@ -183,8 +193,11 @@ bool npFileSave(NPstate* state, const char* name) {
         std::printf("\n");
         stored = storeFile(fd, temp, target);
         if (!stored) {
+            npStatusPost(state, "could not save %s: %s", name, std::strerror(errno));
             reportStoreFailure();
             unlink(temp.c_str());
+        } else {
+            npStatusPost(state, "saved %s, %d nodes", name, state->node_count);
         }
     }
     if (stored) stored = npSceneKeySaveBeside(state, target);
@@ -204,15 +217,16 @@ void npFileLoad(NPstate* state, const char* name) {
         npFileLookupReport(state, name, lookup);
         return;
     }
-    loadFromFile(state, file, path, "err 4287 - zero bytes read\n");
+    loadFromFile(state, file, path, "err 4287 - zero bytes read\n", name);
 }
 
 void npFileLoadStream(NPstate* state, FILE* file) {
     if (!file) {
         std::printf("err 4298 - cannot open file \n");
+        npStatusPost(state, "no table opened");
         return;
     }
-    loadFromFile(state, file, openPath(file), "err 4297 - zero bytes read\n");
+    loadFromFile(state, file, openPath(file), "err 4297 - zero bytes read\n", "the chosen table");
 }
 
 std::string npAppDirectoryGet() {

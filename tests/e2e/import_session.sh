@@ -63,7 +63,9 @@ grep -q "^err\|^warning" "$out" && fail "the import printed an err or warning li
 key Escape    # leaves the start-up view
 sleep 1.5
 
-# The yellow ring: the yellow pixel nearest the middle of all yellow ones.
+# The yellow ring: the yellow pixel nearest the middle of all yellow ones,
+# in the middle band of the window (the legend's colour bar at the top and
+# the status strip at the bottom have yellow too).
 import -window "$window" "$work/shot.png" || fail "no screenshot"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 read -r x y < <(convert "$work/shot.png" -depth 8 rgb:- | python3 -c '
@@ -71,7 +73,8 @@ import sys
 w, h = int(sys.argv[1]), int(sys.argv[2])
 data = sys.stdin.buffer.read()
 hits = [(i % w, i // w) for i in range(min(w * h, len(data) // 3))
-        if data[3 * i] > 120 and data[3 * i + 1] > 100 and data[3 * i + 2] < 70]
+        if data[3 * i] > 120 and data[3 * i + 1] > 100 and data[3 * i + 2] < 70
+        and h * 0.2 < i // w < h * 0.85]
 if hits:
     cx = sum(p[0] for p in hits) / len(hits)
     cy = sum(p[1] for p in hits) / len(hits)
