@@ -20,7 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "app/startup.h"
+#include "scene/state.h"
 #include "bench_support.h"
 #include "io/data_import.h"
 #include "platform/spawn.h"
@@ -112,8 +113,8 @@ int nodesOnly() {
     npBenchQuietly([&] { state = npStateNew(); });
     const double start = npBenchNow();
     for (int t = 0; t < kTrees; ++t) {
-        NPnode* root = npNodeNew(nullptr, state, kNPnodePin);
-        for (int k = 0; k < kRings; ++k) npNodeNew(root, state, kNPnodePin);
+        NPnode* root = npNodeNew(state, nullptr, kNPnodePin);
+        for (int k = 0; k < kRings; ++k) npNodeNew(state, root, kNPnodePin);
     }
     std::printf("%.6f\n", npBenchNow() - start);
     return 0;

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "app/startup.h"
+#include "scene/state.h"
 #include "io/data_import.h"
 #include "scene/node_store.h"
 
@@ -64,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> notes;
     npDataImport(state, &table, mapping, "fuzz.scene.csv", &key, &notes, &error);
     if (reachable(state) != state->node_count) __builtin_trap();
-    while (state->root_count > 3) {
+    while (state->root_count > kNProotFirstPin) {
         state->active_root_index = state->root_count - 1;
-        npNodeDelete(state->root_list[state->root_count - 1], state);
+        npNodeDelete(state, state->root_list[state->root_count - 1]);
     }
     if (state->node_count != 7) __builtin_trap();
     return 0;

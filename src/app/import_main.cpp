@@ -10,7 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/state.h"
+#include "app/startup.h"
+#include "scene/state.h"
 #include "io/data_import.h"
 #include "io/table_file.h"
 #include "scene/scene_key.h"
@@ -179,7 +180,7 @@ int npImportMain(int argc, char** argv) {
         return 1;
     }
     if (automatic) std::printf("Mapping: %s\n", key->command.c_str());
-    std::printf("Imported %d rows as %d trees of %d nodes\n", table.rows(), state->root_count - 3,
+    std::printf("Imported %d rows as %d trees of %d nodes\n", table.rows(), state->root_count - kNProotFirstPin,
                 state->node_count - before);
     state->scene_key = key;
     const bool saved = npFileSave(state, args.output.c_str());

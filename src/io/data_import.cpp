@@ -582,7 +582,7 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
     int placed = 0;
     for (size_t t = 0; t < forest.trees.size(); ++t) {
         const Tree& tree = forest.trees[t];
-        NPnode* root = npNodeNew(nullptr, state, kNPnodePin);
+        NPnode* root = npNodeNew(state, nullptr, kNPnodePin);
         if (!root) break;  // the limits were checked; only memory can run out here
         root->color = kNPtreeColor;
         root->color_index = kNPtreeColorIndex;
@@ -596,7 +596,7 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
         const int rings = ringsOf(forest, tree);
         const float step = ringStep(rings);
         for (int k = 0; k < rings; ++k) {
-            NPnode* ring = npNodeNew(root, state, kNPnodePin);
+            NPnode* ring = npNodeNew(state, root, kNPnodePin);
             if (!ring) break;
             ring->translate.x = -step * static_cast<float>(k);
             ring->translate.y = 0.0f;
@@ -612,11 +612,11 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
                          " trees have no position and stand where the program places new pins");
     }
     if (place.used) {
-        NPnode* camera = state->root_list[1];
+        NPnode* camera = state->root_list[kNProotCamera];
         camera->translate = kNPframeCamera;
         camera->rotate = {kNPframeCameraTilt, 0.0f, 0.0f};
     }
-    if (place.geo) state->root_list[2]->segments = {kNPgeoCellsX, kNPgeoCellsY, 0};
+    if (place.geo) state->root_list[kNProotGrid]->segments = {kNPgeoCellsX, kNPgeoCellsY, 0};
     return true;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "io/data_mapping.h"
 #include "scene/scene_key.h"
 

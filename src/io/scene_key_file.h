@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "scene/scene_key.h"
 
 // The key file's path for a node table's path: a final ".csv" (any case)

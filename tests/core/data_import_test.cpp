@@ -44,7 +44,7 @@ protected:
 
     // Pin trees made by the import, in root order.
     std::vector<NPnode*> trees() const {
-        return std::vector<NPnode*>(state->root_list + 3, state->root_list + state->root_count);
+        return std::vector<NPnode*>(state->root_list + kNProotFirstPin, state->root_list + state->root_count);
     }
     static std::vector<int> ringIds(const NPnode* tree) {
         std::vector<int> ids;
@@ -199,8 +199,8 @@ TEST_F(DataImport, LatLonPlacesTreesOnTheEarthFrame) {
     EXPECT_FLOAT_EQ(made[2]->translate.x, 18.9f);
     EXPECT_FLOAT_EQ(made[2]->translate.y, 69.6f);
     // The grid is the map: 12 x 6 cells of 30 degrees, the earth image under it.
-    EXPECT_EQ(state->root_list[2]->segments.x, kNPgeoCellsX);
-    EXPECT_EQ(state->root_list[2]->segments.y, kNPgeoCellsY);
+    EXPECT_EQ(state->root_list[kNProotGrid]->segments.x, kNPgeoCellsX);
+    EXPECT_EQ(state->root_list[kNProotGrid]->segments.y, kNPgeoCellsY);
     EXPECT_EQ(key.ground, kNPearthImage);
     EXPECT_EQ(notes, (std::vector<std::string>{
                          "d.csv row 2, column \"lat\": \"95\" is outside -90 to 90, read as missing",
@@ -215,7 +215,7 @@ TEST_F(DataImport, XYFitTheGridKeepingTheAspect) {
     EXPECT_FLOAT_EQ(made[1]->translate.x, 120.0f);
     EXPECT_FLOAT_EQ(made[2]->translate.x, 0.0f);
     EXPECT_TRUE(key.ground.empty());
-    EXPECT_EQ(state->root_list[2]->segments.y, 12);  // the ground stays as it was
+    EXPECT_EQ(state->root_list[kNProotGrid]->segments.y, 12);  // the ground stays as it was
 }
 
 // ----------------------------------------------------------- automatic mapping
