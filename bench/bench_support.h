@@ -32,7 +32,8 @@ inline long npBenchStatusKb(const char* key) {
     std::string line;
     const size_t key_length = std::strlen(key);
     while (std::getline(status, line)) {
-        if (line.compare(0, key_length, key) == 0 && line[key_length] == ':') return std::atol(line.c_str() + key_length + 1);
+        if (line.compare(0, key_length, key) == 0 && line[key_length] == ':')
+            return std::atol(line.c_str() + key_length + 1);
     }
     return -1;
 }

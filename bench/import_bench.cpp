@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "scene/state.h"
 #include "bench_support.h"
 #include "io/data_import.h"
 #include "platform/spawn.h"
 #include "scene/node_store.h"
 #include "scene/scene_key.h"
+#include "scene/state.h"
 
 #ifdef QUOR_BENCH_LIBCSV
 #include <csv.h>
@@ -134,10 +134,12 @@ double libcsvSeconds(const std::string& file, long* fields) {
     struct Count {
         long fields = 0, rows = 0;
     } count;
-    csv_parse(&parser, text.data(), got, [](void*, size_t, void* c) { ++static_cast<Count*>(c)->fields; },
-              [](int, void* c) { ++static_cast<Count*>(c)->rows; }, &count);
-    csv_fini(&parser, [](void*, size_t, void* c) { ++static_cast<Count*>(c)->fields; },
-             [](int, void* c) { ++static_cast<Count*>(c)->rows; }, &count);
+    csv_parse(
+        &parser, text.data(), got, [](void*, size_t, void* c) { ++static_cast<Count*>(c)->fields; },
+        [](int, void* c) { ++static_cast<Count*>(c)->rows; }, &count);
+    csv_fini(
+        &parser, [](void*, size_t, void* c) { ++static_cast<Count*>(c)->fields; },
+        [](int, void* c) { ++static_cast<Count*>(c)->rows; }, &count);
     csv_free(&parser);
     *fields = count.fields;
     return npBenchNow() - start;
@@ -207,9 +209,10 @@ int main(int argc, char** argv) {
             for (double v : linesOf(python_output)) pandas_times.push_back(v);
         }
 
-        const char* const command_argv[] = {quor.c_str(), "import", file.c_str(), "--tree", "tree", "--ring", "ring",
-                                            "--lat", "lat", "--lon", "lon", "--size", "v1", "--color", "v2",
-                                            "--thickness", "v3", "-o", scene.c_str(), nullptr};
+        const char* const command_argv[] = {quor.c_str(),  "import", file.c_str(), "--tree",      "tree",
+                                            "--ring",      "ring",   "--lat",      "lat",         "--lon",
+                                            "lon",         "--size", "v1",         "--color",     "v2",
+                                            "--thickness", "v3",     "-o",         scene.c_str(), nullptr};
         std::string command_output;
         const double start = npBenchNow();
         const int status = npSpawnCapture(command_argv, &command_output);

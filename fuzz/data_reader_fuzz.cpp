@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "scene/state.h"
 #include "io/data_import.h"
 #include "scene/node_store.h"
+#include "scene/state.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ int reachable(NPstate* state) {
 }
 
 void checkCells(const NPdataTable& table) {
-    if (table.cells.size() != static_cast<size_t>(table.rows()) * static_cast<size_t>(table.columns())) __builtin_trap();
+    if (table.cells.size() != static_cast<size_t>(table.rows()) * static_cast<size_t>(table.columns()))
+        __builtin_trap();
     for (uint32_t offset : table.cells) {
         if (offset > table.length) __builtin_trap();
         if (!std::memchr(table.text.data() + offset, '\0', table.length + 1 - offset)) __builtin_trap();
@@ -58,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mapping.read.decimal = data[0] & 1 ? ',' : '.';
     NPdataTable table;
     std::string error;
-    if (!npDataRead(&table, "fuzz.csv", reinterpret_cast<const char*>(data + 1), size - 1, mapping.read, &error)) return 0;
+    if (!npDataRead(&table, "fuzz.csv", reinterpret_cast<const char*>(data + 1), size - 1, mapping.read, &error))
+        return 0;
     checkCells(table);
     npDataMappingAuto(table, &mapping);
     NPsceneKey key;

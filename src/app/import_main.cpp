@@ -11,10 +11,10 @@
 #include <string>
 
 #include "app/startup.h"
-#include "scene/state.h"
 #include "io/data_import.h"
 #include "io/table_file.h"
 #include "scene/scene_key.h"
+#include "scene/state.h"
 
 namespace {
 
@@ -121,7 +121,8 @@ int parseArguments(int argc, char** argv, Arguments* out) {
 
 // The scene must not overwrite the table it is made from.
 bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 

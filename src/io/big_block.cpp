@@ -24,7 +24,8 @@ void* npBigBlockTake(size_t bytes) {
     void* map = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED) return nullptr;
     char* const start = static_cast<char*>(map);
-    char* const aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kNPhugePage - 1) / kNPhugePage * kNPhugePage);
+    char* const aligned =
+        reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kNPhugePage - 1) / kNPhugePage * kNPhugePage);
     if (aligned > start) munmap(start, static_cast<size_t>(aligned - start));
     char* const end = start + length;
     char* const kept_end = aligned + rounded(bytes);

@@ -26,5 +26,7 @@ struct NPbigAllocator {
     }
     void deallocate(T* p, size_t n) { npBigBlockGive(p, n * sizeof(T)); }
     template <typename U>
-    bool operator==(const NPbigAllocator<U>&) const { return true; }
+    bool operator==(const NPbigAllocator<U>&) const {
+        return true;
+    }
 };

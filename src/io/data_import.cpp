@@ -134,7 +134,7 @@ struct Channel {
     bool used = false;
     NPkeyRole key;
     std::vector<double, NPbigAllocator<double>> unit;  // per row: 0..1 on the scale, NaN when missing
-    std::vector<int, NPbigAllocator<int>> category;  // per row, for a text colour column (-1 missing)
+    std::vector<int, NPbigAllocator<int>> category;    // per row, for a text colour column (-1 missing)
 };
 
 // `per_row` values belong to each row (the ring cells of a wide table).
@@ -211,7 +211,7 @@ struct Forest {
     std::vector<Tree> trees;
     std::vector<std::string_view> tree_names;  // grouped trees: the tree value
     bool grouped = false;
-    int rings_per_row = 0;    // wide tables: rings of every tree
+    int rings_per_row = 0;  // wide tables: rings of every tree
     int ring_columns_left = 0;
 };
 
@@ -345,8 +345,8 @@ bool roomFor(const NPstate* state, const NPdataTable& table, const NPcolumnMappi
 
 constexpr NPubyteRGBA kNPtreeColor = {127, 127, 127, 255};  // palette colour 15
 constexpr int kNPtreeColorIndex = 15;
-constexpr float kNPringStepMax = 15.0f;     // along the pin, as new rings are placed
-constexpr float kNPringSpan = 165.0f;       // from the pin's head to its lowest ring
+constexpr float kNPringStepMax = 15.0f;  // along the pin, as new rings are placed
+constexpr float kNPringSpan = 165.0f;    // from the pin's head to its lowest ring
 // Trees placed over the whole map stand this much taller, so they read from
 // the overview the camera gets (the whole 360-unit frame in sight).
 constexpr float kNPframeTreeScale = 2.5f;
@@ -385,9 +385,9 @@ std::vector<int> recordIds(ColumnCache* cache, int column, std::vector<std::stri
 struct Placement {
     bool geo = false;
     bool used = false;
-    std::vector<bool> placed;      // per tree
-    std::vector<NPfloatXYZ> at;    // per tree
-    NPkeyRole a_range, b_range;    // of the values the trees stand on
+    std::vector<bool> placed;    // per tree
+    std::vector<NPfloatXYZ> at;  // per tree
+    NPkeyRole a_range, b_range;  // of the values the trees stand on
 };
 
 Placement placementOf(const NPdataTable& table, const NPcolumnMapping& columns, char decimal,
@@ -465,7 +465,8 @@ void ringDress(NPnode* ring, const RingLook& look, size_t value_at, size_t row_a
     }
     if (look.thickness->used) {
         const double t = look.thickness->unit[row_at];
-        ring->ratio = static_cast<float>(std::isnan(t) ? kNPdataThicknessMin : lerp(kNPdataThicknessMin, kNPdataThicknessMax, t));
+        ring->ratio =
+            static_cast<float>(std::isnan(t) ? kNPdataThicknessMin : lerp(kNPdataThicknessMin, kNPdataThicknessMax, t));
     }
 }
 
@@ -563,7 +564,8 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
     for (size_t t = 0; t < forest.trees.size(); ++t) {
         const Tree& tree = forest.trees[t];
         if (forest.grouped) {
-            if (!forest.tree_names[t].empty()) key->labels[-static_cast<int>(t) - 1] = std::string(forest.tree_names[t]);
+            if (!forest.tree_names[t].empty())
+                key->labels[-static_cast<int>(t) - 1] = std::string(forest.tree_names[t]);
         } else {
             label(tree.rows.front(), ids[static_cast<size_t>(tree.rows.front())]);
         }
@@ -601,8 +603,9 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
             ring->translate.x = -step * static_cast<float>(k);
             ring->translate.y = 0.0f;
             const int row = wide ? first_row : tree.rows[static_cast<size_t>(k)];
-            const size_t value_at = wide ? static_cast<size_t>(first_row) * static_cast<size_t>(rings) + static_cast<size_t>(k)
-                                         : static_cast<size_t>(row);
+            const size_t value_at =
+                wide ? static_cast<size_t>(first_row) * static_cast<size_t>(rings) + static_cast<size_t>(k)
+                     : static_cast<size_t>(row);
             ring->record_id = ids[static_cast<size_t>(row)];
             ringDress(ring, look, value_at, static_cast<size_t>(row));
         }

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "scene/state.h"
 #include "io/data_mapping.h"
 #include "scene/scene_key.h"
+#include "scene/state.h"
 
 // The earth under a lat/lon frame: Debian's xplanet-images, 2048 x 1024,
 // equirectangular (longitude -180 to 180 left to right, latitude 90 to -90

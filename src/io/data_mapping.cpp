@@ -84,7 +84,8 @@ bool spansDecades(const NPdataTable& table, int column, char decimal) {
 std::string shellWord(const std::string& word) {
     bool plain = !word.empty();
     for (char c : word)
-        plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || std::string_view("_-./,:+%@").find(c) != std::string_view::npos);
+        plain = plain && (std::isalnum(static_cast<unsigned char>(c)) ||
+                          std::string_view("_-./,:+%@").find(c) != std::string_view::npos);
     if (plain) return word;
     std::string out = "'";
     for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -112,7 +113,8 @@ bool npDataMappingEmpty(const NPdataMapping& mapping) {
 int npDataColumnFind(const NPdataTable& table, const std::string& text, const char* option, std::string* error) {
     const int column = columnOf(table, text);
     if (column < 0) {
-        *error = table.source + " has no column \"" + text + "\" (" + option + "); its columns are: " + columnList(table);
+        *error =
+            table.source + " has no column \"" + text + "\" (" + option + "); its columns are: " + columnList(table);
     }
     return column;
 }
@@ -162,8 +164,9 @@ bool npDataMappingResolve(const NPdataTable& table, const NPdataMapping& mapping
     if (!columns->rings.empty()) {
         for (NProle role : {kNProleTree, kNProleRing, kNProleSize, kNProleColor}) {
             if (given(role)) {
-                *error = std::string("--") + kNProleNames[role] +
-                         " cannot go with --rings: in a wide table each row is a tree and its cells drive size and colour";
+                *error =
+                    std::string("--") + kNProleNames[role] +
+                    " cannot go with --rings: in a wide table each row is a tree and its cells drive size and colour";
                 return false;
             }
         }
@@ -193,7 +196,8 @@ void npDataMappingAuto(const NPdataTable& table, NPdataMapping* mapping) {
     };
     const auto findNamed = [&](std::initializer_list<const char*> names) {
         for (int c = 0; c < table.columns(); ++c)
-            if (numeric[static_cast<size_t>(c)] && !used[static_cast<size_t>(c)] && nameIs(table.names[static_cast<size_t>(c)], names))
+            if (numeric[static_cast<size_t>(c)] && !used[static_cast<size_t>(c)] &&
+                nameIs(table.names[static_cast<size_t>(c)], names))
                 return c;
         return -1;
     };
@@ -247,7 +251,8 @@ std::string npDataMappingCommand(const NPdataMapping& mapping, const std::string
     if (!mapping.rings.empty()) line += " --rings " + shellWord(mapping.rings);
     for (int r = 0; r < kNProleCount; ++r)
         if (mapping.log[r]) line += std::string(" --log ") + kNProleNames[r];
-    if (mapping.read.decimal != '.') line += std::string(" --decimal ") + shellWord(std::string(1, mapping.read.decimal));
+    if (mapping.read.decimal != '.')
+        line += std::string(" --decimal ") + shellWord(std::string(1, mapping.read.decimal));
     if (mapping.read.limit > 0) line += " --limit " + std::to_string(mapping.read.limit);
     if (!mapping.url.empty()) line += " --url " + shellWord(mapping.url);
     return line + " -o " + shellWord(output);

@@ -137,8 +137,8 @@ void noteRagged(NPdataTable* table, const RaggedRows& rows, bool too_few) {
     std::string where = too_few ? "no " + quoted(table->names[static_cast<size_t>(rows.first_fields)])
                                 : "more after " + quoted(table->names.back());
     std::string note = table->source + " row " + std::to_string(rows.first_row) + ": " +
-                       std::to_string(rows.first_fields) + " fields where the header has " +
-                       std::to_string(columns) + " (" + where + "); left out";
+                       std::to_string(rows.first_fields) + " fields where the header has " + std::to_string(columns) +
+                       " (" + where + "); left out";
     if (rows.count > 1) note += ", with " + std::to_string(rows.count - 1) + " more rows like it";
     table->notes.push_back(note);
 }
@@ -231,7 +231,7 @@ bool parseTable(NPdataTable* table, const NPdataOptions& options, std::string* e
     noteRagged(table, too_many, false);
     if (table->rows() == 0) {
         *error = source + (table->rows_in_file == 0 ? " has a header but no data rows"
-                                                     : " has no row with as many fields as its header");
+                                                    : " has no row with as many fields as its header");
         return false;
     }
     return true;
@@ -280,7 +280,8 @@ bool npDataReadFile(NPdataTable* table, const std::string& path, const std::stri
     const int read_errno = errno;
     std::fclose(file);
     if (failed) {
-        *error = source + " cannot be read: " + (got != size ? "it changed while it was read" : std::strerror(read_errno));
+        *error =
+            source + " cannot be read: " + (got != size ? "it changed while it was read" : std::strerror(read_errno));
         return false;
     }
     table->length = size;

@@ -20,15 +20,15 @@ struct NPdataOptions {
 // cell ending with a zero byte; `cells` holds, row after row, the offset of
 // every cell in the text.
 struct NPdataTable {
-    std::string source;                  // the file name messages use
+    std::string source;                            // the file name messages use
     std::vector<char, NPbigAllocator<char>> text;  // length bytes and a zero byte
     size_t length = 0;
     char delimiter = ',';
-    std::vector<std::string> names;      // the header, one name per column
+    std::vector<std::string> names;                         // the header, one name per column
     std::vector<uint32_t, NPbigAllocator<uint32_t>> cells;  // rows() * columns() offsets
     std::vector<int, NPbigAllocator<int>> row_number;       // each kept row's number in the file, 1 first
-    int rows_in_file = 0;                // data rows seen, left-out ones included
-    std::vector<std::string> notes;      // rows left out and other things the user must hear
+    int rows_in_file = 0;                                   // data rows seen, left-out ones included
+    std::vector<std::string> notes;                         // rows left out and other things the user must hear
 
     int columns() const { return static_cast<int>(names.size()); }
     int rows() const { return static_cast<int>(row_number.size()); }

@@ -62,7 +62,8 @@ bool roleFrom(const json& entry, NPkeyRole* role, std::string* error) {
                 return false;
             }
             const auto rgb = c.find("color");
-            if (rgb == c.end() || !rgb->is_array() || rgb->size() != 3) return (*error = "a category colour is not [r, g, b]", false);
+            if (rgb == c.end() || !rgb->is_array() || rgb->size() != 3)
+                return (*error = "a category colour is not [r, g, b]", false);
             uint8_t* parts[3] = {&category.r, &category.g, &category.b};
             for (size_t i = 0; i < 3; ++i) {
                 const json& v = (*rgb)[i];
@@ -110,9 +111,9 @@ std::string npSceneKeyPath(const std::string& table_path) {
 std::string npSceneKeyText(const NPsceneKey& key) {
     json roles = json::array();
     for (const NPkeyRole& role : key.roles) {
-        json entry = {{"role", role.role},   {"column", role.column}, {"numeric", role.numeric},
-                      {"min", role.min},     {"max", role.max},
-                      {"scale", role.scale == NPscale::kLog ? "log" : "linear"}};
+        json entry = {{"role", role.role},       {"column", role.column},
+                      {"numeric", role.numeric}, {"min", role.min},
+                      {"max", role.max},         {"scale", role.scale == NPscale::kLog ? "log" : "linear"}};
         if (!role.categories.empty()) {
             json categories = json::array();
             for (const NPkeyCategory& c : role.categories)
@@ -128,7 +129,7 @@ std::string npSceneKeyText(const NPsceneKey& key) {
     std::sort(ordered.begin(), ordered.end());
     json labels = json::object();
     for (const auto& [id, text] : ordered) labels[std::to_string(id)] = *text;
-    const json document = {{"source", key.source}, {"command", key.command}, {"record_url", key.record_url},
+    const json document = {{"source", key.source}, {"command", key.command},    {"record_url", key.record_url},
                            {"ground", key.ground}, {"roles", std::move(roles)}, {"labels", std::move(labels)}};
     return document.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
 }
@@ -141,8 +142,10 @@ bool npSceneKeyParse(const std::string& text, NPsceneKey* key, std::string* erro
     }
     NPsceneKey read;
     error->clear();
-    if (!stringField(document, "source", &read.source, error) || !stringField(document, "command", &read.command, error) ||
-        !stringField(document, "record_url", &read.record_url, error) || !stringField(document, "ground", &read.ground, error))
+    if (!stringField(document, "source", &read.source, error) ||
+        !stringField(document, "command", &read.command, error) ||
+        !stringField(document, "record_url", &read.record_url, error) ||
+        !stringField(document, "ground", &read.ground, error))
         return false;
     if (const auto it = document.find("roles"); it != document.end()) {
         if (!it->is_array()) return (*error = "\"roles\" is not a list", false);

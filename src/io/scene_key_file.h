@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "scene/state.h"
 #include "scene/scene_key.h"
+#include "scene/state.h"
 
 // The key file's path for a node table's path: a final ".csv" (any case)
 // gives way to ".key.json"; any other name gets ".key.json" added.

@@ -233,7 +233,8 @@ TEST_F(DataImport, AutomaticMappingAndItsCommandLine) {
         {"country,year,centroid_lat,Centroid Lon,pop,gdp\nA,1952,1,2,100,5\nA,1957,1,2,200000,-1\n",
          "quor import d.csv --tree country --ring year --lat centroid_lat --lon 'Centroid Lon' --size pop --color gdp "
          "--log size -o s.csv"},
-        {"Latitude,Longitude,X,Y\n1,2,3,4\n", "quor import d.csv --lat Latitude --lon Longitude --size X --color Y -o s.csv"},
+        {"Latitude,Longitude,X,Y\n1,2,3,4\n",
+         "quor import d.csv --lat Latitude --lon Longitude --size X --color Y -o s.csv"},
         {"x,y,first name\n1,2,Ann Lee\n", "quor import d.csv --x x --y y --label 'first name' -o s.csv"},
         {"only\ntext\n", "quor import d.csv --label only -o s.csv"},
     };
@@ -259,8 +260,7 @@ TEST_F(DataImport, RefusesBadMappingsWithOneLineAndChangesNothing) {
         NPdataMapping mapping;
         const char* line;
     } cases[] = {
-        {roles({{kNProleSize, "value"}}),
-         "d.csv has no column \"value\" (--size); its columns are: name, lat, lon, v"},
+        {roles({{kNProleSize, "value"}}), "d.csv has no column \"value\" (--size); its columns are: name, lat, lon, v"},
         {roles({{kNProleTree, "5"}}), "d.csv has no column \"5\" (--tree); its columns are: name, lat, lon, v"},
         {bad_range, "d.csv has no column or range \"lon-lat\" (--rings); its columns are: name, lat, lon, v"},
         {roles({{kNProleLat, "lat"}}), "--lat and --lon go together: give both or neither"},
@@ -282,8 +282,9 @@ TEST_F(DataImport, MoreTreesThanTheStoreHoldsAreRefusedWithBothCounts) {
     for (int i = 0; i < kNPnodeRootMax; ++i) text += std::to_string(i) + "\n";
     const std::string before = table(state);
     EXPECT_FALSE(import(text));
-    EXPECT_EQ(error, "d.csv makes 16383 trees of 32766 nodes; the scene has room for 16380 more trees and 262137 more "
-                     "nodes; --limit 16380 imports the first 16380 rows");
+    EXPECT_EQ(error,
+              "d.csv makes 16383 trees of 32766 nodes; the scene has room for 16380 more trees and 262137 more "
+              "nodes; --limit 16380 imports the first 16380 rows");
     EXPECT_EQ(table(state), before);
     NPdataMapping limited;
     limited.read.limit = 16380;
@@ -300,8 +301,10 @@ TEST_F(DataImport, AFullTreeKeepsItsFirstRows) {
     ASSERT_EQ(made.size(), 3u);
     EXPECT_EQ(made[0]->child_count, kNPnodeChildMax);
     EXPECT_EQ(made[0]->child_list_id[kNPnodeChildMax - 1]->record_id, 2 * kNPnodeChildMax - 1);
-    EXPECT_EQ(notes, (std::vector<std::string>{
-                         "d.csv tree \"a\" has 270 rows, a pin holds 266: kept the first, left out 4 (8 rows of 2 trees in all)"}));
+    EXPECT_EQ(
+        notes,
+        (std::vector<std::string>{
+            "d.csv tree \"a\" has 270 rows, a pin holds 266: kept the first, left out 4 (8 rows of 2 trees in all)"}));
 }
 
 TEST_F(DataImport, NonNumericIdsFallBackToRowNumbers) {
@@ -309,9 +312,10 @@ TEST_F(DataImport, NonNumericIdsFallBackToRowNumbers) {
     std::vector<int> ids;
     for (const NPnode* tree : trees()) ids.push_back(tree->record_id);
     EXPECT_EQ(ids, (std::vector<int>{17, 2, 3}));
-    EXPECT_EQ(notes, (std::vector<std::string>{
-                         "d.csv row 2, column \"code\": \"A9\" is not a whole number, the row number is its record id (2 "
-                         "cells in all)"}));
+    EXPECT_EQ(notes,
+              (std::vector<std::string>{
+                  "d.csv row 2, column \"code\": \"A9\" is not a whole number, the row number is its record id (2 "
+                  "cells in all)"}));
 }
 
 // ------------------------------------------------------------------ key file
@@ -340,7 +344,8 @@ TEST_F(DataImport, KeyFileRoundTripAndRefusals) {
         {"{\"source\": 3}", "\"source\" is not a text"},
         {"{\"labels\": {\"x\": \"a\"}}", "label \"x\" is not a record id with a text"},
         {"{\"roles\": [{\"scale\": \"cubic\"}]}", "\"scale\" is neither linear nor log"},
-        {"{\"roles\": [{\"categories\": [{\"name\": \"a\", \"color\": [1, 2, 300]}]}]}", "a category colour is not [r, g, b]"},
+        {"{\"roles\": [{\"categories\": [{\"name\": \"a\", \"color\": [1, 2, 300]}]}]}",
+         "a category colour is not [r, g, b]"},
         {"{\"source\": \"\xff\"}", "not a JSON object"},
     };
     for (const auto& b : bad) {
@@ -368,8 +373,11 @@ int runImport(std::vector<std::string> args, std::string* console) {
 TEST_F(DataImport, ImportCommandWritesATableThatLoadsBackWithItsKey) {
     writeFile(path("w.csv"), "site,month,temp\nA,1,3.5\nA,2,4\nB,1,-1\n");
     std::string console;
-    ASSERT_EQ(runImport({path("w.csv"), "--tree", "site", "--ring", "month", "--size", "temp", "-o", path("w.scene.csv")},
-                        &console), 0) << console;
+    ASSERT_EQ(
+        runImport({path("w.csv"), "--tree", "site", "--ring", "month", "--size", "temp", "-o", path("w.scene.csv")},
+                  &console),
+        0)
+        << console;
     ASSERT_TRUE(std::filesystem::exists(path("w.scene.key.json")));
     NPstate* copy = nullptr;
     npCaptureStdout([&] { copy = npStateNew(); });
@@ -399,15 +407,19 @@ TEST_F(DataImport, ImportCommandFailuresLeaveTheSceneFileAlone) {
         int status;
         std::string line;  // printed on the console (the usage errors go to stderr)
     } cases[] = {
-        {{path("d.csv"), "--size", "c", "-o", path("scene.csv")}, 1,
+        {{path("d.csv"), "--size", "c", "-o", path("scene.csv")},
+         1,
          "Import failed: " + path("d.csv") + " has no column \"c\" (--size); its columns are: a, b\n"},
         {{path("empty.csv"), "-o", path("scene.csv")}, 1, "Import failed: " + path("empty.csv") + " is empty\n"},
-        {{path("none.csv"), "-o", path("scene.csv")}, 1,
+        {{path("none.csv"), "-o", path("scene.csv")},
+         1,
          "Import failed: " + path("none.csv") + " cannot be opened: No such file or directory\n"},
         {{path("d.csv"), "-o", path("d.csv")}, 1, "is the data table itself"},
         {{folder, "-o", path("scene.csv")}, 1, "Import failed: " + folder + " is not a regular file\n"},
         // a pipe with no writer must be refused, not waited on
-        {{path("pipe.csv"), "-o", path("scene.csv")}, 1, "Import failed: " + path("pipe.csv") + " is not a regular file\n"},
+        {{path("pipe.csv"), "-o", path("scene.csv")},
+         1,
+         "Import failed: " + path("pipe.csv") + " is not a regular file\n"},
         {{path("d.csv"), "--log", "tree", "-o", path("scene.csv")}, 2, ""},
         {{path("d.csv"), "--url", "javascript:{id}", "-o", path("scene.csv")}, 2, ""},
         {{path("d.csv"), "--decimal", ";", "-o", path("scene.csv")}, 2, ""},
@@ -430,18 +442,22 @@ TEST_F(DataImport, TheLoaderImportsADataTableWithTheAutomaticMapping) {
     writeFile(path("cities.csv"), "name,lat,lon,value\nOslo,59.9,10.7,1\nLima,-12,-77,9\n");
     const std::string console = npCaptureStdout([&] { npFileLoad(state, loadName("cities.csv").c_str()); });
     EXPECT_NE(console.find("Mapping: quor import cities.csv --lat lat --lon lon --size value --label name -o "
-                           "cities.scene.csv\n"), std::string::npos) << console;
+                           "cities.scene.csv\n"),
+              std::string::npos)
+        << console;
     EXPECT_EQ(state->node_count, 7 + 4);
     ASSERT_NE(state->scene_key, nullptr);
     EXPECT_EQ(state->scene_key->labels.at(2), "Lima");
     // A node table still loads as one; a bad data table is one line and no nodes.
     writeFile(path("bad.csv"), "a,b\n\"open\n");
     const std::string bad = npCaptureStdout([&] { npFileLoad(state, loadName("bad.csv").c_str()); });
-    EXPECT_NE(bad.find("Import failed: bad.csv row 1, column \"a\": a quoted field is not closed\n"), std::string::npos) << bad;
+    EXPECT_NE(bad.find("Import failed: bad.csv row 1, column \"a\": a quoted field is not closed\n"), std::string::npos)
+        << bad;
     EXPECT_EQ(state->node_count, 7 + 4);
     // The open dialog hands over an open file: the import names it by its path.
     writeFile(path("dialog.csv"), "name,v\nx,1\n");
-    const std::string dialog = npCaptureStdout([&] { npFileLoadStream(state, std::fopen(path("dialog.csv").c_str(), "r")); });
+    const std::string dialog =
+        npCaptureStdout([&] { npFileLoadStream(state, std::fopen(path("dialog.csv").c_str(), "r")); });
     EXPECT_NE(dialog.find("Data table: dialog.csv\n"), std::string::npos) << dialog;
     EXPECT_EQ(state->node_count, 7 + 4 + 2);
     EXPECT_EQ(state->scene_key->source, "dialog.csv");

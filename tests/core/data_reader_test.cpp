@@ -42,10 +42,15 @@ TEST(DataReader, ReadsTheCellsOfEveryLayout) {
         {"CR LF, no final break", "a,b\r\n1,2\r\n3,4", {{"a", "b"}, {"1", "2"}, {"3", "4"}}, ','},
         {"lone CR", "a,b\r1,2\r", {{"a", "b"}, {"1", "2"}}, ','},
         {"byte order mark", "\xEF\xBB\xBFname,v\nx,1\n", {{"name", "v"}, {"x", "1"}}, ','},
-        {"quoted comma, quote and line break", "n,t\n1,\"a,b\"\n2,\"say \"\"hi\"\"\"\n3,\"two\r\nlines\"\n",
-         {{"n", "t"}, {"1", "a,b"}, {"2", "say \"hi\""}, {"3", "two\r\nlines"}}, ','},
+        {"quoted comma, quote and line break",
+         "n,t\n1,\"a,b\"\n2,\"say \"\"hi\"\"\"\n3,\"two\r\nlines\"\n",
+         {{"n", "t"}, {"1", "a,b"}, {"2", "say \"hi\""}, {"3", "two\r\nlines"}},
+         ','},
         {"quoted empty and quoted header", "\"first name\",b\n\"\",2\n", {{"first name", "b"}, {"", "2"}}, ','},
-        {"empty cells and a trailing delimiter", "a,b,c\n,,\n1,,3\n", {{"a", "b", "c"}, {"", "", ""}, {"1", "", "3"}}, ','},
+        {"empty cells and a trailing delimiter",
+         "a,b,c\n,,\n1,,3\n",
+         {{"a", "b", "c"}, {"", "", ""}, {"1", "", "3"}},
+         ','},
         {"semicolon", "a;b\n1,5;2\n", {{"a", "b"}, {"1,5", "2"}}, ';'},
         {"tab", "a\tb\tc\nx y\t2\t3\n", {{"a", "b", "c"}, {"x y", "2", "3"}}, '\t'},
         {"comma wins a tie, quoted delimiters do not count", "\"a;b;c\",d\n1,2\n", {{"a;b;c", "d"}, {"1", "2"}}, ','},
@@ -69,10 +74,12 @@ TEST(DataReader, LeavesOutRaggedRowsWithOneNoteForEachKind) {
     std::string error;
     ASSERT_TRUE(npDataRead(&table, "r.csv", text.data(), text.size(), {}, &error)) << error;
     EXPECT_EQ(cellsOf(table), (Rows{{"a", "b", "c"}, {"1", "2", "3"}, {"11", "12", "13"}}));
-    EXPECT_EQ(std::vector<int>(table.row_number.begin(), table.row_number.end()), (std::vector<int>{1, 5}));  // row numbers keep counting left-out rows
-    EXPECT_EQ(table.notes, (std::vector<std::string>{
-                               "r.csv row 2: 2 fields where the header has 3 (no \"c\"); left out, with 1 more rows like it",
-                               "r.csv row 3: 4 fields where the header has 3 (more after \"c\"); left out"}));
+    EXPECT_EQ(std::vector<int>(table.row_number.begin(), table.row_number.end()),
+              (std::vector<int>{1, 5}));  // row numbers keep counting left-out rows
+    EXPECT_EQ(table.notes,
+              (std::vector<std::string>{
+                  "r.csv row 2: 2 fields where the header has 3 (no \"c\"); left out, with 1 more rows like it",
+                  "r.csv row 3: 4 fields where the header has 3 (more after \"c\"); left out"}));
 }
 
 TEST(DataReader, LimitKeepsTheFirstRows) {
@@ -119,11 +126,10 @@ TEST(DataReader, NumbersAndMissingValues) {
         bool number;
         double value;
     } numbers[] = {
-        {"12", '.', true, 12.0},       {" -3.25 ", '.', true, -3.25}, {"+7", '.', true, 7.0},
-        {"1e3", '.', true, 1000.0},    {"1,5", ',', true, 1.5},       {"-0,25", ',', true, -0.25},
-        {"1.5", ',', false, 0.0},      {"1,5", '.', false, 0.0},      {"12abc", '.', false, 0.0},
-        {"abc", '.', false, 0.0},      {"", '.', false, 0.0},         {"inf", '.', false, 0.0},
-        {"nan", '.', false, 0.0},      {"0x10", '.', false, 0.0},     {"1 2", '.', false, 0.0},
+        {"12", '.', true, 12.0},    {" -3.25 ", '.', true, -3.25}, {"+7", '.', true, 7.0},   {"1e3", '.', true, 1000.0},
+        {"1,5", ',', true, 1.5},    {"-0,25", ',', true, -0.25},   {"1.5", ',', false, 0.0}, {"1,5", '.', false, 0.0},
+        {"12abc", '.', false, 0.0}, {"abc", '.', false, 0.0},      {"", '.', false, 0.0},    {"inf", '.', false, 0.0},
+        {"nan", '.', false, 0.0},   {"0x10", '.', false, 0.0},     {"1 2", '.', false, 0.0},
     };
     for (const auto& n : numbers) {
         double value = 0.0;
