@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "input/keymap.h"
+#include "scene/draw_detail.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ constexpr std::array kFeatureKeys = {
     NPfeatureKey{kNPspecialDown, kNPkeyF2, "F2", "status line on or off", nullptr, npStatusLineToggle},
     NPfeatureKey{kNPspecialDown, kNPkeyF3, "F3", "labels: off, trees, rings", "back", npLabelsStep},
     NPfeatureKey{kNPspecialDown, kNPkeyF4, "F4", "legend on or off", nullptr, npLegendToggle},
+    NPfeatureKey{kNPspecialDown, kNPkeyF7, "F7", "detail by size on screen on or off (big scenes)", nullptr,
+                 [](NPstate* state, bool) { npDrawDetailToggle(state); }},
 };
 
 constexpr int kNPcharEscape = 27;
