@@ -10,9 +10,11 @@
 #include <climits>
 #include <cstring>
 
+#include "io/data_import.h"
 #include "io/file_path.h"
 #include "io/file_read.h"
 #include "io/save_file.h"
+#include "io/scene_key_file.h"
 #include "io/table_columns.h"
 #include "io/table_reader.h"
 #include "io/table_writer.h"
@@ -31,8 +33,9 @@ void reportStoreFailure() {
 }
 
 // Formats the scene and writes it through the open save, with the console
-// lines of each step and the status post of its outcome.
-void saveTable(NPstate* state, NPsaveFile* save, const char* name) {
+// lines of each step and the status post of its outcome. True when the table
+// was stored.
+bool saveTable(NPstate* state, NPsaveFile* save, const char* name) {
     std::printf("Processing...\n");
     NPtextBuffer buffer{};
     const size_t length = npMapWrite(state, &buffer);
@@ -40,9 +43,10 @@ void saveTable(NPstate* state, NPsaveFile* save, const char* name) {
         std::printf("4214 error - malloc failed, cannot write file\n");
         npStatusPost(state, "could not save %s: out of memory", name);
         npTextBufferFree(&buffer);
-        return;
+        return false;
     }
     std::printf("Writing...\n");
+    bool stored = false;
     if (!npSaveWrite(save, buffer.data, length)) {
         // The target has received nothing: the old file stays as it was.
         std::printf("Failed to write file: %s\n", std::strerror(errno));
@@ -56,19 +60,24 @@ void saveTable(NPstate* state, NPsaveFile* save, const char* name) {
         std::printf("File Contents:\n");
         if (got > 0) std::fwrite(head, 1, static_cast<size_t>(got), stdout);
         std::printf("\n");
-        if (!npSaveCommit(save)) {
+        stored = npSaveCommit(save);
+        if (!stored) {
             npStatusPost(state, "could not save %s: %s", name, std::strerror(errno));
             reportStoreFailure();
         } else {
             npStatusPost(state, "saved %s, %d nodes", name, state->node_count);
         }
     }
+    if (stored) stored = npSceneKeySaveBeside(state, save->target);
     std::printf("Done\n\n");
     npTextBufferFree(&buffer);
+    return stored;
 }
 
-// Reads an open table file whole, closes it and merges it into the scene;
-// `path` names the file in console lines, `name` on the status line.
+// Reads an open table file whole, closes it and merges it into the scene: a
+// node table with its key file, or a data table through the import (which
+// posts its own status). `path` names the file in console lines, `name` on
+// the status line.
 void loadFromFile(NPstate* state, FILE* file, const std::string& path, const char* zero_bytes_line,
                   const char* name) {
     static const NPfileLimit kTableLimit = {
@@ -85,12 +94,19 @@ void loadFromFile(NPstate* state, FILE* file, const std::string& path, const cha
     if (closed != 0) std::printf("err 4286 - file close failed, returned: %d\n", closed);
     if (buffer.length > 0) {
         std::printf("Loading File\n");
-        const int left_out = npMapRead(state, buffer.data, buffer.length, path.c_str());
+        const bool data_table = npDataTableIs(buffer.data, buffer.length);
+        int left_out = 0;
+        if (data_table) {
+            npDataImportText(state, path, buffer.data, buffer.length);
+        } else {
+            left_out = npMapRead(state, buffer.data, buffer.length, path.c_str());
+            npSceneKeyLoadBeside(state, path);
+        }
         std::printf("Done\n\n");
         if (left_out > 0) {
             npStatusPost(state, "loaded %s, %d nodes; %d rows left out: the node store is full", name,
                          state->load_count, left_out);
-        } else {
+        } else if (!data_table) {
             npStatusPost(state, "loaded %s, %d nodes", name, state->load_count);
         }
     } else {
@@ -102,18 +118,20 @@ void loadFromFile(NPstate* state, FILE* file, const std::string& path, const cha
 
 }  // namespace
 
-void npFileSave(NPstate* state, const char* name) {
+bool npFileSave(NPstate* state, const char* name) {
     std::printf("\nSave File: %s\n", name);
     NPsaveFile save;
     std::string why;
+    bool stored = false;
     if (npSaveOpen(&save, name, &why)) {
-        saveTable(state, &save, name);
+        stored = saveTable(state, &save, name);
     } else {
         std::printf("Failed to open/create file: %s\n", why.c_str());
         std::printf("err 4215 - file open failed, cannot write file\n");
         npStatusPost(state, "could not save %s: %s", name, why.c_str());
     }
     npSaveClose(&save);
+    return stored;
 }
 
 void npFileLoad(NPstate* state, const char* name) {
