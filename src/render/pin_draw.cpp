@@ -3,10 +3,11 @@
 // so the depth of a tree never meets the depth of GL's matrix stack.
 #include "render/pin_draw.h"
 
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 
 #include "render/display_lists.h"
 #include "render/node_placement.h"
+#include "render/shapes_gl.h"
 #include "render/tree_walk.h"
 
 namespace {
@@ -125,7 +126,7 @@ void npTorusDraw(float ratio)
     if (r == kNPdefaultRatio)
         npGeometryListCall(kNPgeoTorus);
     else
-        glutSolidTorus(r * kNPringRadius, kNPringRadius, 8, 12);
+        npShapeTorus(r * kNPringRadius, kNPringRadius, 8, 12, true);
 }
 
 void npSelectRingDraw(float ratio)
@@ -135,7 +136,7 @@ void npSelectRingDraw(float ratio)
     if (r == kNPdefaultRatio)
         npGeometryListCall(kNPgeoTorusWire);
     else
-        glutWireTorus(r * kNPringRadius, kNPringRadius, 8, 16);
+        npShapeTorus(r * kNPringRadius, kNPringRadius, 8, 16, false);
     glPopMatrix();
 }
 

@@ -1,5 +1,5 @@
 // Shapes: the program's own cube, sphere, cone, torus and regular polyhedra,
-// tessellated on the CPU and sent in immediate mode (they are compiled into
+// tessellated on the CPU and sent as vertex arrays (they are compiled into
 // display lists once per context, or drawn directly for the odd torus).
 //
 // Sections: rings of points (sphere, cone, torus), cube, polyhedra.
@@ -8,6 +8,8 @@
 #include <GL/gl.h>
 
 #include <cmath>
+
+#include "render/shape_batch_gl.h"
 
 namespace {
 
@@ -23,9 +25,14 @@ double dot(NPvec a, NPvec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 NPvec cross(NPvec a, NPvec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 NPvec unit(NPvec a) { return a * (1.0 / std::sqrt(dot(a, a))); }
 
+// The primitive being built; shapes are drawn one at a time on one thread.
+NPshapeBatch& batch() {
+    static NPshapeBatch shared;
+    return shared;
+}
+
 void vertex(NPvec normal, NPvec point) {
-    glNormal3d(normal.x, normal.y, normal.z);
-    glVertex3d(point.x, point.y, point.z);
+    batch().vertex(normal.x, normal.y, normal.z, point.x, point.y, point.z);
 }
 
 // Angle k of n around a circle, with the cosine and sine of whole quarter
@@ -47,7 +54,7 @@ NPturn turn(int k, int n) {
 template <typename Point>
 void gridSolid(int bands, int around, Point&& point) {
     for (int i = 0; i < bands; ++i) {
-        glBegin(GL_TRIANGLE_STRIP);
+        batch().begin(GL_TRIANGLE_STRIP);
         for (int j = 0; j <= around; ++j) {
             NPvec n, p;
             point(i, j, &n, &p);
@@ -55,7 +62,7 @@ void gridSolid(int bands, int around, Point&& point) {
             point(i + 1, j, &n, &p);
             vertex(n, p);
         }
-        glEnd();
+        batch().end();
     }
 }
 
@@ -63,21 +70,21 @@ template <typename Point>
 void gridWire(int first, int last, int around, bool along, Point&& point) {
     NPvec n, p;
     for (int i = first; i <= last; ++i) {
-        glBegin(GL_LINE_LOOP);
+        batch().begin(GL_LINE_LOOP);
         for (int j = 0; j < around; ++j) {
             point(i, j, &n, &p);
             vertex(n, p);
         }
-        glEnd();
+        batch().end();
     }
     if (!along) return;
     for (int j = 0; j < around; ++j) {
-        glBegin(GL_LINE_STRIP);
+        batch().begin(GL_LINE_STRIP);
         for (int i = 0; i <= last + 1; ++i) {
             point(i, j, &n, &p);
             vertex(n, p);
         }
-        glEnd();
+        batch().end();
     }
 }
 
@@ -99,6 +106,7 @@ void npShapeSphere(double radius, int slices, int stacks, bool solid) {
             // The lines along the sphere run from pole to pole.
             point(std::min(i, stacks), j, n, p);
         });
+    batch().draw();
 }
 
 void npShapeCone(double base, double height, int slices, int stacks, bool solid) {
@@ -114,20 +122,21 @@ void npShapeCone(double base, double height, int slices, int stacks, bool solid)
     };
     if (solid) {
         // The base faces down.
-        glBegin(GL_TRIANGLE_FAN);
-        glNormal3d(0.0, 0.0, -1.0);
-        glVertex3d(0.0, 0.0, 0.0);
+        batch().begin(GL_TRIANGLE_FAN);
+        const NPvec down{0.0, 0.0, -1.0};
+        vertex(down, {0.0, 0.0, 0.0});
         for (int j = 0; j <= slices; ++j) {
             const NPturn t = turn(-j, slices);
-            glVertex3d(t.c * base, t.s * base, 0.0);
+            vertex(down, {t.c * base, t.s * base, 0.0});
         }
-        glEnd();
+        batch().end();
         gridSolid(stacks, slices, point);
     } else {
         gridWire(0, stacks - 1, slices, true, [&](int i, int j, NPvec* n, NPvec* p) {
             point(std::min(i, stacks), j, n, p);
         });
     }
+    batch().draw();
 }
 
 void npShapeTorus(double tube, double ring, int sides, int rings, bool solid) {
@@ -147,6 +156,7 @@ void npShapeTorus(double tube, double ring, int sides, int rings, bool solid) {
         gridWire(0, sides - 1, rings, false, point);
         gridWire(0, rings - 1, sides, false, [&](int i, int j, NPvec* n, NPvec* p) { point(j, i, n, p); });
     }
+    batch().draw();
 }
 
 // --- Cube and polyhedra ---------------------------------------------------
@@ -225,15 +235,18 @@ void facesDraw(const double (*corners)[3], const int (&faces)[kFaceCount][kSides
     for (const auto& face : faces) {
         const NPvec a = corner(corners, face[0], scale);
         const NPvec n = unit(cross(corner(corners, face[1], scale) - a, corner(corners, face[2], scale) - a));
-        glBegin(solid ? GL_POLYGON : GL_LINE_LOOP);
+        batch().begin(solid ? GL_POLYGON : GL_LINE_LOOP);
         for (int index : face) vertex(n, corner(corners, index, scale));
-        glEnd();
+        batch().end();
     }
 }
 
 }  // namespace
 
-void npShapeCube(float edge, bool solid) { facesDraw(kNPcubeCorners, kNPcubeFaces, edge / 2.0, solid); }
+void npShapeCube(float edge, bool solid) {
+    facesDraw(kNPcubeCorners, kNPcubeFaces, edge / 2.0, solid);
+    batch().draw();
+}
 
 void npShapePolyhedron(NPpolyhedron kind, bool solid) {
     switch (kind) {
@@ -242,4 +255,5 @@ void npShapePolyhedron(NPpolyhedron kind, bool solid) {
     case kNPicosahedron: facesDraw(kNPicosaCorners, kNPicosaFaces, 1.0, solid); break;
     case kNPdodecahedron: facesDraw(kNPdodecaCorners, kNPdodecaFaces, 1.0, solid); break;
     }
+    batch().draw();
 }

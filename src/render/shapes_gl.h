@@ -32,7 +32,6 @@ enum NPpolyhedron : int {
 // A regular polyhedron about the origin with flat faces.
 void npShapePolyhedron(NPpolyhedron kind, bool solid);
 
-// The teapot of `size` (its body's half width), standing on y = -0.75 size
-// with its spout towards +x; drawn with clockwise front faces, as it was
-// designed. Lives in teapot_gl.cpp.
+// The teapot of `size` (the body's radius is size), y up, standing on
+// y = -0.7875 size with its spout towards +x. Lives in teapot_gl.cpp.
 void npShapeTeapot(double size, bool solid);
