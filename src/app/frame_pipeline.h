@@ -17,6 +17,12 @@ void npSceneRender(NPstate* state);
 // camera of the initial scene. `scale` multiplies the eye position only.
 void npCameraView(NPstate* state, float scale);
 
+// The plain path's drawing size, viewport and projection (the first
+// camera's field of view, its aspect ratio set to width / height), with the
+// model-view matrix selected after; the reshape callback's work before it
+// draws.
+void npProjectionSet(NPstate* state, int width, int height);
+
 // Plain-path callbacks.
 void npDisplay();
 void npIdle();

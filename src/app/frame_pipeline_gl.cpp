@@ -83,10 +83,14 @@ void npIdle() { npDisplay(); }
 
 void npReshape(int width, int height) {
     NPstate* state = npStateGet();
+    printf("GL Resize: %dx%d\n", width, height);
+    npProjectionSet(state, width, height);
+    npSceneRender(state);
+}
+
+void npProjectionSet(NPstate* state, int width, int height) {
     state->width = width;
     state->height = height;
-    printf("GL Resize: %dx%d\n", width, height);
-
     // The first camera holds the projection, whichever camera is active.
     NPcamera* camera = npCameraData(state->root_list[1]);
     glMatrixMode(GL_PROJECTION);
@@ -97,7 +101,6 @@ void npReshape(int width, int height) {
         gluPerspective(camera->fov, camera->aspect_ratio, camera->clip_near, camera->clip_far);
     }
     glMatrixMode(GL_MODELVIEW);
-    npSceneRender(state);
 }
 
 void npStereoCameraView(NPstate* state) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/render_main.h"
 #include "app/state.h"
 #include "app/window.h"
 #include "stereo/head_tracking.h"
@@ -35,6 +36,7 @@ bool infoArgument(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && strcmp(argv[1], "render") == 0) return npRenderMain(argc - 1, argv + 1);
     if (infoArgument(argc, argv)) return 0;
 
     npConsoleInit();
