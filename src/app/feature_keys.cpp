@@ -4,11 +4,15 @@
 
 #include <array>
 
+#include "app/screenshot.h"
 #include "input/keymap.h"
 
 namespace {
 
-constexpr std::array<NPfeatureKey, 0> kFeatureKeys = {};
+constexpr std::array<NPfeatureKey, 1> kFeatureKeys = {{
+    {kNPspecialDown, kNPkeyF12, "F12", "screenshot: the frame as shown to a PNG, named by date and time", nullptr,
+     npScreenshotRequest},
+}};
 
 }  // namespace
 

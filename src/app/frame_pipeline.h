@@ -23,6 +23,10 @@ void npCameraView(NPstate* state, float scale);
 // draws.
 void npProjectionSet(NPstate* state, int width, int height);
 
+// What follows the scene in every displayed frame, before the buffers are
+// swapped (both paths call it): the screenshot the key asked for.
+void npFrameDrawn(NPstate* state);
+
 // Plain-path callbacks.
 void npDisplay();
 void npIdle();

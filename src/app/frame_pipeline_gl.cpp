@@ -11,6 +11,7 @@
 
 #include "app/frame.h"
 #include "app/gl_scene.h"
+#include "app/screenshot.h"
 #include "render/scene_draw.h"
 
 namespace {
@@ -72,7 +73,9 @@ void npDisplay() {
     const int delay = npFrameDelay(g_frame_mark, now);
     if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 
-    npSceneRender(npStateGet());
+    NPstate* state = npStateGet();
+    npSceneRender(state);
+    npFrameDrawn(state);
     glutSwapBuffers();
     // Measured from the start before the sleep, so a slow frame is not
     // followed by a full extra wait.
@@ -120,6 +123,12 @@ void npStereoEyePass(NPheadTracking* tracking) {
         state->stereo_request = 0;
         if (g_stereo_request) g_stereo_request(tracking);
     }
+}
+
+void npFrameDrawn(NPstate* state) {
+    // Pictures carry the scene alone: on-screen text (help, status line)
+    // is drawn after this point.
+    npScreenshotTake(state);
 }
 
 void npStereoRequestHandlerSet(NPstereoRequestFn handler) { g_stereo_request = handler; }

@@ -205,6 +205,15 @@ int renderRun(NPstate* state, const NPrenderOptions& options, FILE* scene, FILE*
         r.head->scene = &gl_scene;
         npStereoReshape(options.width, options.height);
     }
+    // The start-up leaves the logo texture bound and texturing on, which
+    // tints untextured shapes until the first grid drawn turns texturing
+    // off: only the window's very first frame shows it. One pass that
+    // advances nothing puts GL where every later window frame starts.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    npCameraView(state, 1.0f);
+    npScenePass(state);
+
     const bool film = !options.movie.empty() || !options.png_dir.empty();
     return film ? filmWrite(r, options) : stillWrite(r, options);
 }

@@ -125,6 +125,7 @@ void npStateDefaults(NPstate* state) {
     state->channel_sample_count = 0;
 
     recordPageDefault(state);
+    state->screenshot_request = 0;
 }
 
 NPstate* npInputStateInit(NPstate* state) {

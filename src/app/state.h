@@ -115,6 +115,9 @@ struct NPstate {
     // --- Imported scene and status line -----------------------------------
     NPsceneKey* scene_key;       // the key of the last keyed scene loaded; none before
     NPstatus status;
+
+    // --- Pictures ----------------------------------------------------------
+    int screenshot_request;      // set by the screenshot key, taken by the next frame drawn
 };
 
 // The one process-wide pointer, for window-toolkit callbacks only; set by

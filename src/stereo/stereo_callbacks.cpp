@@ -97,6 +97,7 @@ void npStereoDisplay() {
         npEyeClear(stereo);
     }
     if (StereoBuffer* buffer = bufferGet(stereo)) buffer->endFrame();
+    npFrameDrawn(npStateGet());
     std::this_thread::sleep_for(kNPstereoFramePause);
     glutSwapBuffers();
 }
