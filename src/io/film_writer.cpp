@@ -43,6 +43,28 @@ int waitFor(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void closeMessages(NPfilm* film) {
+    if (film->messages_fd >= 0) close(film->messages_fd);
+    film->messages_fd = -1;
+}
+
+// ": " and ffmpeg's last message, with the temporary name shown as the
+// film's own; nothing when ffmpeg said nothing.
+std::string lastMessage(const NPfilm* film) {
+    if (film->messages_fd < 0) return "";
+    char text[4096];
+    const ssize_t length = pread(film->messages_fd, text, sizeof text - 1, 0);
+    if (length <= 0) return "";
+    std::string all(text, static_cast<size_t>(length));
+    while (!all.empty() && (all.back() == '\n' || all.back() == '\r')) all.pop_back();
+    const size_t newline = all.rfind('\n');
+    std::string line = newline == std::string::npos ? all : all.substr(newline + 1);
+    for (const std::string& name : {"file:" + film->temp, film->temp}) {
+        for (size_t at; (at = line.find(name)) != std::string::npos;) line.replace(at, name.size(), film->path);
+    }
+    return line.empty() ? "" : ": " + line;
+}
+
 }  // namespace
 
 bool npFilmStart(NPfilm* film, const std::string& path, int width, int height, double fps, std::string* error) {
@@ -69,9 +91,16 @@ bool npFilmStart(NPfilm* film, const std::string& path, int width, int height, d
                           "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size, "-framerate", rate,
                           "-i", "pipe:0", "-pix_fmt", "yuv420p", output.c_str(), nullptr};
 
+    // ffmpeg's own messages are kept aside: the last one becomes the reason
+    // in the one line a failure prints.
+    char messages[] = "/tmp/quor-ffmpeg-XXXXXX";
+    film->messages_fd = mkstemp(messages);
+    if (film->messages_fd >= 0) unlink(messages);
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    if (film->messages_fd >= 0) posix_spawn_file_actions_adddup2(&actions, film->messages_fd, 2);
     pid_t pid = -1;
     const int spawned = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -113,10 +142,12 @@ bool npFilmFinish(NPfilm* film, std::string* error) {
     const int status = waitFor(film->pid);
     film->pid = -1;
     if (status != 0) {
-        *error = "ffmpeg failed (status " + std::to_string(status) + ") writing " + film->path;
+        *error = "ffmpeg failed (status " + std::to_string(status) + ") writing " + film->path + lastMessage(film);
         unlink(film->temp.c_str());
+        closeMessages(film);
         return false;
     }
+    closeMessages(film);
     if (std::rename(film->temp.c_str(), film->path.c_str()) != 0) {
         *error = "cannot write " + film->path + ": " + std::strerror(errno);
         unlink(film->temp.c_str());
@@ -126,6 +157,7 @@ bool npFilmFinish(NPfilm* film, std::string* error) {
 }
 
 void npFilmAbandon(NPfilm* film) {
+    closeMessages(film);
     if (film->pipe_fd >= 0) close(film->pipe_fd);
     film->pipe_fd = -1;
     if (film->pid > 0) {
