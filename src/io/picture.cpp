@@ -47,8 +47,11 @@ bool pngEncode(FILE* file, const NPpicture& picture, std::string* error) {
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // Fast compression: pictures of a film are written one per frame.
-    png_set_compression_level(png, 3);
+    // Fast compression with one fixed row filter: a film's frames are
+    // written one each, and the adaptive filter choice triples the time for
+    // files a tenth smaller.
+    png_set_compression_level(png, 2);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_write_info(png, info);
     const size_t stride = static_cast<size_t>(picture.width) * 3;
     for (int row = 0; row < picture.height; ++row)
