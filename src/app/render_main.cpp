@@ -183,8 +183,13 @@ int renderRun(NPstate* state, const NPrenderOptions& options, FILE* scene, FILE*
     NPglScene gl_scene{};
     npGlInit(&gl_scene);
 
+    // The window goes on without a table that does not load; a batch
+    // picture of nothing would hide the fault.
+    state->load_count = -1;
     npFileLoadStream(state, scene);
     std::string error;
+    if (state->load_count <= 0)
+        return failLine("no scene: nothing in '" + options.scene + "' loads as a node table");
     if (channels && !channelsLoad(state, channels, &error)) return failLine(error);
     if (options.background_white != (state->background_white != 0)) npCommand(kNPcmdBackground, state);
     if (options.camera >= 0) {

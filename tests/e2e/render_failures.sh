@@ -30,6 +30,9 @@ expect 2 "quor render: unknown option '--colour' (quor render --help lists them)
   samples/stations.csv --colour red
 expect 2 "quor render: bad value 'big' for --size" samples/stations.csv --size big
 expect 1 "quor render: no scene: cannot open '$work/none.csv': No such file or directory" "$work/none.csv"
+printf 'this is not,a node table\r\n1,2,3\r\n' >"$work/text.csv"
+expect 1 "quor render: no scene: nothing in '$work/text.csv' loads as a node table" "$work/text.csv"
+expect 1 "quor render: no scene: nothing in '$work' loads as a node table" "$work"
 expect 1 "quor render: no channels: cannot open '$work/none.csv': No such file or directory" \
   samples/stations.csv --channels "$work/none.csv"
 expect 1 "quor render: cannot create a file in $work/missing: No such file or directory" \
@@ -44,7 +47,7 @@ expect 1 "quor render: no camera 9: the scene has 5 (0 to 4)" samples/stations.c
 expect 1 "quor render: ffmpeg failed (status 1) writing $work/film.nosuchformat: $work/film.nosuchformat: Invalid argument" samples/stations.csv \
   --size 64x48 --frames 2 --movie "$work/film.nosuchformat"
 
-left=$(find "$work" -mindepth 1 -not -name stdout -not -name stderr -not -name taken.png)
+left=$(find "$work" -mindepth 1 -not -name stdout -not -name stderr -not -name taken.png -not -name text.csv)
 [ -z "$left" ] || { echo "FAIL: files left behind: $left"; status=1; }
 [ "$status" -eq 0 ] && echo "PASS"
 exit "$status"
