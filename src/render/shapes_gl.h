@@ -2,9 +2,9 @@
 // sphere, cone, torus, the four regular polyhedra, the teapot), drawn with
 // geometry of the program's own in immediate mode. They need nothing but a
 // current GL context: no window toolkit, so the window and the off-screen
-// renderer draw the same shapes. Each emits vertices with normals for the
-// fixed-function lighting; wire forms are line strips and loops carrying
-// the normals of the surface they outline.
+// renderer draw the same shapes. Each is sent as one array draw of vertices
+// with normals for the fixed-function lighting; wire forms are lines that
+// carry the normals of the surface they outline.
 #pragma once
 
 // Cube of edge `edge` centred on the origin.

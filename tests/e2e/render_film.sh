@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Films from `quor render` with no X display: 60 frames of the stations
 # playing the channel file become a film of 60 frames (ffprobe counts them)
-# at the requested size, and a PNG sequence of as many numbered pictures.
+# at the requested size, and a PNG sequence of as many numbered pictures;
+# the progress bar shows on a terminal only.
 # $1 is the quor binary.
 set -u
 binary=$(readlink -f "$1")
@@ -25,4 +26,10 @@ env -u DISPLAY "$binary" render samples/stations.csv --channels TNG00001.CSV --s
 # The channels move the scene: the first and last frames differ.
 [ "$(compare -metric AE "$work/frames/frame-000001.png" "$work/frames/frame-000005.png" null: 2>&1)" != "0" ] ||
   fail "the channels did not move the scene"
+# On a terminal (script gives the command one) stderr carries the progress
+# bar, redrawn in place and ending at the last frame.
+script -qec "env -u DISPLAY '$binary' render samples/stations.csv --size 64x48 --frames 3 \
+  --png-dir '$work/tty' 2>&1 >/dev/null" /dev/null >"$work/tty.txt" </dev/null || fail "film on a terminal"
+grep -q $'\rframe 3 of 3 \[##############################\] .* fps, 0:00 left' "$work/tty.txt" ||
+  fail "no progress bar on the terminal: $(cat -v "$work/tty.txt")"
 echo "PASS"
