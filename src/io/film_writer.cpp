@@ -65,6 +65,10 @@ std::string lastMessage(const NPfilm* film) {
     return line.empty() ? "" : ": " + line;
 }
 
+std::string failure(const NPfilm* film, int status) {
+    return "ffmpeg failed (status " + std::to_string(status) + ") writing " + film->path + lastMessage(film);
+}
+
 }  // namespace
 
 bool npFilmStart(NPfilm* film, const std::string& path, int width, int height, double fps, std::string* error) {
@@ -127,7 +131,14 @@ bool npFilmFrame(NPfilm* film, const NPpicture& frame, std::string* error) {
         const ssize_t n = write(film->pipe_fd, at, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            *error = "ffmpeg stopped taking frames for " + film->path;
+            // ffmpeg has ended: its status and last message say why.
+            close(film->pipe_fd);
+            film->pipe_fd = -1;
+            const int status = waitFor(film->pid);
+            film->pid = -1;
+            *error = failure(film, status);
+            unlink(film->temp.c_str());
+            closeMessages(film);
             return false;
         }
         at += n;
@@ -142,7 +153,7 @@ bool npFilmFinish(NPfilm* film, std::string* error) {
     const int status = waitFor(film->pid);
     film->pid = -1;
     if (status != 0) {
-        *error = "ffmpeg failed (status " + std::to_string(status) + ") writing " + film->path + lastMessage(film);
+        *error = failure(film, status);
         unlink(film->temp.c_str());
         closeMessages(film);
         return false;

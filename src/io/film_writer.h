@@ -27,7 +27,8 @@ struct NPfilm {
 bool npFilmStart(NPfilm* film, const std::string& path, int width, int height, double fps, std::string* error);
 
 // Hands one frame (of the film's size) to ffmpeg. False with `error` set
-// when ffmpeg has stopped taking frames (it failed; its reason is on stderr).
+// to ffmpeg's status and last message when it has ended early; the film is
+// then over and nothing of it is left.
 bool npFilmFrame(NPfilm* film, const NPpicture& frame, std::string* error);
 
 // Ends the film: waits for ffmpeg and puts the film in place. False with
