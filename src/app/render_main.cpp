@@ -22,6 +22,7 @@
 #include "app/render_options.h"
 #include "app/render_progress.h"
 #include "io/channel_file.h"
+#include "io/file_path.h"
 #include "io/film_writer.h"
 #include "io/picture.h"
 #include "io/table_file.h"
@@ -45,24 +46,15 @@ int failLine(const std::string& line, int status = kNPexitFailed) {
 
 // --- Inputs ----------------------------------------------------------------
 
-// A file named on the command line: as given (from the working folder),
-// else in the program's folder, where the window looks for its tables.
+// A file named on the command line, found as the window finds its tables:
+// an absolute path as given, a relative one from the working folder, else
+// from the program's folder.
 FILE* inputOpen(const std::string& name, std::string* error) {
-    FILE* file = std::fopen(name.c_str(), "rb");
-    if (file) return file;
-    const int first_errno = errno;
-    if (name[0] != '/') {
-        char folder[4096];
-        const ssize_t length = readlink("/proc/self/exe", folder, sizeof folder - 1);
-        if (length > 0) {
-            folder[length] = '\0';
-            if (char* slash = std::strrchr(folder, '/')) *slash = '\0';
-            file = std::fopen((std::string(folder) + "/" + name).c_str(), "rb");
-            if (file) return file;
-        }
-    }
-    *error = "cannot open '" + name + "': " + std::strerror(first_errno);
-    return nullptr;
+    const NPfileLookup lookup = npFileLookup(name.c_str());
+    FILE* file = std::fopen(lookup.path.c_str(), "rb");
+    if (!file)
+        *error = "cannot open '" + name + "': " + std::strerror(errno) + " (looked for " + lookup.tried + ")";
+    return file;
 }
 
 bool channelsLoad(NPstate* state, FILE* file, std::string* error) {

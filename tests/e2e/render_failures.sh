@@ -29,11 +29,14 @@ expect() {
 expect 2 "quor render: unknown option '--colour' (quor render --help lists them)" \
   samples/stations.csv --colour red
 expect 2 "quor render: bad value 'big' for --size" samples/stations.csv --size big
-expect 1 "quor render: no scene: cannot open '$work/none.csv': No such file or directory" "$work/none.csv"
+expect 1 "quor render: no scene: cannot open '$work/none.csv': No such file or directory (looked for $work/none.csv)" \
+  "$work/none.csv"
+expect 1 "quor render: no scene: cannot open 'none.csv': No such file or directory (looked for $PWD/none.csv, then $PWD/none.csv)" \
+  none.csv
 printf 'this is not,a node table\r\n1,2,3\r\n' >"$work/text.csv"
 expect 1 "quor render: no scene: nothing in '$work/text.csv' loads as a node table" "$work/text.csv"
 expect 1 "quor render: no scene: nothing in '$work' loads as a node table" "$work"
-expect 1 "quor render: no channels: cannot open '$work/none.csv': No such file or directory" \
+expect 1 "quor render: no channels: cannot open '$work/none.csv': No such file or directory (looked for $work/none.csv)" \
   samples/stations.csv --channels "$work/none.csv"
 expect 1 "quor render: cannot create a file in $work/missing: No such file or directory" \
   samples/stations.csv --size 64x48 -o "$work/missing/x.png"
