@@ -23,9 +23,14 @@ void npCameraView(NPstate* state, float scale);
 // draws.
 void npProjectionSet(NPstate* state, int width, int height);
 
-// What follows the scene in every displayed frame, before the buffers are
-// swapped (both paths call it): the screenshot the key asked for.
-void npFrameDrawn(NPstate* state);
+// The overlay parts the passes of this frame draw: all of them, or all but
+// the help when the frame is to become a screenshot.
+unsigned npOverlayPartsNow(const NPstate* state);
+
+// What follows the scene and its overlay in every displayed frame of a
+// width x height window, before the buffers are swapped (both paths call
+// it): the screenshot the key asked for, then the help it left out.
+void npFrameDrawn(NPstate* state, int width, int height);
 
 // Plain-path callbacks.
 void npDisplay();

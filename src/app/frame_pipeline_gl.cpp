@@ -11,6 +11,7 @@
 
 #include "app/frame.h"
 #include "app/gl_scene.h"
+#include "app/overlay.h"
 #include "app/screenshot.h"
 #include "render/scene_draw.h"
 
@@ -75,7 +76,14 @@ void npDisplay() {
 
     NPstate* state = npStateGet();
     npSceneRender(state);
-    npFrameDrawn(state);
+    // The overlay is for the shown image only: drawn here, after the scene,
+    // never inside npSceneRender, which the picking pass runs too. In a
+    // stereo window GL_BACK writes both eyes' buffers.
+    if (state->stereo_3d) glDrawBuffer(GL_BACK);
+    const int width = glutGet(GLUT_WINDOW_WIDTH);
+    const int height = glutGet(GLUT_WINDOW_HEIGHT);
+    npOverlayDrawParts(state, width, height, npOverlayPartsNow(state));
+    npFrameDrawn(state, width, height);
     glutSwapBuffers();
     // Measured from the start before the sleep, so a slow frame is not
     // followed by a full extra wait.
@@ -117,6 +125,13 @@ void npStereoEyePass(NPheadTracking* tracking) {
     glScalef(0.01f, 0.01f, 0.01f);
     npFrameUpdate(state);
     npScenePass(state);
+    // Over this eye's image, with its matrices, so labels sit by their nodes
+    // in each eye while the text itself stays flat on the screen plane.
+    // The size from the viewport the stereo reshape set to the window's, so
+    // the pass needs no window toolkit (quor render draws it off-screen).
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    npOverlayDrawParts(state, viewport[2], viewport[3], npOverlayPartsNow(state));
     glScalef(100.0f, 100.0f, 100.0f);
 
     if (state->stereo_request) {
@@ -125,10 +140,17 @@ void npStereoEyePass(NPheadTracking* tracking) {
     }
 }
 
-void npFrameDrawn(NPstate* state) {
-    // Pictures carry the scene alone: on-screen text (help, status line)
-    // is drawn after this point.
+unsigned npOverlayPartsNow(const NPstate* state) {
+    // A frame that becomes a picture shows the help only after the capture.
+    return state->screenshot_request ? kNPoverlayNoHelp : kNPoverlayAll;
+}
+
+void npFrameDrawn(NPstate* state, int width, int height) {
+    if (!state->screenshot_request) return;
     npScreenshotTake(state);
+    // The help held back from the picture is on screen all the same.
+    glDrawBuffer(GL_BACK);
+    npOverlayDrawParts(state, width, height, kNPoverlayHelp);
 }
 
 void npStereoRequestHandlerSet(NPstereoRequestFn handler) { g_stereo_request = handler; }

@@ -19,6 +19,7 @@
 #include "app/frame.h"
 #include "app/frame_pipeline.h"
 #include "app/gl_scene.h"
+#include "app/overlay.h"
 #include "app/render_options.h"
 #include "app/render_progress.h"
 #include "io/channel_file.h"
@@ -95,13 +96,15 @@ struct NPrenderer {
     NPrenderEye eye;
 };
 
-// One frame as the window draws it, read back into `out`: mono is the
-// plain path's frame (one update step); the eyes are the stereo path's
-// frame (the idle's update, then each eye's pass with its own update), of
-// which the wanted eyes are read back and composed.
+// One frame as the window draws it for a screenshot, read back into `out`:
+// mono is the plain path's frame (one update step, the overlay but the
+// help); the eyes are the stereo path's frame (the idle's update, then each
+// eye's pass with its own update and overlay), of which the wanted eyes are
+// read back and composed.
 bool frameDraw(const NPrenderer& r, NPpicture* out) {
     if (r.eye == kNPrenderMono) {
         npSceneRender(r.state);
+        npOverlayDrawParts(r.state, r.width, r.height, kNPoverlayNoHelp);
         return npFrameRead(GL_COLOR_ATTACHMENT0, r.width, r.height, out);
     }
     NPpicture eyes[2];
@@ -192,6 +195,12 @@ int renderRun(NPstate* state, const NPrenderOptions& options, FILE* scene, FILE*
                             std::to_string(count) + " (0 to " + std::to_string(count - 1) + ")");
         state->active_camera = camera;
     }
+
+    // Labels and the legend show as they would in the window; the help
+    // never does in a picture, and the status line is left out because its
+    // frame rate would differ from run to run.
+    state->overlay.help_shown = 0;
+    state->overlay.status_hidden = 1;
 
     NPrenderer r{state, nullptr, options.width, options.height, options.eye};
     if (options.eye == kNPrenderMono) {

@@ -3,7 +3,8 @@
 # running program, first on the stereo path it starts on (the left eye) and
 # then on the plain path (after Esc), is compared with `quor render` of the
 # same scene and size run with no X display (--eye left, then the camera's
-# own view). The same command run twice gives the same pixels.
+# own view), with the status line hidden in both. The same command run
+# twice gives the same pixels.
 #
 # Tolerance: at most 1 pixel in 200 may differ at all, and at most 20
 # pixels by more than 5 % (13 levels). The window draws into the X server's
@@ -28,6 +29,9 @@ wait_window
 wait_for 1 "Done"
 key() { xdotool windowfocus "$window" 2>/dev/null; xdotool key --window "$window" "$1"; }
 
+# The status line (F2 hides it) shows the frame rate, which quor render,
+# drawing the same pixels every run, leaves out.
+key F2
 key F12
 wait_for_match 1 "Screenshot written: .* (640x480)"
 key Escape

@@ -1,6 +1,7 @@
 // Screenshot key under a real window: F12, then a frame drawn as the display
 // callback draws it, writes a PNG whose pixels are exactly those a read-back
-// of the same back buffer gives, and only the frame after the key does.
+// of the same back buffer gives before the help is drawn over it, and only
+// the frame after the key does.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 
 #include "app/feature_keys.h"
 #include "app/frame_pipeline.h"
+#include "app/overlay.h"
 #include "app/screenshot.h"
 #include "gl/scene_gl_fixture.h"
 #include "input/keymap.h"
@@ -49,23 +51,37 @@ TEST_F(ScreenshotGlTest, PngHoldsTheFrameAsReadBack) {
     glDrawBuffer(GL_BACK);
     npProjectionSet(state, kSide, kSide);
 
-    // A frame without the key writes nothing.
-    npCaptureStdout([&] {
-        npSceneRender(state);
-        npFrameDrawn(state);
-    });
-    EXPECT_TRUE(shots().empty());
-
-    ASSERT_TRUE(npFeatureKeyEvent(state, 0, kNPkeyF12, kNPspecialDown));
-    std::vector<GLubyte> frame(kSide * kSide * 3);
-    const std::string line = npCaptureStdout([&] {
-        npSceneRender(state);
+    state->overlay.help_shown = 1;
+    state->overlay.status_hidden = 1;   // it would show the frame rate and the file written
+    auto readBack = [] {
+        std::vector<GLubyte> rgb(kSide * kSide * 3);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kSide, kSide, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
-        npFrameDrawn(state);
-        npFrameDrawn(state);   // one key, one picture
+        glReadPixels(0, 0, kSide, kSide, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        return rgb;
+    };
+    // The display callback's frame: scene, overlay, then npFrameDrawn.
+    auto frameTo = [&](std::vector<GLubyte>* before_drawn) {
+        npSceneRender(state);
+        npOverlayDrawParts(state, kSide, kSide, npOverlayPartsNow(state));
+        if (before_drawn) *before_drawn = readBack();
+        npFrameDrawn(state, kSide, kSide);
+    };
+
+    // A frame without the key writes nothing.
+    npCaptureStdout([&] { frameTo(nullptr); });
+    EXPECT_TRUE(shots().empty());
+    const std::vector<GLubyte> with_help = readBack();
+
+    ASSERT_TRUE(npFeatureKeyEvent(state, 0, kNPkeyF12, kNPspecialDown));
+    std::vector<GLubyte> frame;
+    const std::string line = npCaptureStdout([&] {
+        frameTo(&frame);
+        npFrameDrawn(state, kSide, kSide);   // one key, one picture
     });
+    // The help is on screen again once the picture is taken.
+    EXPECT_EQ(readBack(), with_help);
+    EXPECT_NE(frame, with_help) << "the picture holds the help";
     const auto written = shots();
     ASSERT_EQ(written.size(), 1u) << line;
     EXPECT_EQ(line, "Screenshot written: " + written[0].string() + " (256x256)\n");
