@@ -24,6 +24,7 @@
 #include "app/frame.h"
 #include "app/frame_pipeline.h"
 #include "app/gl_scene.h"
+#include "app/startup.h"
 #include "io/channel_file.h"
 #include "io/picture.h"
 #include "io/table_file.h"
@@ -72,7 +73,7 @@ Headless& headless() {
         npFileLoadStream(made.state, table);
         NPtextBuffer buffer{};
         if (npTextBufferReadReported(&buffer, channels, "no memory\n")) {
-            npChannelParse(buffer.data, static_cast<long>(buffer.length), made.state);
+            npChannelParse(made.state, buffer.data, static_cast<long>(buffer.length));
             std::fclose(channels);
         }
         npTextBufferFree(&buffer);

@@ -14,6 +14,7 @@
 
 #include "app/frame_pipeline.h"
 #include "app/gl_scene.h"
+#include "app/startup.h"
 #include "io/channel_file.h"
 #include "io/table_file.h"
 #include "io/text_buffer.h"
@@ -48,7 +49,7 @@ NPstate* windowScene() {
         npFileLoadStream(made, table);
         NPtextBuffer buffer{};
         if (npTextBufferReadReported(&buffer, channels, "no memory\n")) {
-            npChannelParse(buffer.data, static_cast<long>(buffer.length), made);
+            npChannelParse(made, buffer.data, static_cast<long>(buffer.length));
             std::fclose(channels);
         }
         npTextBufferFree(&buffer);

@@ -22,6 +22,8 @@
 #include "app/overlay.h"
 #include "app/render_options.h"
 #include "app/render_progress.h"
+#include "app/startup.h"
+#include "app/stereo_path.h"
 #include "io/channel_file.h"
 #include "io/file_path.h"
 #include "io/film_writer.h"
@@ -65,7 +67,7 @@ bool channelsLoad(NPstate* state, FILE* file, std::string* error) {
         return false;
     }
     std::fclose(file);
-    npChannelParse(buffer.data, static_cast<long>(buffer.length), state);
+    npChannelParse(state, buffer.data, static_cast<long>(buffer.length));
     npTextBufferFree(&buffer);
     return true;
 }
@@ -186,7 +188,7 @@ int renderRun(NPstate* state, const NPrenderOptions& options, FILE* scene, FILE*
     if (state->load_count <= 0)
         return failLine("no scene: nothing in '" + options.scene + "' loads as a node table");
     if (channels && !channelsLoad(state, channels, &error)) return failLine(error);
-    if (options.background_white != (state->background_white != 0)) npCommand(kNPcmdBackground, state);
+    if (options.background_white != (state->background_white != 0)) npCommand(state, kNPcmdBackground);
     if (options.camera >= 0) {
         int count = 0;
         NPnode* camera = cameraFind(state, options.camera, &count);
@@ -207,7 +209,7 @@ int renderRun(NPstate* state, const NPrenderOptions& options, FILE* scene, FILE*
         npProjectionSet(state, options.width, options.height);
     } else {
         r.head = npHeadTrackingGet();
-        if (!npStereoInit() || !npStereoContextNew(r.head)) return failLine("the stereo eyes could not be set up");
+        if (!npStereoInit(r.head) || !npStereoContextNew(r.head)) return failLine("the stereo eyes could not be set up");
         r.head->scene = &gl_scene;
         npStereoReshape(options.width, options.height);
     }

@@ -8,7 +8,7 @@
 #include <ctime>
 #include <string>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "io/picture.h"
 
 constexpr const char* kNPscreenshotFolderVariable = "QUOR_SCREENSHOT_DIR";

@@ -44,9 +44,9 @@ protected:
 
 TEST_F(ScreenshotGlTest, PngHoldsTheFrameAsReadBack) {
     npCaptureStdout([&] {
-        NPnode* pin = npNodeNew(nullptr, state, kNPnodePin);
+        NPnode* pin = npNodeNew(state, nullptr, kNPnodePin);
         pin->color = {40, 200, 90, 255};
-        npNodeNew(pin, state, kNPnodePin);
+        npNodeNew(state, pin, kNPnodePin);
     });
     glDrawBuffer(GL_BACK);
     npProjectionSet(state, kSide, kSide);

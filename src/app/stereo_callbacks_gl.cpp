@@ -1,6 +1,6 @@
-// Stereo path callbacks: registration with the initial projection, the
-// per-eye matrix set-up and clear, and the display, idle and reshape
-// callbacks that draw both eyes with the head-tracked matrices.
+// Stereo path callbacks: registration with the initial projection, and the
+// display, idle and reshape callbacks that draw both eyes through the frame
+// pipeline with the head-tracked matrices (stereo/eye_matrices_gl.cpp).
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "app/frame_pipeline.h"
+#include "app/startup.h"
+#include "app/stereo_path.h"
 #include "stereo/head_tracking.h"
 #include "stereo/lib/stereo_gl.h"
 
@@ -26,10 +28,6 @@ struct NPeyeBuffer {
 };
 constexpr NPeyeBuffer kNPeyeBuffers[] = {{0, GL_BACK_LEFT}, {1, GL_BACK_RIGHT}};
 
-void logError(const char* message) {
-    if (Log* log = Log::get()) log->log(kEntryError, "%s", message);
-}
-
 StereoBuffer* bufferGet(NPstereoContext* stereo) {
     return stereo && stereo->window ? stereo->window->getBuffer() : nullptr;
 }
@@ -40,7 +38,7 @@ int npStereoCallbacksSet() {
     glutDisplayFunc(npStereoDisplay);
     glutReshapeFunc(npStereoReshape);
     glutIdleFunc(npStereoIdle);
-    npStereoRequestHandlerSet(npStereoRequest);
+    npHeadTrackingGet()->request = npStereoRequest;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(kNPstereoStartFov, kNPstereoStartAspect, kNPstereoClipNear, kNPstereoClipFar);
@@ -49,48 +47,13 @@ int npStereoCallbacksSet() {
     return 1;
 }
 
-void npEyeSetup(NPstereoContext* stereo, int eye) {
-    GLint mode = GL_MODELVIEW;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    GLfloat camera_view[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, camera_view);
-    StereoFrustum* frustum = stereo->viewport ? stereo->viewport->getFrustum() : nullptr;
-    if (frustum) {
-        GLfloat matrix[16];
-        frustum->getEyeViewMatrix(eye, matrix);
-        glLoadMatrixf(matrix);
-        glMultMatrixf(camera_view);
-        frustum->getEyeProjectionMatrix(eye, matrix);
-        glMatrixMode(GL_PROJECTION);
-        glLoadMatrixf(matrix);
-    }
-    glMatrixMode(static_cast<GLenum>(mode));
-    stereo->eye_configured = true;
-}
-
-void npEyeClear(NPstereoContext* stereo) {
-    if (!stereo->eye_configured)
-        logError("Mismatched stereo eye setup: trying to clear nonexistent eye configuration\n");
-    GLint mode = GL_MODELVIEW;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(static_cast<GLenum>(mode));
-    stereo->eye_configured = false;
-}
-
 void npStereoDisplay() {
     NPheadTracking* head = npHeadTrackingGet();
     if (!head->scene || !head->stereo) return;
     NPstereoContext* stereo = head->stereo;
     for (const NPeyeBuffer& eye : kNPeyeBuffers) {
-        if (stereo->eye_configured) logError("Mismatched stereo eye setup: existing eye already configured\n");
+        if (Log* log = Log::get(); log && stereo->eye_configured)
+            log->log(kEntryError, "%s", "Mismatched stereo eye setup: existing eye already configured\n");
         npEyeSetup(stereo, eye.eye);
         if (StereoBuffer* buffer = bufferGet(stereo)) buffer->selectEyeBuffer(eye.buffer);
         npStereoEyePass(head);
@@ -119,8 +82,8 @@ void npStereoReshape(int width, int height) {
         head->stereo->window->resize(static_cast<unsigned>(width), static_cast<unsigned>(height));
     // A window folded to no height has no aspect: keep the last one, so
     // nothing infinite reaches the projection matrix.
-    static double aspect = kNPstereoStartAspect;
-    if (width > 0 && height > 0) aspect = static_cast<double>(width) / height;
+    if (width > 0 && height > 0) head->aspect = static_cast<double>(width) / height;
+    const double aspect = head->aspect > 0.0 ? head->aspect : kNPstereoStartAspect;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(kNPstereoReshapeFov, aspect, kNPstereoClipNear, kNPstereoClipFar);
