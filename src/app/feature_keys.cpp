@@ -7,6 +7,7 @@
 
 #include "app/screenshot.h"
 #include "input/keymap.h"
+#include "scene/draw_detail.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ constexpr std::array kFeatureKeys = {
     NPfeatureKey{kNPspecialDown, kNPkeyF2, "F2", "status line on or off", nullptr, npStatusLineToggle},
     NPfeatureKey{kNPspecialDown, kNPkeyF3, "F3", "labels: off, trees, rings", "back", npLabelsStep},
     NPfeatureKey{kNPspecialDown, kNPkeyF4, "F4", "legend on or off", nullptr, npLegendToggle},
+    NPfeatureKey{kNPspecialDown, kNPkeyF7, "F7", "detail by size on screen on or off (big scenes)", nullptr,
+                 [](NPstate* state, bool) { npDrawDetailToggle(state); }},
     NPfeatureKey{kNPspecialDown, kNPkeyF12, "F12", "screenshot: the frame as shown to a PNG, named by date and time",
                  nullptr, npScreenshotRequest},
 };

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/frame.h"
 #include "app/frame_pipeline.h"
 #include "app/startup.h"
 #include "app/stereo_path.h"
@@ -30,6 +31,15 @@ constexpr NPeyeBuffer kNPeyeBuffers[] = {{0, GL_BACK_LEFT}, {1, GL_BACK_RIGHT}};
 
 StereoBuffer* bufferGet(NPstereoContext* stereo) {
     return stereo && stereo->window ? stereo->window->getBuffer() : nullptr;
+}
+
+// A window that shows the left eye alone masks out the right eye's drawing
+// (no right back buffer, no combined mode): drawing that eye changes nothing
+// on screen, so its pass keeps only its update step and the scene moves on
+// as before.
+bool eyeSeen(NPstereoContext* stereo, int eye) {
+    const StereoBuffer* buffer = bufferGet(stereo);
+    return eye == 0 || buffer == nullptr || buffer->mode() != kStereoModeLeftEye;
 }
 
 }  // namespace
@@ -56,7 +66,10 @@ void npStereoDisplay() {
             log->log(kEntryError, "%s", "Mismatched stereo eye setup: existing eye already configured\n");
         npEyeSetup(stereo, eye.eye);
         if (StereoBuffer* buffer = bufferGet(stereo)) buffer->selectEyeBuffer(eye.buffer);
-        npStereoEyePass(head);
+        if (eyeSeen(stereo, eye.eye))
+            npStereoEyePass(head);
+        else
+            npFrameUpdate(npStateGet());
         npEyeClear(stereo);
     }
     if (StereoBuffer* buffer = bufferGet(stereo)) buffer->endFrame();

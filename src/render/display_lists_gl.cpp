@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "render/detail_lists.h"
 #include "render/shapes_gl.h"
 
 namespace {
@@ -123,6 +124,7 @@ void npDisplayListsBuild()
     }
     slot.base = base;
     geometry_list_base = base;
+    npDetailListsBuild();
 }
 
 unsigned int npGeometryListBase() { return geometry_list_base; }
