@@ -12,6 +12,7 @@
 #include "app/frame.h"
 #include "app/gl_scene.h"
 #include "app/overlay.h"
+#include "app/screenshot.h"
 #include "app/startup.h"
 #include "render/scene_draw.h"
 #include "stereo/head_tracking.h"
@@ -76,7 +77,10 @@ void npDisplay() {
     // never inside npSceneRender, which the picking pass runs too. In a
     // stereo window GL_BACK writes both eyes' buffers.
     if (state->stereo_3d) glDrawBuffer(GL_BACK);
-    npOverlayDraw(state, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    const int width = glutGet(GLUT_WINDOW_WIDTH);
+    const int height = glutGet(GLUT_WINDOW_HEIGHT);
+    npOverlayDrawParts(state, width, height, npOverlayPartsNow(state));
+    npFrameDrawn(state, width, height);
     glutSwapBuffers();
     // Measured from the start before the sleep, so a slow frame is not
     // followed by a full extra wait.
@@ -87,10 +91,14 @@ void npIdle() { npDisplay(); }
 
 void npReshape(int width, int height) {
     NPstate* state = npStateGet();
+    printf("GL Resize: %dx%d\n", width, height);
+    npProjectionSet(state, width, height);
+    npSceneRender(state);
+}
+
+void npProjectionSet(NPstate* state, int width, int height) {
     state->width = width;
     state->height = height;
-    printf("GL Resize: %dx%d\n", width, height);
-
     // The first camera holds the projection, whichever camera is active.
     NPcamera* camera = npCameraData(state->root_list[kNProotCamera]);
     glMatrixMode(GL_PROJECTION);
@@ -101,7 +109,6 @@ void npReshape(int width, int height) {
         gluPerspective(camera->fov, camera->aspect_ratio, camera->clip_near, camera->clip_far);
     }
     glMatrixMode(GL_MODELVIEW);
-    npSceneRender(state);
 }
 
 void npStereoCameraView(NPstate* state) {
@@ -117,11 +124,28 @@ void npStereoEyePass(NPheadTracking* tracking) {
     npScenePass(state);
     // Over this eye's image, with its matrices, so labels sit by their nodes
     // in each eye while the text itself stays flat on the screen plane.
-    npOverlayDraw(state, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    // The size from the viewport the stereo reshape set to the window's, so
+    // the pass needs no window toolkit (quor render draws it off-screen).
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    npOverlayDrawParts(state, viewport[2], viewport[3], npOverlayPartsNow(state));
     glScalef(100.0f, 100.0f, 100.0f);
 
     if (state->stereo_request) {
         state->stereo_request = 0;
         if (tracking && tracking->request) tracking->request(tracking);
     }
+}
+
+unsigned npOverlayPartsNow(const NPstate* state) {
+    // A frame that becomes a picture shows the help only after the capture.
+    return state->screenshot_request ? kNPoverlayNoHelp : kNPoverlayAll;
+}
+
+void npFrameDrawn(NPstate* state, int width, int height) {
+    if (!state->screenshot_request) return;
+    npScreenshotTake(state);
+    // The help held back from the picture is on screen all the same.
+    glDrawBuffer(GL_BACK);
+    npOverlayDrawParts(state, width, height, kNPoverlayHelp);
 }

@@ -73,6 +73,7 @@ void npStereoDisplay() {
         npEyeClear(stereo);
     }
     if (StereoBuffer* buffer = bufferGet(stereo)) buffer->endFrame();
+    npFrameDrawn(npStateGet(), glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
     std::this_thread::sleep_for(kNPstereoFramePause);
     glutSwapBuffers();
 }

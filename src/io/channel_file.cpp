@@ -97,11 +97,8 @@ void npChannelFileLoad(NPstate* state) {
         npStatusPost(state, "could not open %s: %s", kName, why);
         return;
     }
-    static const NPfileLimit kChannelLimit = {
-        kNPchannelFileMax, "err 8687 - file too large, not read: %s is larger than the largest channel file (%llu bytes)\n",
-        "err 4214 - malloc failed cannot write file\n"};
     NPtextBuffer buffer{};
-    if (!npFileReadWhole(file, path.c_str(), kChannelLimit, &buffer)) {
+    if (!npFileReadWhole(file, path.c_str(), kNPchannelFileLimit, &buffer)) {
         npStatusPost(state, "could not read %s", kName);
         return;
     }

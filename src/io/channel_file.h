@@ -4,11 +4,17 @@
 
 #include <cstdint>
 
+#include "io/file_read.h"
 #include "scene/state.h"
 
 // The largest channel file the store can hold: a header and one line per
 // sample, each of 30 fields of at most 63 characters, their commas and CR LF.
 constexpr uint64_t kNPchannelFileMax = uint64_t{kNPchannelSampleMax + 1} * (30 * 64 + 1);
+
+// What a channel file read whole may be, with its console lines.
+constexpr NPfileLimit kNPchannelFileLimit = {
+    kNPchannelFileMax, "err 8687 - file too large, not read: %s is larger than the largest channel file (%llu bytes)\n",
+    "err 4214 - malloc failed cannot write file\n"};
 
 // Loads "TNG00001.CSV" from the program's directory into the store. Only a
 // regular file is read (anything else gets the cannot-open lines at once),
