@@ -5,10 +5,22 @@
 #include <array>
 
 #include "input/keymap.h"
+#include "platform/display_hooks.h"
 
 namespace {
 
-constexpr std::array<NPfeatureKey, 0> kFeatureKeys = {};
+// Runs a display hook a step on or back; nothing until the GL side installs it.
+void hookStep(void (*hook)(NPstate*, int), NPstate* state, bool shift) {
+    if (hook) hook(state, shift ? -1 : 1);
+}
+
+constexpr std::array<NPfeatureKey, 2> kFeatureKeys = {{
+    // --- Stereo ---
+    {kNPspecialDown, kNPkeyF5, "F5", "next stereo mode", "previous stereo mode",
+     [](NPstate* state, bool shift) { hookStep(npDisplayHooks().stereo_mode_step, state, shift); }},
+    {kNPspecialDown, kNPkeyF6, "F6", "stereo separation up", "stereo separation down",
+     [](NPstate* state, bool shift) { hookStep(npDisplayHooks().stereo_separation_step, state, shift); }},
+}};
 
 }  // namespace
 

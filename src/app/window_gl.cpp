@@ -111,6 +111,8 @@ void npCallbacksSet() {
     glutDisplayFunc(npDisplay);
     glutIdleFunc(npIdle);
     glutReshapeFunc(npReshape);
+    // The stereo path picks through its eyes; the plain path through its view.
+    npPickInstall();
 }
 
 void npWindowInit(NPstate* state) {
@@ -133,7 +135,6 @@ void npWindowInit(NPstate* state) {
     npCallbacksSet();
     contextResourcesBuild(state);
     npDisplayHooks().full_screen_toggle = [](NPstate*) { npFullScreenToggle(); };
-    npPickInstall();
 
     printf("Using a Window\n");
     glutShowWindow();

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "scene/status.h"
 #include "stereo/lib/stereo_gl.h"
 #include "stereo/lib/tracker.h"
 #include "stereo/window_lookup.h"
@@ -20,7 +21,7 @@ constexpr float kNPinitialEyeDefault[3] = {0.0f, 0.0f, 20.0f};
 }  // namespace
 
 NPheadTracking* npHeadTrackingGet() {
-    if (!g_head_tracking) g_head_tracking = new NPheadTracking{nullptr, nullptr};
+    if (!g_head_tracking) g_head_tracking = new NPheadTracking{nullptr, nullptr, NPstereoView{}};
     return g_head_tracking;
 }
 
@@ -45,6 +46,7 @@ int npStereoContextNew(NPheadTracking* head) {
     stereo->viewport = StereoGl::createStereoViewport();
     if (!stereo->tracker || !stereo->window || !stereo->viewport) return 0;
     stereo->viewport->setup(1);
+    npStereoViewStart(head);
     if (StereoFrustum* frustum = stereo->viewport->getFrustum()) {
         std::printf("StereoLevel: %f\n", frustum->getStereoLevel());
         std::printf("parallax: %f\n", frustum->getParallax());
@@ -99,4 +101,12 @@ void npStereoWindowFollow(NPstereoContext* stereo, int x, int y) {
 void npStereoRequest(NPheadTracking* head) {
     if (!head || !head->stereo || !head->stereo->window) return;
     if (StereoBuffer* buffer = head->stereo->window->getBuffer()) buffer->request();
+    // The request switches a window between the anaglyph and the left eye
+    // alone, as it always has; a quad-buffered mode stays. Quietly on the
+    // console, as before, but on the status line.
+    NPstereoView& view = head->view;
+    if (view.mode == kNPstereoQuadBuffer) return;
+    view.mode = view.mode == kNPstereoAnaglyph ? kNPstereoLeftEye : kNPstereoAnaglyph;
+    npStereoViewApply(head);
+    if (NPstate* state = npStateGet()) npStatusPost(state, "Stereo: %s", npStereoModeName(view.mode));
 }

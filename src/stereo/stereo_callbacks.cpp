@@ -1,6 +1,7 @@
 // Stereo path callbacks: registration with the initial projection, the
 // per-eye matrix set-up and clear, and the display, idle and reshape
-// callbacks that draw both eyes with the head-tracked matrices.
+// callbacks that draw the eyes of the stereo mode with the head-tracked
+// matrices.
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
@@ -8,8 +9,11 @@
 #include <thread>
 
 #include "app/frame_pipeline.h"
+#include "platform/display_hooks.h"
+#include "scene/status.h"
 #include "stereo/head_tracking.h"
 #include "stereo/lib/stereo_gl.h"
+#include "stereo/lib/tracker.h"
 
 namespace {
 
@@ -19,12 +23,6 @@ constexpr double kNPstereoReshapeFov = 35.0;
 constexpr double kNPstereoClipNear = 0.1;
 constexpr double kNPstereoClipFar = 10000.0;
 constexpr auto kNPstereoFramePause = std::chrono::milliseconds(16);
-
-struct NPeyeBuffer {
-    int eye;
-    GLenum buffer;
-};
-constexpr NPeyeBuffer kNPeyeBuffers[] = {{0, GL_BACK_LEFT}, {1, GL_BACK_RIGHT}};
 
 void logError(const char* message) {
     if (Log* log = Log::get()) log->log(kEntryError, "%s", message);
@@ -41,6 +39,10 @@ int npStereoCallbacksSet() {
     glutReshapeFunc(npStereoReshape);
     glutIdleFunc(npStereoIdle);
     npStereoRequestHandlerSet(npStereoRequest);
+    // Clicks pick through the eye they see; the plain callbacks put the plain pick back.
+    npDisplayHooks().pick = npStereoPickPass;
+    npDisplayHooks().stereo_mode_step = npStereoModeStep;
+    npDisplayHooks().stereo_separation_step = npStereoSeparationStep;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(kNPstereoStartFov, kNPstereoStartAspect, kNPstereoClipNear, kNPstereoClipFar);
@@ -89,13 +91,7 @@ void npStereoDisplay() {
     NPheadTracking* head = npHeadTrackingGet();
     if (!head->scene || !head->stereo) return;
     NPstereoContext* stereo = head->stereo;
-    for (const NPeyeBuffer& eye : kNPeyeBuffers) {
-        if (stereo->eye_configured) logError("Mismatched stereo eye setup: existing eye already configured\n");
-        npEyeSetup(stereo, eye.eye);
-        if (StereoBuffer* buffer = bufferGet(stereo)) buffer->selectEyeBuffer(eye.buffer);
-        npStereoEyePass(head);
-        npEyeClear(stereo);
-    }
+    npStereoFrameDraw(head);
     if (StereoBuffer* buffer = bufferGet(stereo)) buffer->endFrame();
     std::this_thread::sleep_for(kNPstereoFramePause);
     glutSwapBuffers();
@@ -104,6 +100,13 @@ void npStereoDisplay() {
 void npStereoIdle() {
     NPheadTracking* head = npHeadTrackingGet();
     npHeadPoseUpdate(head->stereo);
+    if (head->stereo && head->stereo->tracker) {
+        // Drops are printed by the tracker; the status line says they happen.
+        const long long dropped = head->stereo->tracker->droppedCount();
+        if (dropped != head->view.dropped_seen)
+            npStatusPost(npStateGet(), "Head tracker: %lld bad datagrams dropped", dropped);
+        head->view.dropped_seen = dropped;
+    }
     if (head->scene) glMatrixMode(GL_MODELVIEW);
     npStereoWindowFollow(head->stereo, glutGet(GLUT_WINDOW_X), glutGet(GLUT_WINDOW_Y));
     npStereoCameraView(npStateGet());
@@ -114,8 +117,12 @@ void npStereoReshape(int width, int height) {
     width = width > 0 ? width : 0;
     height = height > 0 ? height : 0;
     NPheadTracking* head = npHeadTrackingGet();
-    if (head->stereo && head->stereo->window)
-        head->stereo->window->resize(static_cast<unsigned>(width), static_cast<unsigned>(height));
+    // The frustum follows the eye image of the mode, which may be half the window.
+    if (width > 0 && height > 0) {
+        head->view.width = width;
+        head->view.height = height;
+    }
+    npStereoViewApply(head);
     // A window folded to no height has no aspect: keep the last one, so
     // nothing infinite reaches the projection matrix.
     static double aspect = kNPstereoStartAspect;

@@ -290,7 +290,7 @@ TEST_F(HeadTrackingTest, WithoutAHeadTargetEveryIdleHandsTheIdentityPose) {
     npHeadPoseUpdate(head->stereo);
     float view[16];
     frustum->getEyeViewMatrix(0, view);
-    EXPECT_FLOAT_EQ(view[12], -0.1f + 0.0325f);
+    EXPECT_FLOAT_EQ(view[12], -0.1f + 0.5f * frustum->eyeSeparation());
 }
 
 TEST_F(HeadTrackingTest, StereoWindowFollowsOnlyWhenBothCoordinatesDiffer) {

@@ -1,0 +1,99 @@
+// Stereo composition of pictures: the per-mode pixel rules.
+#include "stereo/model/stereo_compose.h"
+
+#include <algorithm>
+
+namespace {
+
+const uint8_t* pixelAt(const NPrgbImage& image, int x, int y) {
+    return &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+}
+
+uint8_t* pixelAt(NPrgbImage& image, int x, int y) {
+    return &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+}
+
+bool sized(const NPrgbImage& image, int width, int height) {
+    return image.width == width && image.height == height &&
+           image.rgb.size() == static_cast<size_t>(width) * height * 3;
+}
+
+// Copies `source` into the frame rectangle (x0, y0, w, h), squeezed to fit by
+// averaging the source pixels that fall on each frame pixel.
+void place(const NPrgbImage& source, NPrgbImage* frame, int x0, int y0, int w, int h) {
+    for (int y = 0; y < h; ++y) {
+        const int sy0 = y * source.height / h;
+        const int sy1 = std::max(sy0 + 1, (y + 1) * source.height / h);
+        for (int x = 0; x < w; ++x) {
+            const int sx0 = x * source.width / w;
+            const int sx1 = std::max(sx0 + 1, (x + 1) * source.width / w);
+            int sum[3] = {0, 0, 0};
+            for (int sy = sy0; sy < sy1; ++sy)
+                for (int sx = sx0; sx < sx1; ++sx)
+                    for (int c = 0; c < 3; ++c) sum[c] += pixelAt(source, sx, sy)[c];
+            const int count = (sy1 - sy0) * (sx1 - sx0);
+            uint8_t* out = pixelAt(*frame, x0 + x, y0 + y);
+            for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>((sum[c] + count / 2) / count);
+        }
+    }
+}
+
+}  // namespace
+
+void npStereoEyeImageSize(NPstereoMode mode, int width, int height, int eye, int* eye_width, int* eye_height) {
+    *eye_width = width;
+    *eye_height = height;
+    if (mode == kNPstereoSideBySide) *eye_width = eye == kNPeyeRight ? width - width / 2 : width / 2;
+}
+
+bool npStereoCompose(NPstereoMode mode, const NPrgbImage& left, const NPrgbImage& right, int width, int height,
+                     NPrgbImage* frame) {
+    if (width < 1 || height < 1) return false;
+    int lw, lh, rw, rh;
+    npStereoEyeImageSize(mode, width, height, kNPeyeLeft, &lw, &lh);
+    npStereoEyeImageSize(mode, width, height, kNPeyeRight, &rw, &rh);
+    const bool needs_left = mode != kNPstereoRightEye;
+    const bool needs_right = mode != kNPstereoMono && mode != kNPstereoLeftEye;
+    if ((needs_left && !sized(left, lw, lh)) || (needs_right && !sized(right, rw, rh))) return false;
+
+    NPrgbImage out;
+    out.width = width;
+    out.height = height;
+    out.rgb.assign(static_cast<size_t>(width) * height * 3, 0);
+    switch (mode) {
+        case kNPstereoAnaglyph:
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const uint8_t* l = pixelAt(left, x, y);
+                    const uint8_t* r = pixelAt(right, x, y);
+                    uint8_t* o = pixelAt(out, x, y);
+                    o[0] = static_cast<uint8_t>((kNPlumaRed * l[0] + kNPlumaGreen * l[1] + kNPlumaBlue * l[2]) >> 8);
+                    o[1] = r[1];
+                    o[2] = r[2];
+                }
+            break;
+        case kNPstereoRows:
+            for (int y = 0; y < height; ++y) {
+                const NPrgbImage& eye = y % 2 == 0 ? left : right;
+                std::copy_n(pixelAt(eye, 0, y), static_cast<size_t>(width) * 3, pixelAt(out, 0, y));
+            }
+            break;
+        case kNPstereoSideBySide:
+        case kNPstereoSideBySideHalf:
+            place(left, &out, 0, 0, width / 2, height);
+            place(right, &out, width / 2, 0, width - width / 2, height);
+            break;
+        case kNPstereoTopBottom:
+            place(left, &out, 0, 0, width, height - height / 2);
+            place(right, &out, 0, height - height / 2, width, height / 2);
+            break;
+        case kNPstereoRightEye:
+            out.rgb = right.rgb;
+            break;
+        default:  // mono, quad buffer (its left buffer), left eye
+            out.rgb = left.rgb;
+            break;
+    }
+    *frame = std::move(out);
+    return true;
+}
