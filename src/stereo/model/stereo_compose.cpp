@@ -21,19 +21,36 @@ bool sized(const NPrgbImage& image, int width, int height) {
 // Copies `source` into the frame rectangle (x0, y0, w, h), squeezed to fit by
 // averaging the source pixels that fall on each frame pixel.
 void place(const NPrgbImage& source, NPrgbImage* frame, int x0, int y0, int w, int h) {
+    if (source.width == w && source.height == h) {
+        for (int y = 0; y < h; ++y) std::copy_n(pixelAt(source, 0, y), static_cast<size_t>(w) * 3, pixelAt(*frame, x0, y0 + y));
+        return;
+    }
+    // The source columns of each frame column, worked out once, and 65536
+    // over each count of averaged pixels, so no pixel needs a division.
+    std::vector<int> first(w), last(w);
+    for (int x = 0; x < w; ++x) {
+        first[x] = x * source.width / w;
+        last[x] = std::max(first[x] + 1, (x + 1) * source.width / w);
+    }
+    const int most = (source.width / w + 2) * (source.height / h + 2);
+    std::vector<uint32_t> reciprocal(most + 1, 0);
+    for (int n = 1; n <= most; ++n) reciprocal[n] = (65536u + n / 2) / n;
     for (int y = 0; y < h; ++y) {
         const int sy0 = y * source.height / h;
         const int sy1 = std::max(sy0 + 1, (y + 1) * source.height / h);
-        for (int x = 0; x < w; ++x) {
-            const int sx0 = x * source.width / w;
-            const int sx1 = std::max(sx0 + 1, (x + 1) * source.width / w);
+        uint8_t* out = pixelAt(*frame, x0, y0 + y);
+        for (int x = 0; x < w; ++x, out += 3) {
             int sum[3] = {0, 0, 0};
-            for (int sy = sy0; sy < sy1; ++sy)
-                for (int sx = sx0; sx < sx1; ++sx)
-                    for (int c = 0; c < 3; ++c) sum[c] += pixelAt(source, sx, sy)[c];
-            const int count = (sy1 - sy0) * (sx1 - sx0);
-            uint8_t* out = pixelAt(*frame, x0 + x, y0 + y);
-            for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>((sum[c] + count / 2) / count);
+            for (int sy = sy0; sy < sy1; ++sy) {
+                const uint8_t* in = pixelAt(source, first[x], sy);
+                for (int sx = first[x]; sx < last[x]; ++sx, in += 3) {
+                    sum[0] += in[0];
+                    sum[1] += in[1];
+                    sum[2] += in[2];
+                }
+            }
+            const uint32_t r = reciprocal[(sy1 - sy0) * (last[x] - first[x])];
+            for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>((sum[c] * r + 32768u) >> 16);
         }
     }
 }
