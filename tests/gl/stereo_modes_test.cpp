@@ -94,6 +94,7 @@ protected:
         }
     }
     void TearDown() override {
+        head_ = npHeadTrackingGet();  // a test may have started anew
         npStereoFrameRelease(head_);
         delete head_->scene;
         head_->scene = nullptr;
@@ -446,4 +447,81 @@ TEST_F(StereoModesTest, ClickOffCentrePicksThePinUnderTheCursorInEveryMode) {
     // stereo path, misses the pin where the eye shows it.
     const Spot spot = brightSpot(frame(kNPstereoMono), 0, 0, kSize, kSize);
     EXPECT_EQ(npPickPass(state_, static_cast<int>(std::lround(spot.x)), static_cast<int>(std::lround(spot.y))), 0);
+}
+
+namespace {
+
+struct NPenvironment {
+    const char* mode;
+    const char* display;
+    const char* separation;
+    bool anaglyph;
+};
+
+// The stereo view a start-up with these settings makes, and what it printed
+// before the model's values.
+std::string startWith(const NPenvironment& env, NPstereoView* view) {
+    const auto put = [](const char* name, const char* value) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    };
+    put("QUOR_STEREO_MODE", env.mode);
+    put("QUOR_STEREO_DISPLAY", env.display);
+    put("QUOR_STEREO_SEPARATION", env.separation);
+    delete npHeadTrackingGet()->scene;
+    npStereoRelease();
+    npStereoInitReset();
+    StereoGl::options().anaglyph = env.anaglyph;
+    npStereoInit();
+    NPheadTracking* head = npHeadTrackingGet();
+    std::string console = npCaptureStdout([&] { npStereoContextNew(head); });
+    *view = head->view;
+    for (const char* name : {"QUOR_STEREO_MODE", "QUOR_STEREO_DISPLAY", "QUOR_STEREO_SEPARATION"}) unsetenv(name);
+    StereoGl::options().anaglyph = false;
+    return console.substr(0, console.find("StereoLevel"));
+}
+
+}  // namespace
+
+TEST_F(StereoModesTest, SettingsChooseTheModeTheDisplayModelAndTheDepthAndBadValuesAreSaid) {
+    struct Case {
+        NPenvironment env;
+        const char* lines;
+        NPstereoMode mode;
+        float width_m, scale;
+    };
+    const Case cases[] = {
+        {{nullptr, nullptr, nullptr, false}, "", kNPstereoMono, 0.52f, 1.0f},
+        {{nullptr, nullptr, nullptr, true}, "", kNPstereoAnaglyph, 0.52f, 1.0f},
+        {{"top-bottom", "1.21 0.68 2.5 0.065", "0.5", true}, "Stereo mode: top-bottom\n", kNPstereoTopBottom, 1.21f,
+         0.5f},
+        {{"quad-buffer", nullptr, nullptr, false}, "Stereo mode quad buffer not offered by this display, skipped\n",
+         kNPstereoMono, 0.52f, 1.0f},
+        {{"3d", "0.52 0.29", "7", true},
+         "QUOR_STEREO_DISPLAY \"0.52 0.29\": expected four numbers in metres (screen width, height, viewer "
+         "distance, eye separation); using 0.52 0.29 0.6 0.065\n"
+         "QUOR_STEREO_SEPARATION \"7\": expected a scale from 0 to 6.21, using 1\n"
+         "QUOR_STEREO_MODE \"3d\": not a mode (mono, quad-buffer, anaglyph, rows, side-by-side, side-by-side-half, "
+         "top-bottom, left, right); using anaglyph\n",
+         kNPstereoAnaglyph, 0.52f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        NPstereoView view;
+        const std::string lines = startWith(c.env, &view);
+        const std::string name = c.env.mode ? c.env.mode : "no mode";
+        EXPECT_EQ(lines, c.lines) << name;
+        EXPECT_EQ(view.mode, c.mode) << name;
+        EXPECT_FLOAT_EQ(view.display.width_m, c.width_m) << name;
+        EXPECT_FLOAT_EQ(view.separation_scale, c.scale) << name;
+    }
+    // The model's values follow the display model: 0.065 m over 2.5 m.
+    npStereoRelease();
+    npStereoInitReset();
+    setenv("QUOR_STEREO_DISPLAY", "1.21 0.68 2.5 0.065", 1);
+    npStereoInit();
+    const std::string console = npCaptureStdout([&] { npStereoContextNew(npHeadTrackingGet()); });
+    unsetenv("QUOR_STEREO_DISPLAY");
+    EXPECT_NE(console.find("StereoLevel: 0.026000\n"), std::string::npos) << console;
 }
