@@ -1,6 +1,8 @@
 // Stereo composition benchmark: one frame of the stereo path in each mode at
 // 640 x 480 on the start-up scene (the eye passes, then the combination:
-// viewports, the kept texture and its overlay), GL finished every frame, and
+// viewports, the kept texture and its overlay), GL finished every frame; the
+// same on a bare scene (grid and ground map hidden), where the frame is
+// mostly the clears and the combination; and
 // the picture composition of two 640 x 480 eye images on the CPU (for
 // screenshots and rendering without a window). Mono and the one-eye modes
 // draw one eye pass, the others two: the difference between a two-pass mode
@@ -28,11 +30,22 @@ constexpr int kHeight = 480;
 
 NPheadTracking* g_head = nullptr;
 
-void BM_StereoFrame(benchmark::State& run) {
+// One frame per iteration; with `bare` the ground map and grid are hidden, so
+// the eye passes are little more than their clears and the frame time is
+// mostly the mode's own combination.
+void stereoFrames(benchmark::State& run, bool bare) {
+    NPnode* grid = npStateGet()->root_list[2];
+    const int hide = grid->hide, texture = grid->texture_id;
+    if (bare) {
+        grid->hide = 1;
+        grid->texture_id = 0;
+    }
     const auto mode = static_cast<NPstereoMode>(run.range(0));
     run.SetLabel(npStereoModeKey(mode));
     if (mode == kNPstereoQuadBuffer && !npStereoQuadOffered()) {
         run.SkipWithError("no stereo buffers on this display");
+        grid->hide = hide;
+        grid->texture_id = texture;
         return;
     }
     g_head->view.mode = mode;
@@ -42,7 +55,12 @@ void BM_StereoFrame(benchmark::State& run) {
         npStereoFrameDraw(g_head);
         glFinish();
     }
+    grid->hide = hide;
+    grid->texture_id = texture;
 }
+
+void BM_StereoFrame(benchmark::State& run) { stereoFrames(run, false); }
+void BM_StereoFrameBare(benchmark::State& run) { stereoFrames(run, true); }
 
 NPrgbImage picture(int width, int height, int seed) {
     NPrgbImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
@@ -70,6 +88,7 @@ void everyMode(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_StereoFrame)->Apply(everyMode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StereoFrameBare)->Apply(everyMode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StereoComposePicture)->Apply(everyMode)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -49,7 +49,7 @@ void keep(NPstereoView& view) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, view.width, view.height, 0);
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, view.width, view.height, 0);
         view.keep_width = view.width;
         view.keep_height = view.height;
     } else {
@@ -94,6 +94,8 @@ void overlayDraw(const NPstereoView& view, const NPstereoFramePlan& plan) {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
+    // Window pixels, so a row is drawn exactly.
+    glOrtho(0, view.width, 0, view.height, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -109,25 +111,34 @@ void overlayDraw(const NPstereoView& view, const NPstereoFramePlan& plan) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, view.keep_texture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    const auto w = static_cast<float>(view.width);
+    const auto h = static_cast<float>(view.height);
     if (plan.overlay == kNPoverlayRows) {
-        GLubyte stipple[128];
-        // Window-aligned pattern: row y of the window is row y % 32 of it.
-        for (int row = 0; row < 32; ++row)
-            for (int byte = 0; byte < 4; ++byte) stipple[row * 4 + byte] = row % 2 == plan.left_row_parity ? 0xFF : 0x00;
-        glPolygonStipple(stipple);
-        glEnable(GL_POLYGON_STIPPLE);
+        // One line through the centres of each of the left eye's rows.
+        glLineWidth(1.0f);
+        glDisable(GL_LINE_SMOOTH);
+        glDisable(GL_LINE_STIPPLE);
+        glBegin(GL_LINES);
+        for (int y = plan.left_row_parity; y < view.height; y += 2) {
+            const float t = (static_cast<float>(y) + 0.5f) / h;
+            glTexCoord2f(0, t);
+            glVertex2f(0, static_cast<float>(y) + 0.5f);
+            glTexCoord2f(1, t);
+            glVertex2f(w, static_cast<float>(y) + 0.5f);
+        }
+        glEnd();
     } else {
         luminanceCombine(view.keep_texture);
         glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_TRUE);
+        glBegin(GL_QUADS);
+        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (const auto& c : corners) {
+            glMultiTexCoord2f(GL_TEXTURE0, c[0], c[1]);
+            glMultiTexCoord2f(GL_TEXTURE1, c[0], c[1]);
+            glVertex2f(c[0] * w, c[1] * h);
+        }
+        glEnd();
     }
-    glBegin(GL_QUADS);
-    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (const auto& c : corners) {
-        glMultiTexCoord2f(GL_TEXTURE0, c[0], c[1]);
-        glMultiTexCoord2f(GL_TEXTURE1, c[0], c[1]);
-        glVertex2f(2 * c[0] - 1, 2 * c[1] - 1);
-    }
-    glEnd();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -147,7 +158,9 @@ void npStereoFrameRelease(NPheadTracking* head) {
 void npStereoFrameDraw(NPheadTracking* head) {
     NPstereoContext* stereo = head->stereo;
     NPstereoView& view = head->view;
-    const NPstereoFramePlan plan = npStereoFramePlan(view.mode, view.width, view.height, glutGet(GLUT_WINDOW_Y));
+    // Only the rows need the window's place on the screen (a round trip to the display).
+    const int screen_y = view.mode == kNPstereoRows ? glutGet(GLUT_WINDOW_Y) : 0;
+    const NPstereoFramePlan plan = npStereoFramePlan(view.mode, view.width, view.height, screen_y);
     if (plan.overlay == kNPoverlayNone && view.keep_texture) npStereoFrameRelease(head);
     const NPstereoRect& first = plan.passes[0].viewport;
     const bool split = first.width != view.width || first.height != view.height;
