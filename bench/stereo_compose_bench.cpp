@@ -20,6 +20,7 @@
 
 #include "app/state.h"
 #include "app/window.h"
+#include "app/stereo_frame.h"
 #include "stereo/head_tracking.h"
 #include "stereo/model/stereo_compose.h"
 

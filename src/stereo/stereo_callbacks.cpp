@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/frame_pipeline.h"
+#include "app/stereo_frame.h"
 #include "platform/display_hooks.h"
 #include "scene/status.h"
 #include "stereo/head_tracking.h"

@@ -31,6 +31,7 @@
 #include "platform/display_hooks.h"
 #include "render/display_lists.h"
 #include "scene/node_store.h"
+#include "app/stereo_frame.h"
 #include "stereo/head_tracking.h"
 #include "stereo/lib/stereo_gl.h"
 #include "stereo/lib/tracker.h"

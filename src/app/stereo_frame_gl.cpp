@@ -8,6 +8,7 @@
 
 #include "app/frame.h"
 #include "app/frame_pipeline.h"
+#include "app/stereo_frame.h"
 #include "input/pick_gl.h"
 #include "stereo/head_tracking.h"
 #include "stereo/lib/common.h"
