@@ -91,7 +91,7 @@ void luminanceCombine(GLuint texture) {
 
 // Lays the kept first pass over the window as the plan says.
 void overlayDraw(const NPstereoView& view, const NPstereoFramePlan& plan) {
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_TRANSFORM_BIT);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
