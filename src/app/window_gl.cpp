@@ -16,6 +16,7 @@
 #include "io/textures.h"
 #include "platform/display_hooks.h"
 #include "render/display_lists.h"
+#include "stereo/head_tracking.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ void npCallbacksSet() {
     glutReshapeFunc(npReshape);
     // The stereo path picks through its eyes; the plain path through its view.
     npPickInstall();
+    npHeadTrackingGet()->view.path_live = false;
 }
 
 void npWindowInit(NPstate* state) {

@@ -29,6 +29,7 @@ struct NPstereoView {
     unsigned keep_texture = 0;       // the first eye pass, for the rows and anaglyph overlays
     int keep_width = 0, keep_height = 0;
     long long dropped_seen = 0;      // tracker drops already posted on the status line
+    bool path_live = false;          // the stereo callbacks draw (until the first Esc)
 };
 
 struct NPheadTracking {

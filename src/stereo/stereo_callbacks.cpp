@@ -43,6 +43,7 @@ int npStereoCallbacksSet() {
     // Clicks pick through the eye they see; the plain callbacks put the plain pick back.
     npDisplayHooks().pick = npStereoPickPass;
     npDisplayHooks().stereo_mode_step = npStereoModeStep;
+    npHeadTrackingGet()->view.path_live = true;
     npDisplayHooks().stereo_separation_step = npStereoSeparationStep;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

@@ -23,6 +23,13 @@ StereoFrustum* frustumGet(NPheadTracking* head) {
     return head->stereo && head->stereo->viewport ? head->stereo->viewport->getFrustum() : nullptr;
 }
 
+// After the first Esc the plain view draws one image: a change shows only
+// on the stereo view, which does not come back in this run.
+void plainPathNote() {
+    if (!npHeadTrackingGet()->view.path_live)
+        std::printf("Stereo modes show on the start-up view only; after Esc the window shows one image\n");
+}
+
 void modeAnnounce(NPstate* state, NPstereoMode mode) {
     std::printf("Stereo mode: %s\n", npStereoModeName(mode));
     if (state) npStatusPost(state, "Stereo: %s", npStereoModeName(mode));
@@ -113,6 +120,7 @@ bool npStereoModeSet(NPstate* state, NPstereoMode mode) {
     head->view.mode = mode;
     npStereoViewApply(head);
     modeAnnounce(state, mode);
+    plainPathNote();
     return true;
 }
 
@@ -131,4 +139,5 @@ void npStereoSeparationStep(NPstate* state, int direction) {
     const NPstereoSeparation separation = separationNow(head);
     std::printf("Stereo separation: x%.2f, %.0f px at infinity\n", view.separation_scale, separation.screen_px);
     npStatusPost(state, "Stereo separation x%.2f (%.0f px at infinity)", view.separation_scale, separation.screen_px);
+    plainPathNote();
 }
