@@ -94,7 +94,7 @@ void npStereoDisplay();
 void npStereoIdle();
 void npStereoReshape(int width, int height);
 
-// --- Stereo view (stereo_view.cpp) ---------------------------------------
+// --- Stereo view (stereo_view_gl.cpp) ------------------------------------
 
 // Reads the settings QUOR_STEREO_MODE (else QUOR_STEREO_ANAGLYPH=1, else the
 // quad buffer where the window has stereo buffers, else mono),
