@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Generates Quor's own assets: the numbered texture maps in assets/quormaps
-and the logo bitmap assets/Ostrel-Logo-42900.bmp.
+"""Generates Quor's own assets: the numbered texture maps in assets/quormaps,
+the logo bitmap assets/Ostrel-Logo-42900.bmp and the desktop icon
+assets/quor.png.
 
 Map 1 is the main grid's ground: a tileable fractal terrain, coloured by
 height, hill-shaded, with a graticule over it. Maps 2 to 6 are simpler
@@ -8,12 +9,14 @@ patterns for nodes. Every image is made from a fixed seed, so a rerun gives
 the same pixels. Needs numpy and ImageMagick's convert (for JPEG writing).
 
 Run from the repository root: tools/make_assets.py
+`tools/make_assets.py --icon FOLDER` writes only the icon, into FOLDER.
 """
 
 import os
 import struct
 import subprocess
 import sys
+import zlib
 
 import numpy as np
 
@@ -181,7 +184,43 @@ def write_bmp(path, pixels):
         out.write(header + info + rows)
 
 
+def icon_pixels(size):
+    """The logo's mark on a rounded square, top row first, with alpha."""
+    mark = logo_pixels(size, size)[::-1]  # the logo is drawn bottom row first
+    y, x = np.mgrid[0:size, 0:size].astype(float) + 0.5
+    corner = size * 0.18
+    # Distance outside the rounded square, for one pixel of soft edge.
+    dx = np.maximum(np.abs(x - size / 2) - (size / 2 - corner), 0)
+    dy = np.maximum(np.abs(y - size / 2) - (size / 2 - corner), 0)
+    alpha = np.clip(corner - np.hypot(dx, dy) + 0.5, 0, 1)
+    rgba = np.dstack([mark, np.rint(alpha * 255).astype(np.uint8)])
+    return rgba.astype(np.uint8)
+
+
+def write_png(path, rgba):
+    """8-bit RGBA PNG, no filtering, fixed compression: the same bytes each run."""
+    height, width = rgba.shape[:2]
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    raw = b"".join(b"\0" + row.tobytes() for row in rgba)
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+                  + chunk(b"IEND", b""))
+
+
+def write_icon(folder):
+    path = os.path.join(folder, "quor.png")
+    write_png(path, icon_pixels(128))
+    return path
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--icon":
+        print(write_icon(sys.argv[2]))
+        return 0
     os.makedirs(MAPS, exist_ok=True)
     maps = [terrain_map, grid_map, marble_map, rings_map, checker_map, stripes_map]
     for number, make in enumerate(maps, start=1):
@@ -191,6 +230,7 @@ def main():
     logo = os.path.join(ASSETS, "Ostrel-Logo-42900.bmp")
     write_bmp(logo, logo_pixels(256, 128))
     print(logo)
+    print(write_icon(ASSETS))
     return 0
 
 

@@ -3,45 +3,40 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "app/options.h"
 #include "app/state.h"
 #include "app/window.h"
+#include "platform/console_log.h"
 #include "stereo/head_tracking.h"
 
 namespace {
 
 constexpr const char* kNPusage =
-    "Usage: quor [--help | --version] [TABLE.CSV | http://ADDRESS]...\n"
-    "  Opens the Quor window. Each TABLE.CSV (a node table, found in the\n"
-    "  program's folder) is loaded on the first frame; an argument starting\n"
-    "  with http replaces the record page address.\n"
+    "Usage: quor [--help | --version] [--] [TABLE.CSV | http(s)://ADDRESS]...\n"
+    "  Opens the Quor window. Each TABLE.CSV (a node table: an absolute path,\n"
+    "  or a path from the current folder or else from the program's folder) is\n"
+    "  loaded on the first frame; an http:// or https:// address replaces the\n"
+    "  record page address ({id} in it takes the record id).\n"
     "  --help     print this text and exit\n"
-    "  --version  print the version and exit\n";
-
-// True when the first argument asked for help or the version (then printed).
-bool infoArgument(int argc, char** argv) {
-    if (argc < 2) return false;
-    if (strcmp(argv[1], "--help") == 0) {
-        fputs(kNPusage, stdout);
-        return true;
-    }
-    if (strcmp(argv[1], "--version") == 0) {
-        printf("quor %s\n", QUOR_VERSION);
-        return true;
-    }
-    return false;
-}
+    "  --version  print the version and exit\n"
+    "  --         end of options: every later argument is a table or address\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (infoArgument(argc, argv)) return 0;
+    // The window's options and operands; a subcommand, dispatched before
+    // this, reads its own.
+    std::vector<char*> operands;
+    if (const int status = npOptionsParse(argc, argv, kNPusage, &operands, stdout, stderr); status >= 0) return status;
 
+    npConsoleLogStart();
     npConsoleInit();
     NPstate* state = npStateNew();
     if (!state) return 1;
-    state->argc = argc;
-    state->argv = argv;
+    state->argc = static_cast<int>(operands.size()) - 1;
+    state->argv = operands.data();
     npInputStateInit(state);
     npWindowInit(state);
 

@@ -9,9 +9,11 @@
 #include <cstring>
 
 #include "input/keymap.h"
+#include "io/record_address.h"
 #include "io/table_file.h"
 #include "scene/node_store.h"
 #include "scene/scene_key.h"
+#include "scene/status.h"
 
 namespace {
 
@@ -20,31 +22,37 @@ NPstate* g_state = nullptr;
 // Arguments are processed once, on the first frame.
 bool g_command_line_pending = true;
 
-// The record page host is a setting: QUOR_RECORD_HOST names another server.
+// The record page address is a setting: QUOR_RECORD_URL gives a whole
+// address template, QUOR_RECORD_HOST another server for the default page.
 constexpr const char* kRecordHostDefault = "records.example.org";
 constexpr const char* kRecordHostVariable = "QUOR_RECORD_HOST";
-
-// A host name, optionally with a port: nothing that could turn the address
-// into another path, query or scheme.
-bool hostNameValid(const char* host) {
-    if (!host || !*host) return false;
-    for (const char* c = host; *c; ++c) {
-        const bool ok = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
-                        *c == '.' || *c == '-' || *c == ':';
-        if (!ok) return false;
-    }
-    return true;
-}
+constexpr const char* kRecordUrlVariable = "QUOR_RECORD_URL";
 
 void recordPageDefault(NPstate* state) {
     memset(state->record_page_url, 0, sizeof state->record_page_url);
     const char* host = getenv(kRecordHostVariable);
-    if (host && *host && (!hostNameValid(host) || strlen(host) > 255)) {
+    if (host && *host && !npRecordHostValid(host)) {
         printf("%s is not a host name, using %s\n", kRecordHostVariable, kRecordHostDefault);
+        npStatusPost(state, "%s refused: not a host name", kRecordHostVariable);
         host = nullptr;
     }
     if (!host || !*host) host = kRecordHostDefault;
     snprintf(state->record_page_url, sizeof state->record_page_url, "http://%s/id.html", host);
+
+    const char* address = getenv(kRecordUrlVariable);
+    if (!address || !*address) return;
+    const size_t length = strlen(address);
+    if (length >= sizeof state->record_page_url) {
+        printf("%s of %zu characters is too long (at most %zu), using %s\n", kRecordUrlVariable, length,
+               sizeof state->record_page_url - 1, state->record_page_url);
+        npStatusPost(state, "%s refused: too long", kRecordUrlVariable);
+    } else if (!npRecordAddressValid(address)) {
+        printf("%s is not an http:// or https:// address with a valid host, using %s\n", kRecordUrlVariable,
+               state->record_page_url);
+        npStatusPost(state, "%s refused: not http:// or https:// with a valid host", kRecordUrlVariable);
+    } else {
+        memcpy(state->record_page_url, address, length + 1);
+    }
 }
 
 }  // namespace
@@ -145,7 +153,7 @@ void npCommandLineRun(NPstate* state) {
         const char* arg = state->argv[i];
         if (!arg) continue;
         printf("%s\n", arg);
-        const bool address = strncmp(arg, "http", 4) == 0;
+        const bool address = npRecordAddressMeant(arg);
         printf("flag: %d \n", address ? 1 : 0);
         if (!address) {
             npFileLoad(state, arg);
@@ -155,6 +163,11 @@ void npCommandLineRun(NPstate* state) {
         if (length >= sizeof state->record_page_url) {
             printf("address of %zu characters is too long (at most %zu), keeping %s\n", length,
                    sizeof state->record_page_url - 1, state->record_page_url);
+            continue;
+        }
+        if (!npRecordAddressValid(arg)) {
+            printf("address is not http:// or https:// with a valid host, keeping %s\n", state->record_page_url);
+            npStatusPost(state, "Record page address refused: not http:// or https:// with a valid host");
             continue;
         }
         memcpy(state->record_page_url, arg, length + 1);

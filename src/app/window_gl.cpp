@@ -13,6 +13,7 @@
 #include "input/keymap.h"
 #include "input/mouse.h"
 #include "input/pick_gl.h"
+#include "input/x11_keys.h"
 #include "io/textures.h"
 #include "platform/display_hooks.h"
 #include "render/display_lists.h"
@@ -133,6 +134,7 @@ void npWindowInit(NPstate* state) {
     state->window_id = glutCreateWindow("Quor");
     glutSetWindow(state->window_id);
     glutHideWindow();
+    npShiftTabAsTab();
 
     npCallbacksSet();
     contextResourcesBuild(state);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "io/channel_file.h"
+#include "io/record_address.h"
 #include "io/table_file.h"
 #include "platform/spawn.h"
 #include "scene/commands.h"
@@ -49,8 +50,7 @@ std::string npFileSaveDialog() {
 
 void npRecordPageOpen(NPstate* state) {
     if (!state->active_node) return;
-    std::string address(state->record_page_url, strnlen(state->record_page_url, kNPrecordUrlMax));
-    address += "?id=" + std::to_string(state->active_node->record_id);
+    const std::string address = npRecordPageAddress(state);
     const char* const argv[] = {"xdg-open", address.c_str(), nullptr};
     if (!npSpawnDetached(argv)) std::printf("Record page not opened: xdg-open could not be started\n");
 }

@@ -18,6 +18,7 @@ FILE* npFileOpenDialog();
 // text when the dialog is cancelled, fails or zenity is missing.
 std::string npFileSaveDialog();
 
-// Opens the record web page of active_node (record page address, "?id=" and
-// its record_id) in the default browser through xdg-open, without waiting.
+// Opens the record web page of active_node (npRecordPageAddress: the
+// template with its record_id) in the default browser through xdg-open,
+// without waiting.
 void npRecordPageOpen(NPstate* state);

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 
+#include "io/file_path.h"
 #include "io/table_reader.h"
 #include "io/table_writer.h"
 #include "io/text_buffer.h"
@@ -172,12 +173,14 @@ void npFileSave(NPstate* state, const char* name) {
 }
 
 void npFileLoad(NPstate* state, const char* name) {
-    const std::string path = npAppDirectoryGet() + name;
+    const NPfileLookup lookup = npFileLookup(name);
+    const std::string& path = lookup.path;
     std::printf("\nOpen File: %s\n", path.c_str());
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         std::printf("Failed to open/create file: %s\n", std::strerror(errno));
         std::printf("err 4288 - cannot open file \n");
+        npFileLookupReport(state, name, lookup);
         return;
     }
     loadFromFile(state, file, "err 4287 - zero bytes read\n");

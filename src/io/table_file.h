@@ -15,8 +15,9 @@
 // file is removed and the err line is printed.
 void npFileSave(NPstate* state, const char* name);
 
-// Loads the table `name` from the program's directory into the scene; a file
-// that cannot be read whole prints its err line and leaves the scene as it was.
+// Loads the table `name` (found by npFileLookup: as given when absolute, else
+// from the current folder, then the program's) into the scene; a file that
+// cannot be read whole prints its err line and leaves the scene as it was.
 void npFileLoad(NPstate* state, const char* name);
 
 // Loads a table from an already open file (or none) and closes it.

@@ -18,12 +18,14 @@ class State : public ::testing::Test {
 protected:
     void SetUp() override {
         unsetenv("QUOR_RECORD_HOST");
+        unsetenv("QUOR_RECORD_URL");
         startup = npCaptureStdout([&] { state = npStateNew(); });
         ASSERT_NE(state, nullptr);
     }
     void TearDown() override {
         npStateFree(state);
         unsetenv("QUOR_RECORD_HOST");
+        unsetenv("QUOR_RECORD_URL");
     }
 
     // Runs the command line once with these arguments after the program name.
@@ -73,11 +75,41 @@ TEST_F(State, RecordHostIsASetting) {
     EXPECT_EQ(npCaptureStdout([&] { npStateDefaults(state); }), "");
     EXPECT_STREQ(state->record_page_url, "http://data.example.net:8080/id.html");
 
-    // A value that would change the path or scheme is not taken.
-    setenv("QUOR_RECORD_HOST", "evil.example/x?y", 1);
-    EXPECT_EQ(npCaptureStdout([&] { npStateDefaults(state); }),
-              "QUOR_RECORD_HOST is not a host name, using records.example.org\n");
-    EXPECT_STREQ(state->record_page_url, "http://records.example.org/id.html");
+    // A value that would change the path or scheme is not taken, nor one
+    // that is no host name at all.
+    for (const char* host : {"evil.example/x?y", "-x", "..", ":::"}) {
+        setenv("QUOR_RECORD_HOST", host, 1);
+        EXPECT_EQ(npCaptureStdout([&] { npStateDefaults(state); }),
+                  "QUOR_RECORD_HOST is not a host name, using records.example.org\n")
+            << host;
+        EXPECT_STREQ(state->record_page_url, "http://records.example.org/id.html");
+    }
+}
+
+TEST_F(State, RecordUrlIsASettingOverTheHost) {
+    struct Case {
+        std::string value;
+        std::string out;
+        std::string url;
+    };
+    const std::string fallback = "http://data.example.net/id.html";
+    const std::string too_long = "https://example.org/" + std::string(kNPrecordUrlMax - 20, 'a');
+    const Case cases[] = {
+        {"https://example.org/stations/{id}", "", "https://example.org/stations/{id}"},
+        {"", "", fallback},
+        {"httpfoo", "QUOR_RECORD_URL is not an http:// or https:// address with a valid host, using " + fallback + "\n",
+         fallback},
+        {"https://-x/{id}", "QUOR_RECORD_URL is not an http:// or https:// address with a valid host, using " +
+                                fallback + "\n", fallback},
+        {too_long, "QUOR_RECORD_URL of 4096 characters is too long (at most 4095), using " + fallback + "\n",
+         fallback},
+    };
+    setenv("QUOR_RECORD_HOST", "data.example.net", 1);
+    for (const Case& c : cases) {
+        setenv("QUOR_RECORD_URL", c.value.c_str(), 1);
+        EXPECT_EQ(npCaptureStdout([&] { npStateDefaults(state); }), c.out) << c.value;
+        EXPECT_EQ(std::string(state->record_page_url), c.url) << c.value;
+    }
 }
 
 TEST_F(State, CommandLineEchoesEachArgumentAndTakesAddresses) {
@@ -87,23 +119,40 @@ TEST_F(State, CommandLineEchoesEachArgumentAndTakesAddresses) {
         std::string url;
     };
     const std::string original = state->record_page_url;
+    const std::string refused = "address is not http:// or https:// with a valid host, keeping ";
     const Case cases[] = {
         {{}, "", original},
-        {{"http"}, "http\nflag: 1 \n", "http"},
         {{"http://a.example/x.html", "https://b.example/y.html"},
          "http://a.example/x.html\nflag: 1 \nhttps://b.example/y.html\nflag: 1 \n", "https://b.example/y.html"},
+        {{"https://example.org/stations/{id}"}, "https://example.org/stations/{id}\nflag: 1 \n",
+         "https://example.org/stations/{id}"},
+        // Regression: any argument starting with "http" replaced the address.
+        {{"http:///etc/passwd"}, "http:///etc/passwd\nflag: 1 \n" + refused + original + "\n", original},
+        {{"http://a.example/", "https://-x/"}, "http://a.example/\nflag: 1 \nhttps://-x/\nflag: 1 \n" + refused +
+                                                   "http://a.example/\n", "http://a.example/"},
+        {{"http:foo"}, "http:foo\nflag: 1 \n" + refused + original + "\n", original},
     };
     for (const Case& c : cases) {
         snprintf(state->record_page_url, kNPrecordUrlMax, "%s", original.c_str());
-        EXPECT_EQ(runArgs(c.args), c.out);
+        state->status.text[0] = '\0';
+        const std::string out = runArgs(c.args);
+        EXPECT_EQ(out, c.out);
         EXPECT_EQ(std::string(state->record_page_url), c.url);
+        // A refusal is on the status line too.
+        EXPECT_EQ(std::string(state->status.text).rfind("Record page address refused", 0) == 0,
+                  out.find(refused) != std::string::npos)
+            << out;
     }
 
-    // Upper-case HTTP names a file: echoed with flag 0, handed to the loader.
-    snprintf(state->record_page_url, kNPrecordUrlMax, "%s", original.c_str());
-    const std::string out = runArgs({"HTTP.CSV"});
-    EXPECT_EQ(out.rfind("HTTP.CSV\nflag: 0 \n", 0), 0u) << out;
-    EXPECT_EQ(std::string(state->record_page_url), original);
+    // Upper-case HTTP, "http" alone and "httpfoo" name files: echoed with
+    // flag 0, handed to the loader.
+    for (const char* name : {"HTTP.CSV", "http", "httpfoo"}) {
+        snprintf(state->record_page_url, kNPrecordUrlMax, "%s", original.c_str());
+        const std::string out = runArgs({name});
+        EXPECT_EQ(out.rfind(std::string(name) + "\nflag: 0 \n", 0), 0u) << out;
+        EXPECT_NE(out.find("err 4288 - cannot open file \n"), std::string::npos) << out;
+        EXPECT_EQ(std::string(state->record_page_url), original);
+    }
 
     // Only the first call does anything.
     npCommandLineReset();
@@ -119,7 +168,7 @@ TEST_F(State, CommandLineEchoesEachArgumentAndTakesAddresses) {
 
 // An address of 4096 characters or more does not fit record_page_url.
 TEST_F(State, OverlongAddressKeepsThePreviousOne) {
-    const std::string fits = "http://" + std::string(kNPrecordUrlMax - 1 - 7, 'a');
+    const std::string fits = "http://a.example/" + std::string(kNPrecordUrlMax - 1 - 17, 'a');
     EXPECT_EQ(runArgs({fits}), fits + "\nflag: 1 \n");
     EXPECT_EQ(std::string(state->record_page_url), fits);
 

@@ -77,8 +77,13 @@ TEST_F(TableFile, LoadErrorsLeaveTheSceneAsItWas) {
         std::string name;
         std::string expected_end;
     };
+    const std::string missing = loadName("missing.csv");
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/";
+    const std::string here = std::filesystem::current_path().string() + "/";
     const Case cases[] = {
-        {"missing.csv", "Failed to open/create file: No such file or directory\nerr 4288 - cannot open file \n"},
+        {"missing.csv", "Failed to open/create file: No such file or directory\nerr 4288 - cannot open file \n"
+                        "Cannot open " + missing + " (looked for " + here + missing + ", then " + program + missing +
+                        ")\n"},
         {"empty.csv", "Reading File...\nerr 4218 - file read failure, returned: 0\nBytes Read: 0\n"
                       "err 4287 - zero bytes read\n"},
     };
@@ -151,21 +156,18 @@ TEST_F(TableFile, SaveKeepsPermissionsAndReplacesALinksTarget) {
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"kept.csv", "link.csv", "real"}));
 }
 
-// A locale with a decimal comma; made once with localedef, skipped without it.
-bool useDecimalCommaLocale() {
-    const std::string folder = "/tmp/quor-test-locales";
-    if (!std::filesystem::exists(folder + "/de_DE.UTF-8")) {
-        // Made aside and renamed into place, so two runs at once never see half a locale.
-        const std::string part = folder + "/part-" + std::to_string(getpid());
-        std::filesystem::create_directories(folder);
-        const std::string command = "localedef -i de_DE -f UTF-8 " + part + " >/dev/null 2>&1";
+// A locale with a decimal comma: the system's, or else one made with
+// localedef in `folder` (the test's own: a fixed folder shared by every run
+// let runs collide, and let anyone who made it first supply the locale).
+bool useDecimalCommaLocale(const std::string& folder) {
+    if (!setlocale(LC_ALL, "de_DE.UTF-8")) {
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0) return false;
-        std::error_code ignored;
-        std::filesystem::rename(part, folder + "/de_DE.UTF-8", ignored);
-        std::filesystem::remove_all(part, ignored);
+        setenv("LOCPATH", folder.c_str(), 1);
+        const bool made = setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+        unsetenv("LOCPATH");
+        if (!made) return false;
     }
-    setenv("LOCPATH", folder.c_str(), 1);
-    if (!setlocale(LC_ALL, "de_DE.UTF-8")) return false;
     char text[16];
     std::snprintf(text, sizeof text, "%.1f", 1.5);
     return std::string(text) == "1,5";
@@ -176,7 +178,7 @@ TEST_F(TableFile, DecimalCommaLocaleChangesNothing) {
     node->translate = {1.5f, -0.25f, 1e-3f};
     node->scale = {2.5e3f, 0.1f, 7.0f};
     const std::string in_c_locale = table(state);
-    const bool comma = useDecimalCommaLocale();
+    const bool comma = useDecimalCommaLocale(folder);
     if (!comma) {
         setlocale(LC_ALL, "C");
         GTEST_SKIP() << "no de_DE locale could be made";

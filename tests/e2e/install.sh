@@ -46,8 +46,9 @@ keys = dict(line.rstrip("\n").split("=", 1) for line in open(entry) if "=" in li
 def unstring(value):        # the string escape of every desktop entry value
     return value.replace("\\\\", "\\")
 exec_value = unstring(keys["Exec"])
-assert exec_value.startswith('"') and exec_value.endswith('"'), exec_value
-out, i, quoted = "", 0, exec_value[1:-1]
+# The launcher as one quoted argument, then %F: the files the entry opens.
+assert exec_value.startswith('"') and exec_value.endswith('" %F'), exec_value
+out, i, quoted = "", 0, exec_value[1:-4]
 while i < len(quoted):      # the quoting of one Exec argument
     if quoted[i] == "\\":
         i += 1
@@ -57,6 +58,10 @@ out = out.replace("%%", "%")
 assert out == prefix + "/quor.sh", (out, prefix)
 assert unstring(keys["Path"]) == prefix, keys["Path"]
 assert keys["Type"] == "Application" and keys["Name"] == "Quor"
+icon = unstring(keys["Icon"])
+assert icon == prefix + "/quor.png", icon
+assert open(icon, "rb").read(8) == b"\x89PNG\r\n\x1a\n", icon
+assert "text/csv" in keys["MimeType"].split(";"), keys["MimeType"]
 EOF
 
 # --- Launcher: folder and arguments, with a stand-in program ---------------
@@ -69,6 +74,35 @@ for launcher in "$prefix/quor.sh" "$work/linked-launcher"; do
   want=$(printf '%s\n[samples/globe.csv]\n[two words]\n[http://example.org/id.html]' "$prefix")
   [ "$got" = "$want" ] || fail "launcher $launcher ran: $got"
 done
+# Path forms from a data folder: what names a file there is passed on as an
+# absolute path; options, addresses, absolute paths and names that are not
+# there (the program's own samples) are passed on as they are.
+data="$work/data \$dir"
+mkdir -p "$data/sub"
+touch "$data/my table.csv" "$data/sub/t.csv" "$data/-dash.csv" "$data/--help"
+ln -s nowhere "$data/dangling.csv"
+forms=(
+  "my table.csv|$data/my table.csv"
+  "sub/t.csv|$data/sub/t.csv"
+  "./sub/t.csv|$data/./sub/t.csv"
+  "dangling.csv|$data/dangling.csv"
+  "samples/globe.csv|samples/globe.csv"
+  "missing.csv|missing.csv"
+  "/etc/hostname|/etc/hostname"
+  "http://example.org/{id}|http://example.org/{id}"
+  "-dash.csv|-dash.csv"
+  "--help|--help"
+  "--|--"
+  "-dash.csv|$data/-dash.csv"
+  "--help|$data/--help"
+)
+args=() want=""
+for form in "${forms[@]}"; do
+  args+=("${form%%|*}")
+  want+="[${form#*|}]"
+done
+got=$(cd "$data" && "$prefix/quor.sh" "${args[@]}" | tail -n +2 | tr -d '\n')
+[ "$got" = "$want" ] || fail "launcher path forms: got $got, want $want"
 mv "$prefix/quor.real" "$prefix/quor"
 
 # --- The installed program, started from elsewhere ------------------------
@@ -77,7 +111,8 @@ status=$?
 [ $status -eq 0 ] || fail "--version exited $status"
 case "$got" in *"$version"*) ;; *) fail "--version printed: $got" ;; esac
 
-(cd / && exec "$prefix/quor.sh" samples/globe.csv >"$work/run.log" 2>&1) &
+cp "$prefix/samples/waves.csv" "$data/my table.csv"
+(cd "$data" && exec "$prefix/quor.sh" samples/globe.csv "my table.csv" >"$work/run.log" 2>&1) &
 pid=$!
 window=""
 for _ in $(seq 100); do
@@ -96,6 +131,13 @@ else
   xdotool key --clearmodifiers shift+1
   for _ in $(seq 50); do [ -s "$prefix/QUOR0001.CSV" ] && break; sleep 0.1; done
   [ -s "$prefix/QUOR0001.CSV" ] || fail "shift+1 wrote no QUOR0001.CSV in the folder"
+  # Keys can be handled before the first frame loads the tables: wait for
+  # both loads (and the save) to finish.
+  for _ in $(seq 200); do
+    grep -qxF "Open File: $data/my table.csv" "$work/run.log" && [ "$(grep -cx "Done" "$work/run.log")" -ge 3 ] && break
+    sleep 0.1
+  done
+  grep -qxF "Open File: $data/my table.csv" "$work/run.log" || fail "the table in the data folder was not opened"
   grep -Eiq "\berr\b|error|warning" "$work/run.log" && fail "console: $(grep -Ei "\berr\b|error|warning" "$work/run.log" | head -3)"
 fi
 kill "$pid" 2>/dev/null

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -34,7 +35,10 @@ protected:
         Log::close();
         std::filesystem::remove(path_);
     }
-    std::filesystem::path path_ = std::filesystem::temp_directory_path() / "quor_stereo_lib_test.log";
+    // Regression: both cases shared one fixed name, so under ctest -j one
+    // removed the log while the other read it.
+    std::filesystem::path path_ =
+        std::filesystem::temp_directory_path() / ("quor_stereo_lib_test_" + std::to_string(getpid()) + ".log");
 };
 
 }  // namespace
