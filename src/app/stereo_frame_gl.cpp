@@ -18,10 +18,18 @@ namespace {
 
 constexpr float kNPstereoScale = 0.01f;
 
+bool offScreen() {
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    return framebuffer != 0;
+}
+
 GLenum drawBuffer(int buffer) {
+    // An off-screen frame (pictures without a window) draws into its one
+    // colour attachment; a single-buffered context has no back buffer to name.
+    if (offScreen()) return GL_COLOR_ATTACHMENT0;
     GLboolean double_buffered = GL_FALSE;
     glGetBooleanv(GL_DOUBLEBUFFER, &double_buffered);
-    // A single-buffered context has no back buffer to name.
     if (!double_buffered) return GL_FRONT;
     return buffer == kNPbufferBackLeft ? GL_BACK_LEFT : buffer == kNPbufferBackRight ? GL_BACK_RIGHT : GL_BACK;
 }
@@ -44,7 +52,7 @@ void passEnd(int width, int height) {
 void keep(NPstereoView& view) {
     if (!view.keep_texture) glGenTextures(1, &view.keep_texture);
     glBindTexture(GL_TEXTURE_2D, view.keep_texture);
-    glReadBuffer(GL_BACK);
+    glReadBuffer(drawBuffer(kNPbufferBack));
     if (view.keep_width != view.width || view.keep_height != view.height) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -159,8 +167,9 @@ void npStereoFrameRelease(NPheadTracking* head) {
 void npStereoFrameDraw(NPheadTracking* head) {
     NPstereoContext* stereo = head->stereo;
     NPstereoView& view = head->view;
-    // Only the rows need the window's place on the screen (a round trip to the display).
-    const int screen_y = view.mode == kNPstereoRows ? glutGet(GLUT_WINDOW_Y) : 0;
+    // Only the rows need the window's place on the screen (a round trip to
+    // the display); an off-screen picture starts its rows at its own top.
+    const int screen_y = view.mode == kNPstereoRows && !offScreen() ? glutGet(GLUT_WINDOW_Y) : 0;
     const NPstereoFramePlan plan = npStereoFramePlan(view.mode, view.width, view.height, screen_y);
     if (plan.overlay == kNPoverlayNone && view.keep_texture) npStereoFrameRelease(head);
     const NPstereoRect& first = plan.passes[0].viewport;

@@ -37,10 +37,14 @@ void modeAnnounce(NPstate* state, NPstereoMode mode) {
 
 void quadRefused() { std::printf("Stereo mode quad buffer not offered by this display, skipped\n"); }
 
+// The screen's width in pixels; 0 (the model's 1920) without a window
+// toolkit, as for pictures made without a window.
+int screenWidth() { return glutGet(GLUT_INIT_STATE) ? glutGet(GLUT_SCREEN_WIDTH) : 0; }
+
 NPstereoSeparation separationNow(const NPheadTracking* head) {
     const NPstereoView& view = head->view;
     const NPstereoFramePlan plan = npStereoFramePlan(view.mode, view.width, view.height, 0);
-    return npStereoSeparation(view.display, glutGet(GLUT_SCREEN_WIDTH), plan.image_width, plan.image_height,
+    return npStereoSeparation(view.display, screenWidth(), plan.image_width, plan.image_height,
                               view.separation_scale);
 }
 

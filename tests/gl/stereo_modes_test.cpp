@@ -6,7 +6,9 @@
 // frustum, and clicks off centre picking the pin on the stereo path.
 #include <gtest/gtest.h>
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/freeglut.h>
+#include <GL/glext.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -525,4 +527,55 @@ TEST_F(StereoModesTest, SettingsChooseTheModeTheDisplayModelAndTheDepthAndBadVal
     const std::string console = npCaptureStdout([&] { npStereoContextNew(npHeadTrackingGet()); });
     unsetenv("QUOR_STEREO_DISPLAY");
     EXPECT_NE(console.find("StereoLevel: 0.026000\n"), std::string::npos) << console;
+}
+
+// Pictures made without a window draw into a framebuffer object: every mode
+// comes out there as the window shows it.
+TEST_F(StereoModesTest, OffScreenFramesComeOutAsTheWindowShowsThem) {
+    const NPstereoMode modes[] = {kNPstereoLeftEye, kNPstereoRightEye,        kNPstereoMono,
+                                  kNPstereoAnaglyph, kNPstereoSideBySideHalf, kNPstereoTopBottom,
+                                  kNPstereoSideBySide, kNPstereoRows};
+    std::vector<NPrgbImage> shown;
+    for (NPstereoMode mode : modes) shown.push_back(frame(mode));
+
+    GLuint framebuffer = 0, colour = 0, depth = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glGenRenderbuffers(1, &colour);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kSize, kSize);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    for (size_t i = 0; i < std::size(modes); ++i) {
+        cameraSet();
+        modeSet(modes[i]);
+        npStereoIdle();
+        npStereoFrameDraw(head_);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << npStereoModeKey(modes[i]);
+        std::vector<uint8_t> rows(kSize * kSize * 3);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kSize, kSize, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+        NPrgbImage off{kSize, kSize, std::vector<uint8_t>(rows.size())};
+        for (int y = 0; y < kSize; ++y)
+            std::copy_n(&rows[(kSize - 1 - y) * kSize * 3], kSize * 3, &off.rgb[y * kSize * 3]);
+        // The window's rows follow the screen's; a picture's start at its own top.
+        if (modes[i] == kNPstereoRows) {
+            ASSERT_TRUE(npStereoCompose(kNPstereoRows, shown[0], shown[1], kSize, kSize, &shown[i]));
+        }
+        EXPECT_LE(maxDifference(off, shown[i]), 3) << npStereoModeKey(modes[i]);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &colour);
+    glDeleteRenderbuffers(1, &depth);
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+    npStereoFrameRelease(head_);
 }
