@@ -11,7 +11,9 @@
 
 #include "app/frame.h"
 #include "app/gl_scene.h"
+#include "app/overlay.h"
 #include "render/scene_draw.h"
+#include "stereo/head_tracking.h"
 
 namespace {
 
@@ -72,7 +74,13 @@ void npDisplay() {
     const int delay = npFrameDelay(g_frame_mark, now);
     if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 
-    npSceneRender(npStateGet());
+    NPstate* state = npStateGet();
+    npSceneRender(state);
+    // The overlay is for the shown image only: drawn here, after the scene,
+    // never inside npSceneRender, which the picking pass runs too. In a
+    // stereo window GL_BACK writes both eyes' buffers.
+    if (state->stereo_3d) glDrawBuffer(GL_BACK);
+    npOverlayDraw(state, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
     glutSwapBuffers();
     // Measured from the start before the sleep, so a slow frame is not
     // followed by a full extra wait.
@@ -111,6 +119,13 @@ void npStereoEyePass(NPheadTracking* tracking) {
     glScalef(0.01f, 0.01f, 0.01f);
     npFrameUpdate(state);
     npScenePass(state);
+    // Over this eye's image, with its matrices, so labels sit by their nodes
+    // in each eye while the text itself stays flat on the screen plane; at
+    // the eye image's size, in the viewport the mode gives it.
+    const NPstereoView& view = tracking->view;
+    const NPstereoFramePlan plan = npStereoFramePlan(view.mode, view.width, view.height, 0);
+    npOverlayDrawParts(state, plan.image_width, plan.image_height,
+                       view.pass == 0 ? kNPoverlayAll : kNPoverlayAll | kNPoverlayNoClock);
     glScalef(100.0f, 100.0f, 100.0f);
 
     if (state->stereo_request) {

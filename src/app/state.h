@@ -6,6 +6,7 @@
 
 #include "scene/data_map.h"
 #include "scene/node.h"
+#include "scene/overlay_settings.h"
 #include "scene/status.h"
 
 struct NPsceneKey;
@@ -115,6 +116,7 @@ struct NPstate {
     // --- Imported scene and status line -----------------------------------
     NPsceneKey* scene_key;       // the key of the last keyed scene loaded; none before
     NPstatus status;
+    NPoverlaySettings overlay;   // which parts of the on-screen text show
 };
 
 // The one process-wide pointer, for window-toolkit callbacks only; set by

@@ -180,6 +180,7 @@ void npStereoFrameDraw(NPheadTracking* head) {
         if (stereo->eye_configured) {
             if (Log* log = Log::get()) log->log(kEntryError, "Mismatched stereo eye setup: existing eye already configured\n");
         }
+        view.pass = i;
         npEyeSetup(stereo, pass.eye);
         viewportSet(pass.viewport);
         glDrawBuffer(drawBuffer(pass.buffer));

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "scene/commands.h"
@@ -122,7 +123,54 @@ int npSpecialIndex(int key) {
     return kNPkeyNone;
 }
 
+// Names of the keys that produce a control character or a space.
+struct NPnamedChar {
+    char c;
+    const char* name;
+};
+constexpr NPnamedChar kNPnamedChars[] = {
+    {'\r', "Return"}, {'\t', "Tab"}, {' ', "Space"}, {'\x7f', "Delete"}, {'\b', "Backspace"}, {'\x1b', "Esc"},
+};
+
+std::string npCharKeyName(std::string_view chars) {
+    for (const NPnamedChar& named : kNPnamedChars) {
+        if (chars.size() == 1 && chars[0] == named.c) return named.name;
+    }
+    // A letter is named by its capital; a symbol key by both its characters.
+    if (chars.size() == 2 && chars[0] >= 'a' && chars[0] <= 'z') return std::string(1, chars[1]);
+    std::string name(1, chars[0]);
+    if (chars.size() == 2) name += std::string(" or ") + chars[1];
+    return name;
+}
+
+std::string npSpecialKeyName(int key) {
+    // The toolkit numbers the function keys 1 to 12.
+    if (key >= kNPkeyF1 && key <= kNPkeyF12) return "F" + std::to_string(key);
+    switch (key) {
+        case kNPkeyHome: return "Home";
+        case kNPkeyEnd: return "End";
+        case kNPkeyPageUp: return "Page Up";
+        case kNPkeyPageDown: return "Page Down";
+        case kNPkeyArrowLeft: return "Left arrow";
+        case kNPkeyArrowRight: return "Right arrow";
+        case kNPkeyArrowUp: return "Up arrow";
+        case kNPkeyArrowDown: return "Down arrow";
+        default: return std::string();
+    }
+}
+
 }  // namespace
+
+const char* npKeyIndexName(int key_index) {
+    static const std::array<std::string, kNPkeyMapSize> names = [] {
+        std::array<std::string, kNPkeyMapSize> table;
+        for (const NPcharKey& key : kNPcharKeys) table[key.index] = npCharKeyName(key.chars);
+        for (const NPspecialKeyIndex& key : kNPspecialKeys) table[key.index] = npSpecialKeyName(key.key);
+        return table;
+    }();
+    if (key_index < 0 || key_index >= kNPkeyMapSize) return "";
+    return names[key_index].c_str();
+}
 
 void npKeyMapInit(NPstate* state) {
     state->key_shift = state->key_ctrl = state->key_alt = 0;

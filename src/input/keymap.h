@@ -54,6 +54,10 @@ void npKeyMapInit(NPstate* state);
 // key and dispatches the bound command, if any.
 void npKeyEvent(NPstate* state, int modifiers, int key, int kind);
 
+// The key position of a key index as the help lists it: "A", "= or +",
+// "Tab", "F1", "Left arrow"; an empty text for an index no key produces.
+const char* npKeyIndexName(int key_index);
+
 // Dispatches key_map[row][key_index] when it is not 0; a row or index
 // outside the map does nothing.
 void npKeyCommand(NPstate* state, int row, int key_index);

@@ -20,15 +20,6 @@ namespace {
 // Drag modes
 // ---------------------------------------------------------------------------
 
-enum NPmouseMode : int {
-    kNPmouseNone = 0,
-    kNPmouseFly = 2,       // right button, nothing picked
-    kNPmouseZoom = 4,      // both buttons, nothing picked
-    kNPmouseLook = 5,      // left button, nothing picked
-    kNPmouseDragLift = 6,  // right button on a node: roots up and down
-    kNPmouseDragMove = 7,  // left button on a node: roots forward and back
-};
-
 constexpr int kNPbuttonLeft = 0;
 constexpr int kNPbuttonRight = 2;
 constexpr int kNPbuttonDown = 0;
@@ -55,6 +46,8 @@ void npOrbitTargetFrom(NPstate* state, const NPnode* root) {
 }
 
 }  // namespace
+
+int npDragModeFor(bool picked, bool left, bool right) { return kNPdragMode[picked][left][right]; }
 
 const NPnode* npActivePinRoot(const NPstate* state) {
     const int index = state->active_pin_root_index;
@@ -106,8 +99,7 @@ void npMouseButton(int button, int button_state, int x, int y) {
             state->active_camera->proximity.x = 0.0f;
     }
 
-    state->mouse_mode =
-        kNPdragMode[state->picked_id != 0][state->mouse_left != 0][state->mouse_right != 0];
+    state->mouse_mode = npDragModeFor(state->picked_id != 0, state->mouse_left != 0, state->mouse_right != 0);
     if (state->picked_id == 0 && down && state->active_root_index != 1)
         npCommand(kNPcmdCameraSelect, state);
 }

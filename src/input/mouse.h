@@ -4,6 +4,20 @@
 
 #include "app/state.h"
 
+// Drag modes, the values of mouse_mode.
+enum NPmouseMode : int {
+    kNPmouseNone = 0,
+    kNPmouseFly = 2,       // right button, nothing picked
+    kNPmouseZoom = 4,      // both buttons, nothing picked
+    kNPmouseLook = 5,      // left button, nothing picked
+    kNPmouseDragLift = 6,  // right button on a node: roots up and down
+    kNPmouseDragMove = 7,  // left button on a node: roots forward and back
+};
+
+// The drag mode of a press that picked a node (or not) with these buttons
+// held; kNPmouseNone with neither held (the middle button alone).
+int npDragModeFor(bool picked, bool left, bool right);
+
 void npMouseButton(int button, int button_state, int x, int y);
 void npMouseMotion(int x, int y);
 

@@ -92,18 +92,21 @@ void npChannelFileLoad(NPstate* state) {
         std::printf("Failed to open/create file: %s\n", std::strerror(errno));
         std::printf("err 8686 - cannot open file\n");
         std::printf("\n");
+        npStatusPost(state, "could not open %s: %s", kName, std::strerror(errno));
         return;
     }
     NPtextBuffer buffer{};
     if (!npTextBufferReadReported(&buffer, file, "err 4214 - malloc failed cannot write file\n")) return;
     if (buffer.length == 0) {
         std::printf("err 8684 - zero bytes read\n");
+        npStatusPost(state, "%s is empty: no channels", kName);
     } else {
         std::printf("Channel File Content:\n");
         std::fwrite(buffer.data, 1, buffer.length < kContentEchoMax ? buffer.length : kContentEchoMax, stdout);
         std::printf("\n");
         npChannelParse(buffer.data, static_cast<long>(buffer.length), state);
         std::printf("End of File\n");
+        npStatusPost(state, "playing %s, %d samples", kName, state->channel_sample_count);
     }
     const int closed = std::fclose(file);
     if (closed == 0) {

@@ -52,7 +52,10 @@ void npRecordPageOpen(NPstate* state) {
     if (!state->active_node) return;
     const std::string address = npRecordPageAddress(state);
     const char* const argv[] = {"xdg-open", address.c_str(), nullptr};
-    if (!npSpawnDetached(argv)) std::printf("Record page not opened: xdg-open could not be started\n");
+    if (!npSpawnDetached(argv)) {
+        std::printf("Record page not opened: xdg-open could not be started\n");
+        npStatusPost(state, "record page not opened: xdg-open could not be started");
+    }
 }
 
 void npCmdFile(int code, NPstate* state) {

@@ -97,11 +97,15 @@ void reportStoreFailure() {
     std::printf("err 4217 - file close failed, return: %d\n", -1);
 }
 
-// Reads an open table file whole, closes it and merges it into the scene.
-void loadFromFile(NPstate* state, FILE* file, const char* zero_bytes_line) {
+// Reads an open table file whole, closes it and merges it into the scene;
+// `name` is how the status line calls the file.
+void loadFromFile(NPstate* state, FILE* file, const char* zero_bytes_line, const char* name) {
     std::printf("Reading File...\n");
     NPtextBuffer buffer{};
-    if (!npTextBufferReadReported(&buffer, file, "err 4285 - malloc failed, cannot write file")) return;
+    if (!npTextBufferReadReported(&buffer, file, "err 4285 - malloc failed, cannot write file")) {
+        npStatusPost(state, "could not read %s", name);
+        return;
+    }
     std::printf("Bytes Read: %ld\n", static_cast<long>(buffer.length));
     const int closed = std::fclose(file);
     if (closed != 0) std::printf("err 4286 - file close failed, returned: %d\n", closed);
@@ -109,8 +113,10 @@ void loadFromFile(NPstate* state, FILE* file, const char* zero_bytes_line) {
         std::printf("Loading File\n");
         npMapRead(state, buffer.data, buffer.length);
         std::printf("Done\n\n");
+        npStatusPost(state, "loaded %s, %d nodes", name, state->load_count);
     } else {
         std::printf("%s", zero_bytes_line);
+        npStatusPost(state, "%s is empty: nothing loaded", name);
     }
     npTextBufferFree(&buffer);
 }
@@ -130,6 +136,7 @@ void npFileSave(NPstate* state, const char* name) {
     if (fd < 0 || fchmod(fd, mode) != 0) {
         std::printf("Failed to open/create file: %s\n", std::strerror(errno));
         std::printf("err 4215 - file open failed, cannot write file\n");
+        npStatusPost(state, "could not save %s: %s", name, std::strerror(errno));
         if (fd >= 0) {
             close(fd);
             unlink(temp.c_str());
@@ -143,6 +150,7 @@ void npFileSave(NPstate* state, const char* name) {
     const size_t length = npMapWrite(state, &buffer);
     if (length == 0) {
         std::printf("4214 error - malloc failed, cannot write file\n");
+        npStatusPost(state, "could not save %s: out of memory", name);
         close(fd);
         unlink(temp.c_str());
         npTextBufferFree(&buffer);
@@ -153,6 +161,7 @@ void npFileSave(NPstate* state, const char* name) {
         // The target has received nothing: the old file stays as it was.
         std::printf("Failed to write file: %s\n", std::strerror(errno));
         std::printf("err 4216 - file write failure, zero bytes written\n");
+        npStatusPost(state, "could not save %s: %s", name, std::strerror(errno));
         close(fd);
         unlink(temp.c_str());
     } else {
@@ -164,8 +173,11 @@ void npFileSave(NPstate* state, const char* name) {
         if (got > 0) std::fwrite(head, 1, static_cast<size_t>(got), stdout);
         std::printf("\n");
         if (!storeFile(fd, temp, target)) {
+            npStatusPost(state, "could not save %s: %s", name, std::strerror(errno));
             reportStoreFailure();
             unlink(temp.c_str());
+        } else {
+            npStatusPost(state, "saved %s, %d nodes", name, state->node_count);
         }
     }
     std::printf("Done\n\n");
@@ -183,15 +195,16 @@ void npFileLoad(NPstate* state, const char* name) {
         npFileLookupReport(state, name, lookup);
         return;
     }
-    loadFromFile(state, file, "err 4287 - zero bytes read\n");
+    loadFromFile(state, file, "err 4287 - zero bytes read\n", name);
 }
 
 void npFileLoadStream(NPstate* state, FILE* file) {
     if (!file) {
         std::printf("err 4298 - cannot open file \n");
+        npStatusPost(state, "no table opened");
         return;
     }
-    loadFromFile(state, file, "err 4297 - zero bytes read\n");
+    loadFromFile(state, file, "err 4297 - zero bytes read\n", "the chosen table");
 }
 
 std::string npAppDirectoryGet() {

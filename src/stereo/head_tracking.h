@@ -30,6 +30,7 @@ struct NPstereoView {
     int keep_width = 0, keep_height = 0;
     long long dropped_seen = 0;      // tracker drops already posted on the status line
     bool path_live = false;          // the stereo callbacks draw (until the first Esc)
+    int pass = 0;                    // the eye pass of the frame being drawn: 0 or 1
 };
 
 struct NPheadTracking {

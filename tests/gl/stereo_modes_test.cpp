@@ -118,6 +118,7 @@ protected:
         pin_->color = {255, 255, 255, 255};
         state_->root_list[2]->hide = 1;
         state_->root_list[2]->texture_id = 0;  // no ground map
+        state_->overlay.status_hidden = 1;      // no bright text beside the pin
         cameraSet();
     }
 
@@ -578,4 +579,42 @@ TEST_F(StereoModesTest, OffScreenFramesComeOutAsTheWindowShowsThem) {
     glDrawBuffer(GL_BACK);
     glReadBuffer(GL_BACK);
     npStereoFrameRelease(head_);
+}
+
+namespace {
+
+struct Box {
+    int x0 = 1 << 30, x1 = -1;
+};
+
+// The columns of bright pixels in rows y0 to y1 (from the top) of columns x0 to x1.
+Box brightColumns(const NPrgbImage& image, int x0, int x1, int y0, int y1) {
+    Box box;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = &image.rgb[(y * image.width + x) * 3];
+            if (std::max({p[0], p[1], p[2]}) < 150) continue;
+            box.x0 = std::min(box.x0, x);
+            box.x1 = std::max(box.x1, x);
+        }
+    return box;
+}
+
+}  // namespace
+
+// The on-screen text is drawn in each eye's image: in a half, squeezed as
+// that half's eye image is, so a television's stretch gives it back its shape.
+TEST_F(StereoModesTest, OnScreenTextShowsInEveryEyesHalfAtItsPlace) {
+    camera_y_ = -40.0f;  // the pin's foot stays above the status line
+    state_->overlay.status_hidden = 0;
+    npStatusPost(state_, "Stereo test");
+    const int rows_from = kSize - 30;
+    const Box mono = brightColumns(frame(kNPstereoMono), 0, kSize, rows_from, kSize);
+    ASSERT_GE(mono.x1, mono.x0) << "the status line shows";
+    const NPrgbImage halves = frame(kNPstereoSideBySideHalf);
+    for (int half : {0, 1}) {
+        const Box box = brightColumns(halves, half * kSize / 2, (half + 1) * kSize / 2, rows_from, kSize);
+        EXPECT_NEAR(box.x0, half * kSize / 2 + mono.x0 / 2, 2) << "half " << half;
+        EXPECT_NEAR(box.x1, half * kSize / 2 + mono.x1 / 2, 2) << "half " << half;
+    }
 }

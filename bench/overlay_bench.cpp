@@ -1,0 +1,177 @@
+// Overlay benchmark: what the on-screen text adds to a frame at 640 x 480.
+// A scene of 300 pin trees on a 20 x 15 field, all in view, gets a label
+// per tree. Each round draws one frame of every variant in turn (scene
+// alone; scene with status line and legend; scene with status line, legend
+// and the 300 tree labels, named by a scene key or by record ids; the help
+// over the scene), each ended by glFinish so the GL's work is inside the
+// time, and the medians over the rounds are printed with each variant's
+// cost over the scene alone. Side by side in one run, so the machine's load
+// touches every variant alike. The label placement alone (projection,
+// names, widths, layout, no drawing) is timed the same way. Run it from the
+// build folder under a display or a private Xvfb:
+//   cd build && ../tools/with_display.sh ./bench/overlay_bench [ROUNDS]
+#include <GL/freeglut.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/frame_pipeline.h"
+#include "app/gl_scene.h"
+#include "app/overlay.h"
+#include "app/window.h"
+#include "scene/node_store.h"
+#include "scene/scene_key.h"
+
+namespace {
+
+constexpr int kNPtrees = 300;
+
+using NPclock = std::chrono::steady_clock;
+
+// Runs body with the console sent to /dev/null.
+void npQuiet(const std::function<void()>& body) {
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    body();
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(null);
+    close(saved);
+}
+
+// 300 trees seen from above and behind, labelled by short names in the key.
+void npSceneBuild(NPstate* state, NPsceneKey* key) {
+    for (int i = 0; i < kNPtrees; ++i) {
+        NPnode* root = npNodeNew(nullptr, state, kNPnodePin);
+        root->translate = {-95.0f + 10.0f * static_cast<float>(i % 20), -70.0f + 10.0f * static_cast<float>(i / 20), 0};
+        root->translate_rate = {0, 0, 0};
+        root->record_id = 1000 + i;
+        key->labels[root->record_id] = "T" + std::to_string(i);
+    }
+    NPnode* camera = state->root_list[1];
+    state->active_camera = camera;
+    camera->translate = {0, -200, 170};
+    camera->rotate = {50, 0, 0};
+    camera->translate_rate = {0, 0, 0};
+    camera->rotate_rate = {0, 0, 0};
+    camera->proximity.x = 0;
+    NPkeyRole color;
+    color.role = "color", color.column = "rainfall", color.min = 0, color.max = 250;
+    NPkeyRole size;
+    size.role = "size", size.column = "temperature", size.min = -5, size.max = 31;
+    key->roles = {color, size};
+    state->overlay.key_pressed = 1;
+    npStatusPost(state, "saved QUOR0001.CSV, 307 nodes");
+}
+
+struct NPvariant {
+    const char* name;
+    std::function<void()> run;
+};
+
+// Every variant once per round, round after round; each one's median.
+std::vector<double> npInterleavedMedianMs(int rounds, const std::vector<NPvariant>& variants) {
+    std::vector<std::vector<double>> ms(variants.size());
+    for (const NPvariant& v : variants) v.run();  // first-use costs: glyphs, shaders
+    glFinish();
+    for (int r = 0; r < rounds; ++r)
+        for (size_t v = 0; v < variants.size(); ++v) {
+            const auto start = NPclock::now();
+            variants[v].run();
+            glFinish();
+            ms[v].push_back(std::chrono::duration<double, std::milli>(NPclock::now() - start).count());
+        }
+    std::vector<double> medians;
+    for (auto& m : ms) {
+        std::sort(m.begin(), m.end());
+        medians.push_back(m[m.size() / 2]);
+    }
+    return medians;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 41;
+    NPstate* state = nullptr;
+    NPsceneKey key;
+    static NPglScene gl{};
+    npQuiet([&] {
+        state = npStateNew();
+        if (!state) return;
+        npWindowInit(state);
+        npGlInit(&gl);
+        npReshape(kNPwindowWidth, kNPwindowHeight);
+        npSceneBuild(state, &key);
+    });
+    if (!state) return 1;
+    const int w = kNPwindowWidth, h = kNPwindowHeight;
+
+    auto settings = [&](int labels, bool keyed, bool help) {
+        state->overlay.labels = labels;
+        state->scene_key = keyed ? &key : nullptr;
+        state->overlay.help_shown = help;
+    };
+    auto placed = [&](bool keyed) {
+        settings(kNPlabelsTrees, keyed, false);
+        npSceneRender(state);
+        std::vector<std::string> texts;
+        return npOverlayLabels(state, w, h, &texts).size();
+    };
+    const size_t keyed_kept = placed(true), ids_kept = placed(false);
+
+    const std::vector<NPvariant> variants = {
+        {"scene alone", [&] { npSceneRender(state); }},
+        {"scene + status line + legend",
+         [&] {
+             settings(kNPlabelsOff, true, false);
+             npSceneRender(state);
+             npOverlayDraw(state, w, h);
+         }},
+        {"scene + status + legend + 300 keyed labels",
+         [&] {
+             settings(kNPlabelsTrees, true, false);
+             npSceneRender(state);
+             npOverlayDraw(state, w, h);
+         }},
+        {"scene + status + 300 record-id labels",
+         [&] {
+             settings(kNPlabelsTrees, false, false);
+             npSceneRender(state);
+             npOverlayDraw(state, w, h);
+         }},
+        {"scene + help", [&] {
+             settings(kNPlabelsOff, true, true);
+             npSceneRender(state);
+             npOverlayDraw(state, w, h);
+         }},
+        {"label placement alone (300 keyed)", [&] {
+             settings(kNPlabelsTrees, true, false);
+             std::vector<std::string> texts;
+             glMatrixMode(GL_MODELVIEW);
+             glLoadIdentity();
+             npCameraView(state, 1.0f);
+             npOverlayLabels(state, w, h, &texts);
+         }},
+    };
+    const std::vector<double> ms = npInterleavedMedianMs(rounds, variants);
+    std::printf("overlay_bench: %dx%d, %s, %d rounds, medians in ms\n", w, h,
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), rounds);
+    std::printf("labels kept apart of 300: %zu keyed names, %zu record ids\n", keyed_kept, ids_kept);
+    for (size_t v = 0; v < variants.size(); ++v) {
+        if (v == 0 || v + 1 == variants.size())
+            std::printf("  %-44s %8.3f\n", variants[v].name, ms[v]);
+        else
+            std::printf("  %-44s %8.3f   overlay +%.3f\n", variants[v].name, ms[v], ms[v] - ms[0]);
+    }
+    return 0;
+}
