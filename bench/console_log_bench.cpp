@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "app/startup.h"
 #include "platform/console_log.h"
 
 namespace {

@@ -25,6 +25,7 @@
 #include "app/frame_pipeline.h"
 #include "app/gl_scene.h"
 #include "app/overlay.h"
+#include "app/startup.h"
 #include "app/window.h"
 #include "scene/node_store.h"
 #include "scene/scene_key.h"
@@ -51,7 +52,7 @@ void npQuiet(const std::function<void()>& body) {
 // 300 trees seen from above and behind, labelled by short names in the key.
 void npSceneBuild(NPstate* state, NPsceneKey* key) {
     for (int i = 0; i < kNPtrees; ++i) {
-        NPnode* root = npNodeNew(nullptr, state, kNPnodePin);
+        NPnode* root = npNodeNew(state, nullptr, kNPnodePin);
         root->translate = {-95.0f + 10.0f * static_cast<float>(i % 20), -70.0f + 10.0f * static_cast<float>(i / 20), 0};
         root->translate_rate = {0, 0, 0};
         root->record_id = 1000 + i;

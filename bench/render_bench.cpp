@@ -18,6 +18,7 @@
 
 #include "app/frame_pipeline.h"
 #include "app/gl_scene.h"
+#include "app/startup.h"
 #include "app/window.h"
 #include "render/display_lists.h"
 #include "render/grid_draw.h"
@@ -127,7 +128,7 @@ void npBareFrame(NPstate* state, const NPmatrix& view, const std::vector<NPbareC
     if (pass == kNPpassEmission)
         npPickLightingEnd();
     if (pass == kNPpassLit)
-        npGridDraw(state->root_list[2], view, state);
+        npGridDraw(state, state->root_list[2], view);
     state->pick_pass = 0;
 }
 
@@ -170,7 +171,7 @@ void npQuiet(NPstate* state, int code)
 {
     std::FILE* saved = stdout;
     stdout = std::fopen("/dev/null", "w");
-    npCommand(code, state);
+    npCommand(state, code);
     std::fclose(stdout);
     stdout = saved;
 }

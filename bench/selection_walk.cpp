@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "app/state.h"
+#include "app/startup.h"
 #include "scene/commands.h"
 #include "scene/node_store.h"
 
@@ -23,10 +23,10 @@ NPstate* npSelectedScene(int roots, int children) {
     if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
     NPstate* state = npStateNew();
     for (int r = 0; r < roots; ++r) {
-        NPnode* root = npNodeNew(nullptr, state, kNPnodePin);
-        for (int c = 0; c < children; ++c) npNodeNew(root, state, kNPnodePin);
+        NPnode* root = npNodeNew(state, nullptr, kNPnodePin);
+        for (int c = 0; c < children; ++c) npNodeNew(state, root, kNPnodePin);
     }
-    npCommand(kNPcmdSelectAll, state);
+    npCommand(state, kNPcmdSelectAll);
     std::fflush(stdout);
     if (saved >= 0) dup2(saved, STDOUT_FILENO);
     if (saved >= 0) close(saved);
@@ -37,7 +37,7 @@ NPstate* npSelectedScene(int roots, int children) {
 void BM_SelectionWalk(benchmark::State& bench) {
     NPstate* state = npSelectedScene(static_cast<int>(bench.range(0)), 255);
     for (auto _ : bench) {
-        npCommand(kNPcmdPointSize, state);  // silent, so the walk itself is timed
+        npCommand(state, kNPcmdPointSize);  // silent, so the walk itself is timed
         benchmark::DoNotOptimize(state->active_node);
     }
     bench.SetItemsProcessed(bench.iterations() * state->node_count);

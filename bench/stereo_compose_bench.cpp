@@ -18,9 +18,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "app/window.h"
+#include "app/startup.h"
 #include "app/stereo_frame.h"
+#include "app/stereo_path.h"
 #include "stereo/head_tracking.h"
 #include "stereo/model/stereo_compose.h"
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "app/startup.h"
 #include "io/table_file.h"
 #include "io/table_writer.h"
 #include "platform/spawn.h"
@@ -75,12 +75,12 @@ void quietly(Body body) {
 void buildScene(NPstate* state) {
     const int codes[] = {kNPcmdSampleChain, kNPcmdSampleArray, kNPcmdSampleSpin, kNPcmdSampleTree};
     while (state->root_count < 6000) {
-        for (int code : codes) npCommand(code, state);
+        for (int code : codes) npCommand(state, code);
     }
     for (int id = 8; state->node_count < kTargetNodes; id = id + 1 < kNPnodeMax ? id + 1 : 8) {
         NPnode* node = state->node_by_id[id];
         if (node && node->type == kNPnodePin && node->branch_level <= 3 && node->child_count < 8) {
-            npNodeNew(node, state, kNPnodePin);
+            npNodeNew(state, node, kNPnodePin);
         }
     }
 }

@@ -10,6 +10,8 @@
 // that call.
 //
 // Run: taskset -c 2 build/bench/update_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+//
+// Sections: allocation counter, scenes, runs.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -23,7 +25,7 @@
 #include <vector>
 
 #include "anim/node_update.h"
-#include "app/state.h"
+#include "app/startup.h"
 #include "io/table_file.h"
 #include "scene/node_store.h"
 
@@ -128,7 +130,7 @@ void npBenchSampleTrees(NPstate* state, int branches, bool random_order) {
     int serial = 0;
     const int roots = (kNPnodeMax - state->node_count) / (1 + 8 * branches) + 1;
     for (int r = 0; r < roots && !npBenchFull(state); ++r) {
-        NPnode* root = npNodeNew(nullptr, state, kNPnodePin);
+        NPnode* root = npNodeNew(state, nullptr, kNPnodePin);
         if (!root) break;
         npBenchNodeDress(root, serial++);
         for (int b = 0; b < branches; ++b) pending.push_back({{root}, 0});
@@ -136,7 +138,7 @@ void npBenchSampleTrees(NPstate* state, int branches, bool random_order) {
         for (NPbranchBuild& branch : pending) {
             for (; branch.made < 8 && !npBenchFull(state); ++branch.made) {
                 const NPbranchPin& pin = kNPsampleBranch[branch.made];
-                NPnode* node = npNodeNew(branch.slot[pin.parent], state, kNPnodePin);
+                NPnode* node = npNodeNew(state, branch.slot[pin.parent], kNPnodePin);
                 if (!node) return;
                 node->color_index = pin.color_index;
                 npBenchNodeDress(node, serial++);
@@ -150,7 +152,7 @@ void npBenchSampleTrees(NPstate* state, int branches, bool random_order) {
         const size_t pick = random() % pending.size();
         NPbranchBuild& branch = pending[pick];
         const NPbranchPin& pin = kNPsampleBranch[branch.made];
-        NPnode* node = npNodeNew(branch.slot[pin.parent], state, kNPnodePin);
+        NPnode* node = npNodeNew(state, branch.slot[pin.parent], kNPnodePin);
         if (!node) return;
         node->color_index = pin.color_index;
         npBenchNodeDress(node, serial++);
@@ -168,10 +170,10 @@ void npBenchWideTrees(NPstate* state) {
     std::vector<NPnode*> parents;
     int serial = 0;
     while (parents.size() < 4 * kNPnodeChildMax) {
-        NPnode* root = npNodeNew(nullptr, state, kNPnodePin);
+        NPnode* root = npNodeNew(state, nullptr, kNPnodePin);
         if (!root) return;
         for (int c = 0; c < kNPnodeChildMax; ++c) {
-            NPnode* child = npNodeNew(root, state, kNPnodePin);
+            NPnode* child = npNodeNew(state, root, kNPnodePin);
             if (!child) return;
             npBenchNodeDress(child, serial++);
             parents.push_back(child);
@@ -180,7 +182,7 @@ void npBenchWideTrees(NPstate* state) {
     std::mt19937 random(20261223);
     while (!npBenchFull(state) && !parents.empty()) {
         const size_t pick = random() % parents.size();
-        NPnode* node = npNodeNew(parents[pick], state, kNPnodePin);
+        NPnode* node = npNodeNew(state, parents[pick], kNPnodePin);
         if (!node) return;
         npBenchNodeDress(node, serial++);
         if (parents[pick]->child_count >= kNPnodeChildMax) {
@@ -192,10 +194,10 @@ void npBenchWideTrees(NPstate* state) {
 
 // Every node under the one before: the deepest tree a file can make.
 void npBenchChain(NPstate* state) {
-    NPnode* node = npNodeNew(nullptr, state, kNPnodePin);
+    NPnode* node = npNodeNew(state, nullptr, kNPnodePin);
     for (int serial = 0; node && !npBenchFull(state); ++serial) {
         npBenchNodeDress(node, serial);
-        node = npNodeNew(node, state, kNPnodePin);
+        node = npNodeNew(state, node, kNPnodePin);
     }
 }
 
@@ -266,6 +268,10 @@ void npBenchUpdate(benchmark::State& bench, NPbenchScene scene) {
     bench.counters["nodes"] = state->node_count;
     bench.counters["allocs_per_call"] = static_cast<double>(allocations) / bench.iterations();
 }
+
+// ---------------------------------------------------------------------------
+// Runs
+// ---------------------------------------------------------------------------
 
 // The floor: one read from each cache line of the fields the update uses,
 // node after node in update order, without any of the update's work.
@@ -342,7 +348,7 @@ void BM_UpdateLoadedTableAllSelected(benchmark::State& bench) {
 void BM_UpdateAfterLinkChangeLoadedTable(benchmark::State& bench) {
     NPstate* state = npBenchScene(kNPsceneLoaded);
     for (auto _ : bench) {
-        npNodeLinksChanged();
+        ++state->links_version;  // as a node made or deleted would
         npNodesUpdate(state);
     }
 }

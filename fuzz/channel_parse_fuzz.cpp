@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/state.h"
+#include "app/startup.h"
 #include "io/channel_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::freopen("/dev/null", "w", stdout);
         return npStateNew();
     }();
-    npChannelParse(reinterpret_cast<const char*>(data), static_cast<long>(size), state);
+    npChannelParse(state, reinterpret_cast<const char*>(data), static_cast<long>(size));
     if (state->channel_sample_count < 1 || state->channel_sample_count > kNPchannelSampleMax) __builtin_trap();
     if (state->channel_sample != 0) __builtin_trap();
     return 0;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/state.h"
+#include "app/startup.h"
 #include "io/table_reader.h"
 #include "scene/node_store.h"
 
@@ -38,7 +38,7 @@ int reachable(NPstate* state) {
 }
 
 void deleteChildren(NPstate* state, NPnode* parent, int keep) {
-    while (parent->child_count > keep) npNodeDelete(parent->child_list_id[parent->child_count - 1], state);
+    while (parent->child_count > keep) npNodeDelete(state, parent->child_list_id[parent->child_count - 1]);
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Back to the start-up scene for the next input.
     while (state->root_count > 3) {
         state->active_root_index = state->root_count - 1;
-        npNodeDelete(state->root_list[state->root_count - 1], state);
+        npNodeDelete(state, state->root_list[state->root_count - 1]);
     }
     NPnode* camera_root = state->root_list[1];
     deleteChildren(state, camera_root, 4);

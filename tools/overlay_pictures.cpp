@@ -15,6 +15,7 @@
 #include "app/frame_pipeline.h"
 #include "app/gl_scene.h"
 #include "app/overlay.h"
+#include "app/startup.h"
 #include "app/window.h"
 #include "io/table_file.h"
 #include "scene/color_scale.h"

@@ -4,32 +4,32 @@
 #include "anim/channel_apply.h"
 
 #include "io/channel_file.h"
-#include "scene/commands.h"
+#include "scene/palette.h"
 
 namespace {
 
 // The sample as a colour fraction: cut toward zero and held to 0..255 before
 // any conversion, so a huge or NaN sample cannot overflow the integer cast.
-float npColorFraction(float sample) {
+float colorFraction(float sample) {
     int level = 0;
     if (sample >= 255.0f) level = 255;
     else if (sample > 0.0f) level = static_cast<int>(sample);
     return static_cast<float>(level) / 255.0f;
 }
 
-uint8_t npBlend(uint8_t from, uint8_t toward, float fraction) {
+uint8_t blend(uint8_t from, uint8_t toward, float fraction) {
     return static_cast<uint8_t>(toward * fraction + from * (1.0f - fraction));
 }
 
 // Channel c + k; a number already past the store stays as it is, so a huge
 // number from a table cannot overflow into a valid one.
-int npChannelNext(int c, int k) { return c >= kNPchannelMax ? c : c + k; }
+int channelNext(int c, int k) { return c >= kNPchannelMax ? c : c + k; }
 
 }  // namespace
 
 // Channel numbers come from node tables unchecked; npChannelValue reads any
 // number outside the store as an empty channel (0), like the unfilled ones.
-void npChannelApply(NPnode* node, NPstate* state) {
+void npChannelApply(NPstate* state, NPnode* node) {
     if (node->freeze) return;
     const NPintXYZ& channel = node->channel;
     if (channel.x == 0 && channel.y == 0 && channel.z == 0) return;
@@ -37,8 +37,8 @@ void npChannelApply(NPnode* node, NPstate* state) {
 
     if (channel.x != 0) {
         node->translate.x = npChannelValue(state, channel.x, s);
-        node->translate.y = npChannelValue(state, npChannelNext(channel.x, 1), s);
-        node->translate.z = npChannelValue(state, npChannelNext(channel.x, 2), s);
+        node->translate.y = npChannelValue(state, channelNext(channel.x, 1), s);
+        node->translate.z = npChannelValue(state, channelNext(channel.x, 2), s);
     }
     if (channel.y != 0) {
         const float size = npChannelValue(state, channel.y, s);
@@ -46,11 +46,11 @@ void npChannelApply(NPnode* node, NPstate* state) {
     }
     if (channel.z != 0) {
         npPaletteLookup(&node->color_index, &node->color);
-        const float f = npColorFraction(npChannelValue(state, channel.z, s));
+        const float f = colorFraction(npChannelValue(state, channel.z, s));
         // Each component moves toward the next one, all from the palette values.
         const NPubyteRGBA base = node->color;
-        node->color.r = npBlend(base.r, base.g, f);
-        node->color.g = npBlend(base.g, base.b, f);
-        node->color.b = npBlend(base.b, base.r, f);
+        node->color.r = blend(base.r, base.g, f);
+        node->color.g = blend(base.g, base.b, f);
+        node->color.b = blend(base.b, base.r, f);
     }
 }

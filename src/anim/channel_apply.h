@@ -2,6 +2,6 @@
 // channel store at the playback position.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 
-void npChannelApply(NPnode* node, NPstate* state);
+void npChannelApply(NPstate* state, NPnode* node);

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "input/keymap.h"
-#include "platform/display_hooks.h"
 
 namespace {
 
@@ -39,10 +38,10 @@ void hookStep(void (*hook)(NPstate*, int), NPstate* state, bool shift) {
     if (hook) hook(state, shift ? -1 : 1);
 }
 
-void npStereoModePress(NPstate* state, bool shift) { hookStep(npDisplayHooks().stereo_mode_step, state, shift); }
+void npStereoModePress(NPstate* state, bool shift) { hookStep(state->hooks.stereo_mode_step, state, shift); }
 
 void npStereoSeparationPress(NPstate* state, bool shift) {
-    hookStep(npDisplayHooks().stereo_separation_step, state, shift);
+    hookStep(state->hooks.stereo_separation_step, state, shift);
 }
 
 constexpr std::array kFeatureKeys = {

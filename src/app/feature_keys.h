@@ -6,7 +6,7 @@
 
 #include <span>
 
-#include "app/state.h"
+#include "scene/state.h"
 
 struct NPfeatureKey {
     int kind;          // kNPkeyDown (a character) or kNPspecialDown (a special key)

@@ -3,25 +3,10 @@
 #include "app/frame.h"
 
 #include "anim/node_update.h"
-
-namespace {
-
-// The smoothing ring belongs to npMouseAverage alone and lasts the whole run.
-struct NPmouseRing {
-    float x[kNPmouseAverageCount];
-    float y[kNPmouseAverageCount];
-    int index;
-};
-
-NPmouseRing& mouseRing() {
-    static NPmouseRing ring{};
-    return ring;
-}
-
-}  // namespace
+#include "app/startup.h"
 
 void npMouseAverage(NPstate* state) {
-    NPmouseRing& ring = mouseRing();
+    NPmouseRing& ring = state->mouse_ring;
     ring.x[ring.index] = state->mouse_delta.x;
     ring.y[ring.index] = state->mouse_delta.y;
 
@@ -42,8 +27,6 @@ void npMouseAverage(NPstate* state) {
 
     ring.index = (ring.index + 1) % kNPmouseAverageCount;
 }
-
-void npMouseAverageReset() { mouseRing() = NPmouseRing{}; }
 
 void npFrameUpdate(NPstate* state) {
     state->channel_sample += 1;

@@ -3,18 +3,15 @@
 // plain path's frame pacing.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 
-constexpr int kNPmouseAverageCount = 10;
 constexpr int kNPframeMs = 16;
 
 void npFrameUpdate(NPstate* state);
 
-// Puts mouse_delta into the smoothing ring and sets mouse_delta_avg.
+// Puts mouse_delta into the smoothing ring (state->mouse_ring) and sets
+// mouse_delta_avg.
 void npMouseAverage(NPstate* state);
-
-// Empties the smoothing ring, so tests start from the program's start values.
-void npMouseAverageReset();
 
 // Milliseconds to sleep so that a frame starting at `now` begins kNPframeMs
 // after the previous frame's start `mark`; 0 when that time has passed.

@@ -3,7 +3,7 @@
 // stereo path.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 
 struct NPheadTracking;
 
@@ -27,7 +27,3 @@ void npReshape(int width, int height);
 void npStereoCameraView(NPstate* state);
 void npStereoEyePass(NPheadTracking* tracking);
 
-// Passes the stereo request of command 4332 on to the stereo window. The
-// stereo code installs it; until then a request is only cleared.
-using NPstereoRequestFn = void (*)(NPheadTracking* tracking);
-void npStereoRequestHandlerSet(NPstereoRequestFn handler);

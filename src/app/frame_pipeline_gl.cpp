@@ -12,19 +12,15 @@
 #include "app/frame.h"
 #include "app/gl_scene.h"
 #include "app/overlay.h"
+#include "app/startup.h"
 #include "render/scene_draw.h"
 #include "stereo/head_tracking.h"
 
 namespace {
 
-// Start time of the previous plain display call; 0 until the first.
-int g_frame_mark = 0;
-
-NPstereoRequestFn g_stereo_request = nullptr;
-
 // The first camera of the initial scene views whenever none is active.
 const NPnode* viewCamera(const NPstate* state) {
-    return state->active_camera ? state->active_camera : state->root_list[1];
+    return state->active_camera ? state->active_camera : state->root_list[kNProotCamera];
 }
 
 }  // namespace
@@ -69,12 +65,12 @@ void npSceneRender(NPstate* state) {
 }
 
 void npDisplay() {
-    if (g_frame_mark == 0) g_frame_mark = glutGet(GLUT_ELAPSED_TIME);
+    NPstate* state = npStateGet();
+    if (state->frame_mark == 0) state->frame_mark = glutGet(GLUT_ELAPSED_TIME);
     const int now = glutGet(GLUT_ELAPSED_TIME);
-    const int delay = npFrameDelay(g_frame_mark, now);
+    const int delay = npFrameDelay(state->frame_mark, now);
     if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 
-    NPstate* state = npStateGet();
     npSceneRender(state);
     // The overlay is for the shown image only: drawn here, after the scene,
     // never inside npSceneRender, which the picking pass runs too. In a
@@ -84,7 +80,7 @@ void npDisplay() {
     glutSwapBuffers();
     // Measured from the start before the sleep, so a slow frame is not
     // followed by a full extra wait.
-    g_frame_mark = now;
+    state->frame_mark = now;
 }
 
 void npIdle() { npDisplay(); }
@@ -96,7 +92,7 @@ void npReshape(int width, int height) {
     printf("GL Resize: %dx%d\n", width, height);
 
     // The first camera holds the projection, whichever camera is active.
-    NPcamera* camera = npCameraData(state->root_list[1]);
+    NPcamera* camera = npCameraData(state->root_list[kNProotCamera]);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glViewport(0, 0, width, height);
@@ -130,8 +126,9 @@ void npStereoEyePass(NPheadTracking* tracking) {
 
     if (state->stereo_request) {
         state->stereo_request = 0;
-        if (g_stereo_request) g_stereo_request(tracking);
+        if (tracking && tracking->request) {
+            tracking->request(tracking);
+            npStatusPost(state, "Stereo: %s", npStereoModeName(tracking->view.mode));
+        }
     }
 }
-
-void npStereoRequestHandlerSet(NPstereoRequestFn handler) { g_stereo_request = handler; }

@@ -3,7 +3,7 @@
 // select.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 
 constexpr const char* kNPlogoFile = "Ostrel-Logo-42900.bmp";
 

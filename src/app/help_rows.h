@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "scene/state.h"
 
 enum class NPhelpSection : int { kKeys = 0, kFeatureKeys = 1, kMouse = 2 };
 

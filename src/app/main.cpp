@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/options.h"
-#include "app/state.h"
+#include "app/startup.h"
+#include "app/stereo_path.h"
 #include "app/window.h"
 #include "platform/console_log.h"
-#include "stereo/head_tracking.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     npInputStateInit(state);
     npWindowInit(state);
 
-    // Start-up steps 5 to 12: the stereo path is live from the first frame;
+    // The stereo path replaces the plain callbacks before the first frame;
     // a failure of the stereo library ends the run with its status, the
     // reason in its log.
     if (const int status = npStereoStartup(); status != 0) return status;

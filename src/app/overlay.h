@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "overlay/label_layout.h"
 
 // The parts of the overlay, for npOverlayDrawParts.

@@ -16,7 +16,7 @@
 #include "overlay/label_layout.h"
 #include "overlay/legend_layout.h"
 #include "overlay/status_text.h"
-#include "render/geometry_ids.h"
+#include "scene/geometry_ids.h"
 #include "render/node_placement.h"
 #include "render/text_gl.h"
 #include "scene/scene_key.h"

@@ -3,7 +3,7 @@
 // eye the cursor is on.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 
 struct NPheadTracking;
 

@@ -2,7 +2,7 @@
 // between the windowed view, game mode and a full-screen window.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 
 // Window position and size of the windowed view.
 constexpr int kNPwindowX = 40;
@@ -27,9 +27,9 @@ struct NPgameModeStereo {
 };
 NPgameModeStereo npGameModeStereo(float refresh_rate, bool stereo_buffers);
 
-// Start-up step 4: initialises freeglut, opens the window "Quor" (stereo only
-// where the display offers it), registers the plain callbacks, builds the
-// display lists, loads the textures and installs the full-screen hook.
+// Initialises freeglut, opens the window "Quor" (stereo only where the
+// display offers it), registers the plain callbacks, builds the display
+// lists, loads the textures and installs the full-screen and pick hooks.
 void npWindowInit(NPstate* state);
 
 // Registers the plain callback set on the current window.
@@ -38,6 +38,10 @@ void npCallbacksSet();
 // Command 4330 on the current record: leaves full screen, or enters game mode
 // (falling back to a full-screen window).
 void npFullScreenToggle();
+
+// Mouse callbacks: hand the event to the mouse (input/mouse.h).
+void npMouseButton(int button, int button_state, int x, int y);
+void npMouseMotion(int x, int y);
 
 // Keyboard callbacks: hand the key and freeglut's modifier state to the key map.
 void npKeyDown(unsigned char key, int x, int y);

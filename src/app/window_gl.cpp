@@ -10,12 +10,12 @@
 
 #include "app/feature_keys.h"
 #include "app/frame_pipeline.h"
+#include "app/startup.h"
 #include "input/keymap.h"
 #include "input/mouse.h"
-#include "input/pick_gl.h"
+#include "app/pick_gl.h"
 #include "input/x11_keys.h"
 #include "io/textures.h"
-#include "platform/display_hooks.h"
 #include "render/display_lists.h"
 #include "stereo/head_tracking.h"
 
@@ -114,7 +114,7 @@ void npCallbacksSet() {
     glutIdleFunc(npIdle);
     glutReshapeFunc(npReshape);
     // The stereo path picks through its eyes; the plain path through its view.
-    npPickInstall();
+    if (NPstate* state = npStateGet()) npPickInstall(state);
     npHeadTrackingGet()->view.path_live = false;
 }
 
@@ -138,7 +138,7 @@ void npWindowInit(NPstate* state) {
 
     npCallbacksSet();
     contextResourcesBuild(state);
-    npDisplayHooks().full_screen_toggle = [](NPstate*) { npFullScreenToggle(); };
+    state->hooks.full_screen_toggle = [](NPstate*) { npFullScreenToggle(); };
 
     printf("Using a Window\n");
     glutShowWindow();
@@ -163,6 +163,14 @@ void keyEvent(int key, int kind) {
 }
 
 }  // namespace
+
+void npMouseButton(int button, int button_state, int x, int y) {
+    if (NPstate* state = npStateGet()) npMouseButtonEvent(state, button, button_state, x, y);
+}
+
+void npMouseMotion(int x, int y) {
+    if (NPstate* state = npStateGet()) npMouseMotionEvent(state, x, y);
+}
 
 void npKeyDown(unsigned char key, int, int) {
     keyEvent(key, kNPkeyDown);

@@ -44,7 +44,7 @@ constexpr NPspecialKeyIndex kNPspecialKeys[] = {
 };
 
 // Character code to key index, kNPkeyNone for codes no key position has.
-constexpr std::array<int16_t, 256> npCharIndexTable() {
+constexpr std::array<int16_t, 256> charIndexTable() {
     std::array<int16_t, 256> table{};
     table.fill(kNPkeyNone);
     for (const NPcharKey& key : kNPcharKeys) {
@@ -52,7 +52,7 @@ constexpr std::array<int16_t, 256> npCharIndexTable() {
     }
     return table;
 }
-constexpr std::array<int16_t, 256> kNPcharIndex = npCharIndexTable();
+constexpr std::array<int16_t, 256> kNPcharIndex = charIndexTable();
 
 // The default bindings: key index, press command, release command (0 none).
 struct NPkeyBinding {
@@ -116,7 +116,7 @@ constexpr NPkeyBinding kNPdefaultBindings[] = {
     {126, kNPcmdTurnXPos, kNPcmdTurnXPosStop},
 };
 
-int npSpecialIndex(int key) {
+int specialIndex(int key) {
     for (const NPspecialKeyIndex& special : kNPspecialKeys) {
         if (special.key == key) return special.index;
     }
@@ -132,7 +132,7 @@ constexpr NPnamedChar kNPnamedChars[] = {
     {'\r', "Return"}, {'\t', "Tab"}, {' ', "Space"}, {'\x7f', "Delete"}, {'\b', "Backspace"}, {'\x1b', "Esc"},
 };
 
-std::string npCharKeyName(std::string_view chars) {
+std::string charKeyName(std::string_view chars) {
     for (const NPnamedChar& named : kNPnamedChars) {
         if (chars.size() == 1 && chars[0] == named.c) return named.name;
     }
@@ -143,7 +143,7 @@ std::string npCharKeyName(std::string_view chars) {
     return name;
 }
 
-std::string npSpecialKeyName(int key) {
+std::string specialKeyName(int key) {
     // The toolkit numbers the function keys 1 to 12.
     if (key >= kNPkeyF1 && key <= kNPkeyF12) return "F" + std::to_string(key);
     switch (key) {
@@ -164,8 +164,8 @@ std::string npSpecialKeyName(int key) {
 const char* npKeyIndexName(int key_index) {
     static const std::array<std::string, kNPkeyMapSize> names = [] {
         std::array<std::string, kNPkeyMapSize> table;
-        for (const NPcharKey& key : kNPcharKeys) table[key.index] = npCharKeyName(key.chars);
-        for (const NPspecialKeyIndex& key : kNPspecialKeys) table[key.index] = npSpecialKeyName(key.key);
+        for (const NPcharKey& key : kNPcharKeys) table[key.index] = charKeyName(key.chars);
+        for (const NPspecialKeyIndex& key : kNPspecialKeys) table[key.index] = specialKeyName(key.key);
         return table;
     }();
     if (key_index < 0 || key_index >= kNPkeyMapSize) return "";
@@ -199,7 +199,7 @@ void npKeyEvent(NPstate* state, int modifiers, int key, int kind) {
             break;
         case kNPspecialDown:
         case kNPspecialUp:
-            index = npSpecialIndex(key);
+            index = specialIndex(key);
             row = kind == kNPspecialDown ? kNPkeyRowPress : kNPkeyRowRelease;
             break;
         default:
@@ -212,5 +212,5 @@ void npKeyEvent(NPstate* state, int modifiers, int key, int kind) {
 void npKeyCommand(NPstate* state, int row, int key_index) {
     if (row < 0 || row >= kNPkeyMapRows || key_index < 0 || key_index >= kNPkeyMapSize) return;
     const uint32_t code = state->key_map[row][key_index];
-    if (code != 0) npCommand(static_cast<int>(code), state);
+    if (code != 0) npCommand(state, static_cast<int>(code));
 }

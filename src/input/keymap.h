@@ -2,7 +2,7 @@
 // command codes for the dispatcher.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 
 // Event kinds handed to npKeyEvent by the window callbacks.
 enum NPkeyKind : int {

@@ -1,25 +1,23 @@
-// Mouse: button and motion callbacks, drag modes, selection by picking, and
-// the per-frame mouse effects on the camera and the dragged nodes.
+// Mouse: button and motion events (handed over by the window's callbacks),
+// the drag mode they set, and selection by picking. The per-frame effect of
+// a drag is the camera motion's (anim/camera_motion.h).
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 
-// Drag modes, the values of mouse_mode.
-enum NPmouseMode : int {
-    kNPmouseNone = 0,
-    kNPmouseFly = 2,       // right button, nothing picked
-    kNPmouseZoom = 4,      // both buttons, nothing picked
-    kNPmouseLook = 5,      // left button, nothing picked
-    kNPmouseDragLift = 6,  // right button on a node: roots up and down
-    kNPmouseDragMove = 7,  // left button on a node: roots forward and back
-};
+// A button pressed or let go at window pixel (x, y), in freeglut's codes: a
+// press picks (through the pick hook) and aims the orbit, a release in
+// empty space returns to the tree that was active, and mouse_mode follows.
+void npMouseButtonEvent(NPstate* state, int button, int button_state, int x, int y);
 
-// The drag mode of a press that picked a node (or not) with these buttons
-// held; kNPmouseNone with neither held (the middle button alone).
+// The pointer moved to (x, y) with a button held: the motion adds up until
+// the next frame smooths it.
+void npMouseMotionEvent(NPstate* state, int x, int y);
+
+// The drag mode (an NPmouseMode, scene/state.h) of a press that picked a node
+// (or not) with these buttons held; kNPmouseNone with neither held (the
+// middle button alone).
 int npDragModeFor(bool picked, bool left, bool right);
-
-void npMouseButton(int button, int button_state, int x, int y);
-void npMouseMotion(int x, int y);
 
 // The node id a picking-pass pixel names: red * 65536 + green * 256 + blue,
 // and 0 (nothing) for black and for any colour past the id range.
@@ -31,16 +29,3 @@ int npPickDecode(uint8_t red, uint8_t green, uint8_t blue);
 // prints its id line. An id without a node selects nothing.
 void npPickSelect(NPstate* state, int id);
 
-// Makes node the active node of its tree.
-void npNodeActivate(NPstate* state, NPnode* node);
-
-// The root of the pin tree worked in last, or none: the orbit follows it.
-const NPnode* npActivePinRoot(const NPstate* state);
-
-// Sets orbit_target and, if the camera has none, the orbit radius.
-void npCameraOrbitSet(NPstate* state);
-
-// Per-frame effects, called by the node update on nodes that are not frozen.
-void npCameraSteer(NPnode* camera, NPstate* state);
-void npCameraOrbit(NPnode* camera, NPstate* state);
-void npNodeDrag(NPnode* node, NPstate* state);

@@ -50,7 +50,7 @@ void printSix(const float* values) {
 
 }  // namespace
 
-void npChannelParse(const char* text, long length, NPstate* state) {
+void npChannelParse(NPstate* state, const char* text, long length) {
     const char* const end = text + length;
     int sample = 0;
     float last[6] = {};
@@ -104,7 +104,7 @@ void npChannelFileLoad(NPstate* state) {
         std::printf("Channel File Content:\n");
         std::fwrite(buffer.data, 1, buffer.length < kContentEchoMax ? buffer.length : kContentEchoMax, stdout);
         std::printf("\n");
-        npChannelParse(buffer.data, static_cast<long>(buffer.length), state);
+        npChannelParse(state, buffer.data, static_cast<long>(buffer.length));
         std::printf("End of File\n");
         npStatusPost(state, "playing %s, %d samples", kName, state->channel_sample_count);
     }

@@ -25,6 +25,15 @@ bool chooseFile(std::string* path) {
     return !path->empty();
 }
 
+// The numbered scene files: shift saves, otherwise the file is loaded.
+void sceneFile(NPstate* state, const char* name) {
+    if (state->key_shift) {
+        npFileSave(state, name);
+    } else {
+        npFileLoad(state, name);
+    }
+}
+
 }  // namespace
 
 FILE* npFileOpenDialog() {
@@ -58,7 +67,7 @@ void npRecordPageOpen(NPstate* state) {
     }
 }
 
-void npCmdFile(int code, NPstate* state) {
+void npCmdFile(NPstate* state, int code) {
     switch (code) {
         case kNPcmdOpenDialog:
         case kNPcmdOpenDialogAlt:
@@ -71,6 +80,9 @@ void npCmdFile(int code, NPstate* state) {
         case kNPcmdSaveFile: npFileSave(state, "QUOR0001.CSV"); break;
         case kNPcmdChannelFile: npChannelFileLoad(state); break;
         case kNPcmdRecordPage: npRecordPageOpen(state); break;
+        case kNPcmdFile1: sceneFile(state, "QUOR0001.CSV"); break;
+        case kNPcmdFile2: sceneFile(state, "QUOR0002.CSV"); break;
+        case kNPcmdFile3: sceneFile(state, "QUOR0003.CSV"); break;
         default: break;  // 108 and 109 do nothing
     }
 }

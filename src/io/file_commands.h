@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "app/state.h"
+#include "scene/state.h"
 
-// File command codes 1 to 7 and 107 to 109.
-void npCmdFile(int code, NPstate* state);
+// File command codes 1 to 7, 107 to 109 and the scene files 4258 to 4260
+// (shift saves, otherwise loads); installed as the dispatcher's file hook.
+void npCmdFile(NPstate* state, int code);
 
 // Shows the open-file dialog (zenity). Returns the chosen file opened for
 // reading, or none when the dialog is cancelled, fails or zenity is missing.

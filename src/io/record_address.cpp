@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "scene/scene_key.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/state.h"
+#include "scene/state.h"
 
 // Formats the scene into a node table and stores it under `name` (relative to
 // the current working directory), reporting on the console. The table goes to

@@ -12,11 +12,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "anim/degrees.h"
+#include "scene/degrees.h"
 #include "io/number_text.h"
 #include "io/table_columns.h"
 #include "io/text_buffer.h"
 #include "scene/node_store.h"
+#include "scene/selection.h"
 
 namespace {
 
@@ -31,23 +32,6 @@ NPnode* mapLookup(const NPstate* state, int file_id) {
     return fileIdInRange(file_id) ? nodeById(state, state->id_map[file_id]) : nullptr;
 }
 
-// Union-find over node ids: two nodes are in one set when this load linked
-// them through parents, so an orphan whose parent is in its own set would
-// close a loop.
-int treeFind(NPtableLoad* load, int node_id) {
-    int* link = load->tree_link.get();
-    while (link[node_id] != 0) {
-        if (link[link[node_id]] != 0) link[node_id] = link[link[node_id]];
-        node_id = link[node_id];
-    }
-    return node_id;
-}
-
-void treeJoin(NPtableLoad* load, int node_id, int parent_node_id) {
-    const int set = treeFind(load, node_id), parent_set = treeFind(load, parent_node_id);
-    if (set != parent_set) load->tree_link[set] = parent_set;
-}
-
 // A float cut toward zero; 0 when it does not fit an int (nan included).
 int truncToInt(float value) {
     const double wide = value;
@@ -58,7 +42,7 @@ int truncToInt(float value) {
 // node lives outside every tree (never drawn, saved or deletable).
 void dropOrphan(NPstate* state, NPnode* orphan, int file_id) {
     const int node_id = orphan->id;
-    npNodeDelete(orphan, state);
+    npNodeDelete(state, orphan);
     if (fileIdInRange(file_id) && state->id_map[file_id] == node_id) state->id_map[file_id] = 0;
 }
 
@@ -131,17 +115,17 @@ NPnode* npNodeReadRow(NPstate* state, NPtableLoad* load, int version, const char
 
 NPnode* npNodeFindOrCreate(NPstate* state, NPtableLoad* load, int branch_level, int id, int type,
                            int parent_id, int version) {
-    NPnode* const null_node = state->root_list[0];
-    NPnode* const camera_root = state->root_list[1];
-    NPnode* const main_grid = state->root_list[2];
+    NPnode* const null_node = state->root_list[kNProotNull];
+    NPnode* const camera_root = state->root_list[kNProotCamera];
+    NPnode* const main_grid = state->root_list[kNProotGrid];
     NPnode* node = nullptr;
     if (branch_level <= 0) {
         switch (type) {
-            case kNPnodeNull: node = id == 1 ? null_node : npNodeNew(nullptr, state, kNPnodeNull); break;
+            case kNPnodeNull: node = id == 1 ? null_node : npNodeNew(state, nullptr, kNPnodeNull); break;
             case kNPnodeCamera: node = camera_root; break;
             case kNPnodePin:
-                node = npNodeNew(nullptr, state, kNPnodePin);
-                if (node && version == 1) npNodeNew(node, state, kNPnodePin);
+                node = npNodeNew(state, nullptr, kNPnodePin);
+                if (node && version == 1) npNodeNew(state, node, kNPnodePin);
                 break;
             case kNPnodeGrid: node = main_grid; break;
             default: std::printf("err 4840 - id: %d type: %d unknown\n", id, type); return nullptr;
@@ -157,13 +141,13 @@ NPnode* npNodeFindOrCreate(NPstate* state, NPtableLoad* load, int branch_level, 
         const int camera_slot = id - 3;
         if (branch_level == 1 && type == kNPnodeCamera) {
             const bool existing = camera_slot >= 0 && camera_slot <= 3 && camera_slot < camera_root->child_count;
-            node = existing ? camera_root->child_list_id[camera_slot] : npNodeNew(camera_root, state, kNPnodeCamera);
+            node = existing ? camera_root->child_list_id[camera_slot] : npNodeNew(state, camera_root, kNPnodeCamera);
         } else if (branch_level == 1 && type == kNPnodePin && version == 1 && parent->child_count > 0) {
             node = parent->child_list_id[0];
         } else if (branch_level == 1 && type == kNPnodeGrid && version == 1) {
-            node = npNodeNew(main_grid, state, kNPnodeGrid);
+            node = npNodeNew(state, main_grid, kNPnodeGrid);
         } else {
-            node = npNodeNew(parent, state, type);
+            node = npNodeNew(state, parent, type);
         }
     }
     if (!node) return nullptr;
@@ -183,7 +167,7 @@ void npMapSortAdd(NPstate* state, NPtableLoad* load, int id, int parent_id, NPno
         state->id_map[id] = node->id;
     }
     load->loaded.push_back(node->id);
-    if (node->parent_id == state->root_list[0]) {
+    if (node->parent_id == state->root_list[kNProotNull]) {
         if (state->orphan_count < kNPorphanMax) {
             state->orphan_id[state->orphan_count] = id;
             state->orphan_parent_id[state->orphan_count] = parent_id;
@@ -193,15 +177,23 @@ void npMapSortAdd(NPstate* state, NPtableLoad* load, int id, int parent_id, NPno
         } else {
             std::printf("err 4835 - kNPorphanMax node limit exceeded\n");
         }
-    } else if (node->parent_id) {
-        treeJoin(load, node->id, node->parent_id->id);
     }
 }
 
 // ------------------------------------------------- orphans and branch levels
 
 void npMapAttachOrphans(NPstate* state, NPtableLoad* load) {
-    NPnode* const null_node = state->root_list[0];
+    if (state->orphan_count == 0) return;
+    NPnode* const null_node = state->root_list[kNProotNull];
+    NPattachSets sets;
+    if (!npAttachSetsBuild(state, &sets)) {
+        // Without the loop check no orphan can be attached safely; none is
+        // left outside every tree either.
+        std::printf("err 4285 - malloc failed, cannot write file");
+        for (int i = 0; i < state->orphan_count; ++i)
+            if (NPnode* orphan = nodeById(state, load->orphan_node[i])) dropOrphan(state, orphan, state->orphan_id[i]);
+        return;
+    }
     bool attached = false;
     for (int i = 0; i < state->orphan_count; ++i) {
         const int file_id = state->orphan_id[i];
@@ -213,18 +205,14 @@ void npMapAttachOrphans(NPstate* state, NPtableLoad* load) {
         if (parent == null_node) {
             if (orphan) dropOrphan(state, orphan, file_id);
             std::printf("err 4838 - orphan id: %d   missing parent id: %d\n", file_id, file_parent_id);
-        } else if (!orphan || !parent || treeFind(load, parent->id) == treeFind(load, orphan->id)) {
+        } else if (const NPattachResult result = npNodeAttach(state, &sets, orphan, parent); result == kNPattachFull) {
+            std::printf("err 4836 - kNPnodeChildMax, cannot add to parent\n");
+            dropOrphan(state, orphan, file_id);
+        } else if (result != kNPattached) {
             // No parent, or the parent lies in the orphan's own subtree.
             std::printf("err 4835 - node or nodeParent is NULL\n");
             if (orphan) dropOrphan(state, orphan, file_id);
-        } else if (parent->child_count >= kNPnodeChildMax || !npNodeChildListReserve(parent)) {
-            std::printf("err 4836 - kNPnodeChildMax, cannot add to parent\n");
-            dropOrphan(state, orphan, file_id);
         } else {
-            orphan->parent_id = parent;
-            parent->child_list_id[parent->child_count++] = orphan;
-            npNodeLinksChanged();
-            treeJoin(load, orphan->id, parent->id);
             attached = true;
             std::printf("orphan id: %d attached to parent id: %d\n", file_id, file_parent_id);
         }
@@ -320,11 +308,6 @@ void npMapRead(NPstate* state, const char* text, size_t length) {
     std::printf("Processing Nodes...\n");
 
     NPtableLoad load;
-    load.tree_link.reset(static_cast<int*>(std::calloc(kNPnodeMax, sizeof(int))));
-    if (!load.tree_link) {
-        std::printf("err 4285 - malloc failed, cannot write file");
-        return;
-    }
     NPnode* last = nullptr;
     for (const char* line = rows; line < end;) {
         const char* stop = npTextLineEnd(line, end);
@@ -338,26 +321,10 @@ void npMapRead(NPstate* state, const char* text, size_t length) {
     npMapAttachOrphans(state, &load);
     std::printf("\nNode Count: %d\n", state->load_count);
 
-    NPnode* const null_node = state->root_list[0];
-    NPnode* const camera_root = state->root_list[1];
     // A row may name any current child; children are only known now.
     for (int node_id : load.loaded) {
         NPnode* node = nodeById(state, node_id);
         if (node && (node->child_index < 0 || node->child_index >= node->child_count)) node->child_index = 0;
     }
-    // Deleting an unattachable camera or grid orphan leaves the null node
-    // selected in its place.
-    if (state->active_camera == null_node) state->active_camera = camera_root;
-    if (state->active_grid == null_node) state->active_grid = state->root_list[2];
-
-    state->active_root_index = state->root_count - 1;
-    state->active_pin_root_index = state->root_count - 1;
-    state->active_node = state->root_list[state->root_count - 1];
-    state->active_pin = state->active_node;
-    if (version == 1) {
-        state->active_root_index = 1;
-        NPnode* camera = camera_root->child_count > 0 ? camera_root->child_list_id[camera_root->child_index] : nullptr;
-        state->active_node = camera ? camera : camera_root;
-        state->active_camera = state->active_node;
-    }
+    npSelectionAfterLoad(state, version);
 }

@@ -8,17 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/state.h"
+#include "scene/state.h"
 
 constexpr int kNPorphanMax = 262143;
 
 // What one load keeps beside the loader tables of NPstate.
 struct NPtableLoad {
     std::vector<int> orphan_node;   // node id of each orphan, parallel to orphan_id
-    // Union-find over node ids, one set per piece of tree linked in this
-    // load: entry 0 marks a set's own representative. Allocated zeroed, so
-    // a small load touches only the few pages it uses.
-    std::unique_ptr<int[], decltype(&std::free)> tree_link{nullptr, &std::free};
     std::vector<int> loaded;        // node id of every row that yielded a node
 };
 

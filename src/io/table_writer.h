@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "io/text_buffer.h"
 
 // Appends the header line (94 column names, CR LF) to the buffer. Returns its

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/state.h"
+#include "scene/state.h"
 
 constexpr int kNPtextureMax = 256;
 // Decoded bytes all images of one search may take together; an image that

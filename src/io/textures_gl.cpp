@@ -1,5 +1,7 @@
 // Texture library: decodes the numbered maps with SOIL's decoder and uploads
 // them as mipmapped textures, after checking each image's size from its header.
+// The texture names it made are kept per GL context, process-wide as the
+// contexts themselves are (see contextTextures).
 #include "io/textures.h"
 
 #include <GL/gl.h>

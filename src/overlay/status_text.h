@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/state.h"
+#include "scene/state.h"
 
 constexpr int64_t kNPstatusHoldMs = 4000;  // a message shows fully this long
 constexpr int64_t kNPstatusFadeMs = 1000;  // then fades out over this long

@@ -2,7 +2,7 @@
 // per GL context, and the one call that draws a shape by its id.
 #pragma once
 
-#include "render/geometry_ids.h"
+#include "scene/geometry_ids.h"
 
 // Compiles lists 0 to 19 in the current context; call it right after every
 // context switch, before the first frame there. A block built earlier in the

@@ -2,7 +2,7 @@
 // map, in stacked layers, with its whole subtree drawn as grids.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "render/draw_matrix.h"
 
 // Most cells along x or y, and most extra layers, a grid draws: a count
@@ -15,4 +15,4 @@ constexpr int kNPgridSegmentMax = 1024;
 // Draws nothing in the picking pass, so clicks pass through grids. A node
 // without a grid record has no cell size: it draws no map or lines of its
 // own, only its children. Leaves some frame of the tree in the modelview.
-void npGridDraw(const NPnode* node, const NPmatrix& frame, NPstate* state);
+void npGridDraw(NPstate* state, const NPnode* node, const NPmatrix& frame);

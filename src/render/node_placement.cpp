@@ -4,8 +4,8 @@
 
 #include <cassert>
 
-#include "anim/degrees.h"
-#include "render/geometry_ids.h"
+#include "scene/degrees.h"
+#include "scene/geometry_ids.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ constexpr float kNPringScale = 1.5f;
 constexpr float kNPringTubeFactor = 0.1591f;
 constexpr float kNPringChildScale = 0.33333334f;
 
-void npCubeFacePlace(NPmatrix* m, const NPnode* node)
+void cubeFacePlace(NPmatrix* m, const NPnode* node)
 {
     const int face = npCubeFace(node);
     const NPfaceTurn& turn = kNPcubeFaceTurns[face >= 1 && face <= 6 ? face : 0];
@@ -55,7 +55,7 @@ void npCubeFacePlace(NPmatrix* m, const NPnode* node)
     npMatrixScale(m, node->scale.x, node->scale.y, node->scale.z);
 }
 
-void npSpherePlace(NPmatrix* m, const NPnode* node)
+void spherePlace(NPmatrix* m, const NPnode* node)
 {
     const NPfloatXYZ& t = node->translate;
     const NPfloatXYZ& s = node->scale;
@@ -67,7 +67,7 @@ void npSpherePlace(NPmatrix* m, const NPnode* node)
                   s.z * kNPsphereChildScale);
 }
 
-void npPinPlace(NPmatrix* m, const NPnode* node)
+void pinPlace(NPmatrix* m, const NPnode* node)
 {
     const NPfloatXYZ& t = node->translate;
     const NPfloatXYZ& s = node->scale;
@@ -80,7 +80,7 @@ void npPinPlace(NPmatrix* m, const NPnode* node)
     npNodeRotations(m, node);
 }
 
-void npRingPlace(NPmatrix* m, const NPnode* node)
+void ringPlace(NPmatrix* m, const NPnode* node)
 {
     const NPfloatXYZ& t = node->translate;
     const NPfloatXYZ& s = node->scale;
@@ -108,7 +108,7 @@ void npRingPlace(NPmatrix* m, const NPnode* node)
     npMatrixScale(m, s.x * kNPringChildScale, s.y * kNPringChildScale, s.z * kNPringChildScale);
 }
 
-void npOffsetPlace(NPmatrix* m, const NPnode* node, int parent_topo)
+void offsetPlace(NPmatrix* m, const NPnode* node, int parent_topo)
 {
     const NPfloatXYZ& t = node->translate;
     const NPfloatXYZ& s = node->scale;
@@ -160,13 +160,13 @@ void npPinChildPlace(NPmatrix* matrix, const NPnode* node)
     assert(node->parent_id != nullptr);
     const int parent_topo = node->parent_id->topo;
     if (parent_topo == kNPtopoCube)
-        npCubeFacePlace(matrix, node);
+        cubeFacePlace(matrix, node);
     else if (parent_topo == kNPtopoSphere)
-        npSpherePlace(matrix, node);
+        spherePlace(matrix, node);
     else if (parent_topo == kNPtopoPin)
-        npPinPlace(matrix, node);
+        pinPlace(matrix, node);
     else if (node->branch_level > 1 || parent_topo == kNPtopoTorus)
-        npRingPlace(matrix, node);
+        ringPlace(matrix, node);
     else
-        npOffsetPlace(matrix, node, parent_topo);
+        offsetPlace(matrix, node, parent_topo);
 }

@@ -3,7 +3,7 @@
 // and the flat squares of node kind 3.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "render/draw_matrix.h"
 
 // The picking colour of node id n: (n >> 16, (n >> 8) & 255, n & 255, 255).
@@ -16,16 +16,15 @@ void npLineWidthSet(float width);
 // Draws a root pin and its whole tree under the view matrix `view`;
 // `active_tree` marks the root of the active tree. Leaves the modelview
 // matrix holding some frame of the tree: the caller reloads its own.
-void npPinRootDraw(const NPnode* node, bool active_tree, const NPmatrix& view, NPstate* state);
+void npPinRootDraw(NPstate* state, const NPnode* node, bool active_tree, const NPmatrix& view);
 
 // Places one descendant in `parent_frame`, draws its shape and marks, and
 // writes the frame its children are drawn in. False, with nothing drawn,
 // for a node without a parent: its descendants are not drawn either.
-bool npPinChildDraw(const NPnode* node, const NPmatrix& parent_frame, NPmatrix* frame,
-                    NPstate* state);
+bool npPinChildDraw(NPstate* state, const NPnode* node, const NPmatrix& parent_frame, NPmatrix* frame);
 
 // The node's shape with its texture, in the current frame (restored after).
-void npGeometryDraw(const NPnode* node, NPstate* state);
+void npGeometryDraw(NPstate* state, const NPnode* node);
 
 // Binds a node texture, tinted by the node colour; nothing in the picking pass.
 void npTextureApply(NPstate* state, int texture_id);
@@ -44,4 +43,4 @@ void npSelectRingDraw(float ratio);
 
 // A kind-3 node: a flat 200 by 200 square, in its id colour in the picking
 // pass so a click on it finds it; its children are not drawn.
-void npQuadDraw(const NPnode* node, const NPmatrix& view, NPstate* state);
+void npQuadDraw(NPstate* state, const NPnode* node, const NPmatrix& view);

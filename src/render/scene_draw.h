@@ -2,7 +2,7 @@
 // draws each by its root's kind, the main grid last.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 
 // Writes camera_distance on roots 3 and up and fills draw_list: nulls for
 // roots 0 to 2, then the data roots from the farthest to the nearest.

@@ -5,8 +5,6 @@
 
 #include <vector>
 
-#include "io/file_commands.h"
-
 namespace {
 
 enum class NProute { kFile, kDisplay, kNode, kSample, kNodeLevel };
@@ -15,7 +13,7 @@ enum class NProute { kFile, kDisplay, kNode, kSample, kNodeLevel };
 constexpr int kNPcmdSampleLast = 4268;
 
 // The state-level routes; every code not named here is node-level.
-NProute npCommandRoute(int code) {
+NProute commandRoute(int code) {
     if ((code >= 1 && code <= 7) || (code >= 107 && code <= 109)) return NProute::kFile;
     switch (code) {
         case kNPcmdSpareToggleA:
@@ -36,7 +34,8 @@ NProute npCommandRoute(int code) {
         default:
             break;
     }
-    if (code >= kNPcmdGridSelect && code <= kNPcmdFile3) return NProute::kNode;
+    if (code >= kNPcmdFile1 && code <= kNPcmdFile3) return NProute::kFile;
+    if (code >= kNPcmdGridSelect && code <= kNPcmdDeselect) return NProute::kNode;
     if (code >= kNPcmdSampleChain && code <= kNPcmdSampleLast) return NProute::kSample;
     return NProute::kNodeLevel;
 }
@@ -49,18 +48,20 @@ struct NPwalkFrame {
 
 }  // namespace
 
-void npCommand(int code, NPstate* state) {
-    switch (npCommandRoute(code)) {
-        case NProute::kFile: npCmdFile(code, state); return;
-        case NProute::kDisplay: npCmdDisplay(code, state); return;
+void npCommand(NPstate* state, int code) {
+    switch (commandRoute(code)) {
+        case NProute::kFile:
+            if (state->hooks.file_command) state->hooks.file_command(state, code);
+            return;
+        case NProute::kDisplay: npCmdDisplay(state, code); return;
         case NProute::kNode: npCmdNode(state, code); return;
         case NProute::kSample: npCmdSample(state, code); return;
         case NProute::kNodeLevel: break;
     }
 
     const NPnode* active = state->active_node;
-    if (!(active && active->selected && state->active_root_index >= 3)) {
-        npCommandNode(code, state);
+    if (!(active && active->selected && state->active_root_index >= kNProotFirstPin)) {
+        npCommandNode(state, code);
         return;
     }
     // The walk makes each selected node the active node in turn; the user's
@@ -69,13 +70,13 @@ void npCommand(int code, NPstate* state) {
     NPnode* node = state->active_node;
     for (int i = 0; i < state->root_count; ++i) {
         state->active_root_index = i;
-        npCommandTree(code, state->root_list[i], state);
+        npCommandTree(state, code, state->root_list[i]);
     }
     state->active_root_index = root_index;
     state->active_node = node;
 }
 
-void npCommandTree(int code, NPnode* node, NPstate* state) {
+void npCommandTree(NPstate* state, int code, NPnode* node) {
     if (!node) return;
     const bool every_node = code == kNPcmdSelect || code == kNPcmdDeselect;
     // A loaded table can chain nodes hundreds of thousands deep, so the walk
@@ -93,12 +94,12 @@ void npCommandTree(int code, NPnode* node, NPstate* state) {
         stack.pop_back();
         if (current->selected || every_node) {
             state->active_node = current;
-            npCommandNode(code, state);
+            npCommandNode(state, code);
         }
     }
 }
 
-void npCommandNode(int code, NPstate* state) {
+void npCommandNode(NPstate* state, int code) {
     if (code >= kNPcmdMoveXPos && code <= kNPcmdScaleStop) {
         npCmdMove(state, code);
         return;

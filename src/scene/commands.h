@@ -2,7 +2,7 @@
 // routes a code to its handler or, for node-level codes, over the selection.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 
 // One list for every named code, so the dispatcher, key map and tests agree.
 #define NP_COMMAND_LIST(X)               \
@@ -94,28 +94,23 @@ enum NPcommandCode : int {
 #undef NP_COMMAND_ENUM
 };
 
-// The one entry point for every command; unknown codes do nothing.
-void npCommand(int code, NPstate* state);
+// The one entry point for every command; unknown codes do nothing, and so
+// do the file codes while no file hook is installed.
+void npCommand(NPstate* state, int code);
 
 // Applies a node-level command to the selected nodes of the tree under node,
 // children before their parent.
-void npCommandTree(int code, NPnode* node, NPstate* state);
+void npCommandTree(NPstate* state, int code, NPnode* node);
 
 // Runs the node-level handler of code on active_node.
-void npCommandNode(int code, NPstate* state);
+void npCommandNode(NPstate* state, int code);
 
 // Handlers.
 void npCmdNode(NPstate* state, int code);
 void npCmdSample(NPstate* state, int code);
-void npCmdDisplay(int code, NPstate* state);
+void npCmdDisplay(NPstate* state, int code);
 void npCmdProperty(NPstate* state, int code);
 void npCmdMove(NPstate* state, int code);
 
 // The two channel commands (4299, 4300) on one node; called by npCmdProperty.
-void npCmdChannel(NPnode* node, int code, NPstate* state);
-
-constexpr int kNPpaletteSize = 20;
-
-// Wraps *index into 0..19 (a true modulo), stores it back and copies that
-// palette entry into color r, g, b; alpha is untouched.
-void npPaletteLookup(int* index, NPubyteRGBA* color);
+void npCmdChannel(NPstate* state, NPnode* node, int code);

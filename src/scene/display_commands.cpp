@@ -3,7 +3,6 @@
 // the stereo display.
 #include <cstdio>
 
-#include "platform/display_hooks.h"
 #include "scene/commands.h"
 
 namespace {
@@ -13,7 +12,7 @@ constexpr int kNPalphaModeCount = 4;
 constexpr int kNPshaderModeLast = 2;   // 1 smooth, 2 flat
 constexpr int kNPnormalizeLast = 2;    // 0 off, 1 off for one pass, 2 on
 
-void npBackgroundToggle(NPstate* state) {
+void backgroundToggle(NPstate* state) {
     if (state->background_white) {
         state->background_color = {0.0f, 0.0f, 0.0f, 0.0f};
         state->background_white = 0;
@@ -27,11 +26,11 @@ void npBackgroundToggle(NPstate* state) {
 
 }  // namespace
 
-void npCmdDisplay(int code, NPstate* state) {
+void npCmdDisplay(NPstate* state, int code) {
     switch (code) {
         case kNPcmdSpareToggleA: state->spare_toggle_a = 1 - state->spare_toggle_a; break;
         case kNPcmdSpareToggleB: state->spare_toggle_b = 1 - state->spare_toggle_b; break;
-        case kNPcmdBackground: npBackgroundToggle(state); break;
+        case kNPcmdBackground: backgroundToggle(state); break;
         case kNPcmdNormalize:
             state->normalize_state++;
             if (state->normalize_state > kNPnormalizeLast) state->normalize_state = 0;
@@ -50,7 +49,7 @@ void npCmdDisplay(int code, NPstate* state) {
             std::printf("%s", kNPalphaModeNames[state->alpha_mode]);
             break;
         case kNPcmdFullScreen:
-            if (npDisplayHooks().full_screen_toggle) npDisplayHooks().full_screen_toggle(state);
+            if (state->hooks.full_screen_toggle) state->hooks.full_screen_toggle(state);
             break;
         case kNPcmdStereoRequest: state->stereo_request = 1; break;
         default: break;

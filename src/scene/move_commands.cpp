@@ -33,7 +33,7 @@ constexpr NPmotion kNPmotions[] = {
 constexpr float kNPmoveStepFactor = 0.25f;
 constexpr float kNPscaleStep = 0.003f;
 
-void npScaleStart(NPnode* node, const NPstate* state) {
+void scaleStart(const NPstate* state, NPnode* node) {
     const float step = state->key_shift ? -kNPscaleStep : kNPscaleStep;
     if (state->axis_x) node->scale_rate.x = step;
     if (state->axis_y) node->scale_rate.y = step;
@@ -46,7 +46,7 @@ void npCmdMove(NPstate* state, int code) {
     NPnode* node = state->active_node;
     if (!node) return;
     if (code == kNPcmdScale) {
-        npScaleStart(node, state);
+        scaleStart(state, node);
         return;
     }
     if (code == kNPcmdScaleStop) {

@@ -2,6 +2,7 @@
 // the kind records a node owns through `data`, and their default values.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 // Limits of the node store.
@@ -39,6 +40,12 @@ struct NPfloatRGBA { float r, g, b, a; };
 struct NPintXYZ { int x, y, z; };
 struct NPubyteRGBA { uint8_t r, g, b, a; };
 struct NPboolXYZ { uint8_t x, y, z; };
+
+// Distance between two points, in single precision.
+inline float npDistance(const NPfloatXYZ& a, const NPfloatXYZ& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 
 // The node record; fields in data-map order, then camera_distance.
 struct NPnode {

@@ -6,6 +6,10 @@
 // full store needs some fifty address translations rather than tens of
 // thousands. Free places are poisoned for the address sanitizer, so a record
 // used after deletion is still reported.
+//
+// The pool is process-wide on purpose: it is the records' allocator, as
+// malloc is the system's, shared by every store of the process, and records
+// may be given back while the process ends, after any state record is gone.
 #include "scene/node_pool.h"
 
 #include <sanitizer/asan_interface.h>
@@ -36,15 +40,15 @@ struct NPpool {
 };
 
 // Never destroyed: records may be given back while the process ends.
-NPpool& npPool() {
+NPpool& recordPool() {
     static NPpool& pool = *new NPpool;
     return pool;
 }
 
-bool npBlockFull(const NPpoolBlock& block) { return block.live == kNPpoolBlockNodes; }
+bool blockFull(const NPpoolBlock& block) { return block.live == kNPpoolBlockNodes; }
 
 // The block whose records hold `node`; blocks.size() when none does.
-size_t npBlockOf(const NPpool& pool, const NPnode* node) {
+size_t blockOf(const NPpool& pool, const NPnode* node) {
     const auto after = std::upper_bound(pool.blocks.begin(), pool.blocks.end(), node,
                                         [](const NPnode* n, const NPpoolBlock& b) { return n < b.records; });
     if (after == pool.blocks.begin()) return pool.blocks.size();
@@ -56,16 +60,16 @@ size_t npBlockOf(const NPpool& pool, const NPnode* node) {
 // kNPpoolBlockBytes of memory aligned to their size, as a huge page can be;
 // none when memory runs out. The block is a heap allocation, so a leak
 // checker still follows the references that records hold.
-void* npBlockAllocate() {
+void* blockAllocate() {
     void* block = std::aligned_alloc(kNPpoolBlockBytes, kNPpoolBlockBytes);
     if (block) madvise(block, kNPpoolBlockBytes, MADV_HUGEPAGE);  // a hint: plain pages serve as well
     return block;
 }
 
 // Adds an empty block in its address place; false when memory runs out.
-bool npBlockAdd(NPpool& pool) {
+bool blockAdd(NPpool& pool) {
     static_assert(sizeof(NPnode) * kNPpoolBlockNodes <= kNPpoolBlockBytes);
-    auto* records = static_cast<NPnode*>(npBlockAllocate());
+    auto* records = static_cast<NPnode*>(blockAllocate());
     if (!records) return false;
     ASAN_POISON_MEMORY_REGION(records, kNPpoolBlockBytes);
     NPpoolBlock block{records, {}, 0};
@@ -86,10 +90,10 @@ bool npBlockAdd(NPpool& pool) {
 }  // namespace
 
 NPnode* npNodePoolTake() {
-    NPpool& pool = npPool();
-    while (pool.first_open < pool.blocks.size() && npBlockFull(pool.blocks[pool.first_open])) ++pool.first_open;
-    // Every block is full here: npBlockAdd points first_open at the new one.
-    if (pool.first_open == pool.blocks.size() && !npBlockAdd(pool)) return nullptr;
+    NPpool& pool = recordPool();
+    while (pool.first_open < pool.blocks.size() && blockFull(pool.blocks[pool.first_open])) ++pool.first_open;
+    // Every block is full here: blockAdd points first_open at the new one.
+    if (pool.first_open == pool.blocks.size() && !blockAdd(pool)) return nullptr;
 
     NPpoolBlock& block = pool.blocks[pool.first_open];
     int word = 0;
@@ -105,8 +109,8 @@ NPnode* npNodePoolTake() {
 
 void npNodePoolGive(NPnode* node) {
     if (!node) return;
-    NPpool& pool = npPool();
-    const size_t index = npBlockOf(pool, node);
+    NPpool& pool = recordPool();
+    const size_t index = blockOf(pool, node);
     if (index == pool.blocks.size()) std::abort();  // not a pool record: the store is corrupt
     NPpoolBlock& block = pool.blocks[index];
     const auto place = static_cast<int>(node - block.records);
@@ -126,4 +130,4 @@ void npNodePoolGive(NPnode* node) {
     pool.first_open = std::min(pool.first_open, index < pool.blocks.size() ? index : pool.blocks.size() - 1);
 }
 
-int npNodePoolLiveCount() { return npPool().live; }
+int npNodePoolLiveCount() { return recordPool().live; }

@@ -1,6 +1,10 @@
 // Node store: the tables that hold the scene (roots, node by id), creating
 // nodes with their limits, ids and automatic placement, deleting a node with
-// its subtree, the camera presets and the initial scene of seven nodes.
+// its subtree, the checked attach, the camera presets and the initial scene
+// of seven nodes. The selection that follows these changes is the selection
+// module's (scene/selection.h); the links count is the store's alone.
+//
+// Sections: placement tables, placement, ids, linking, the store.
 #include "scene/node_store.h"
 
 #include <cstdio>
@@ -8,9 +12,9 @@
 #include <cstring>
 #include <vector>
 
-#include "scene/commands.h"
 #include "scene/data_map.h"
 #include "scene/node_pool.h"
+#include "scene/selection.h"
 
 //------------------------------------------------------------------------------
 // Placement tables
@@ -137,41 +141,38 @@ void idTake(NPstate* state, int id) {
 // Linking
 //------------------------------------------------------------------------------
 
-bool isNullRoot(const NPnode* node, const NPstate* state) {
-    return state->root_count > 0 && state->root_list[0] == node;
+bool isNullRoot(const NPstate* state, const NPnode* node) {
+    return state->root_count > kNProotNull && state->root_list[kNProotNull] == node;
 }
 
-bool isLockedRoot(const NPnode* node, const NPstate* state) {
+bool isLockedRoot(const NPstate* state, const NPnode* node) {
     for (int i = 0; i < 3 && i < state->root_count; ++i)
         if (state->root_list[i] == node) return true;
     return false;
 }
 
-uint64_t g_links_version = 1;
+void linksChanged(NPstate* state) { ++state->links_version; }
 
-void rootLink(NPnode* node, NPstate* state) {
-    npNodeLinksChanged();
+void rootLink(NPstate* state, NPnode* node) {
+    linksChanged(state);
     const int index = state->root_count;
     state->root_list[index] = node;
-    state->active_root_index = index;
-    state->active_pin_root_index = index;
-    state->active_pin = node;
-    state->active_node = node;
+    npPinRootActivate(state, index);
     state->root_count = index + 1;
 }
 
-void childLink(NPnode* node, NPnode* parent, NPstate* state) {
-    npNodeLinksChanged();
+void childLink(NPstate* state, NPnode* node, NPnode* parent) {
+    linksChanged(state);
     node->parent_id = parent;
     node->branch_level = parent->branch_level + 1;
     // The null node holds nodes a load could not place yet; it lists none.
-    if (isNullRoot(parent, state)) return;
+    if (isNullRoot(state, parent)) return;
     parent->child_list_id[parent->child_count] = node;
     parent->child_index = parent->child_count;
     parent->child_count += 1;
 }
 
-int rootIndexOf(const NPnode* node, const NPstate* state) {
+int rootIndexOf(const NPstate* state, const NPnode* node) {
     const int active = state->active_root_index;
     if (active >= 0 && active < state->root_count && state->root_list[active] == node) return active;
     for (int i = 0; i < state->root_count; ++i)
@@ -179,34 +180,19 @@ int rootIndexOf(const NPnode* node, const NPstate* state) {
     return -1;
 }
 
-// Removes the root's own entry (not merely the one at active_root_index) and
-// selects the root that followed it, or the camera when no pin tree is left.
-void rootUnlink(NPnode* node, NPstate* state) {
-    const int index = rootIndexOf(node, state);
+// Removes the root's own entry (not merely the one at active_root_index).
+void rootUnlink(NPstate* state, NPnode* node) {
+    const int index = rootIndexOf(state, node);
     if (index >= 0) {
         NPnode** roots = state->root_list;
         memmove(&roots[index], &roots[index + 1], (state->root_count - index - 1) * sizeof(NPnode*));
         state->root_count -= 1;
         roots[state->root_count] = nullptr;
-        state->active_root_index = index;
     }
-    if (state->active_root_index >= state->root_count) state->active_root_index = state->root_count - 1;
-    if (state->active_root_index < 0) state->active_root_index = 0;
-
-    if (node->type == kNPnodePin && state->root_count <= 3) {
-        state->active_pin_root_index = 0;
-        state->active_pin = nullptr;
-        state->active_root_index = 1;
-        state->active_node = state->root_list[1];
-        state->active_camera = state->root_list[1];
-    } else {
-        state->active_pin_root_index = state->active_root_index;
-        state->active_pin = state->root_list[state->active_root_index];
-        state->active_node = state->active_pin;
-    }
+    npRootRemovedActivate(state, node, index);
 }
 
-void childUnlink(NPnode* node, NPstate* state) {
+void childUnlink(NPstate* state, NPnode* node) {
     NPnode* parent = node->parent_id;
     if (!parent) {
         printf("err 3464 - id: %d branchLevel: %d parent is NULL\n", node->id, node->branch_level);
@@ -223,37 +209,18 @@ void childUnlink(NPnode* node, NPstate* state) {
             parent->child_index = parent->child_count - 1;
         break;
     }
-
-    NPnode* next = parent;
-    const int index = parent->child_index;
-    if (parent->child_count > 0 && index >= 0 && index < parent->child_count && parent->child_list_id[index])
-        next = parent->child_list_id[index];
-    state->active_node = next;
-    if (node->type == kNPnodePin) state->active_pin = next;
-    if (node->type == kNPnodeGrid) state->active_grid = next;
-    if (node->type == kNPnodeCamera) state->active_camera = next;
+    npChildRemovedActivate(state, node, parent);
 }
 
-// No active field may keep a node that is about to be released: a deleted
-// subtree can hold the active camera, grid or pin of another kind's path.
-void activeFieldsRepair(const NPnode* gone, NPstate* state) {
-    NPnode* parent = gone->branch_level > 0 ? gone->parent_id : nullptr;
-    NPnode* camera = state->root_count > 1 ? state->root_list[1] : nullptr;
-    NPnode* grid = state->root_count > 2 ? state->root_list[2] : nullptr;
-    if (state->active_node == gone) state->active_node = parent ? parent : camera;
-    if (state->active_camera == gone) state->active_camera = camera;
-    if (state->active_grid == gone) state->active_grid = grid;
-    if (state->active_pin == gone) state->active_pin = parent;
-}
-
-// Steps 4 to 7 for one node whose children are already gone.
-void nodeUnlinkRelease(NPnode* node, NPstate* state) {
-    npNodeLinksChanged();
+// Unlinks one node whose children are already gone, moves the selection off
+// it, reports it and returns its record and id to the store.
+void nodeUnlinkRelease(NPstate* state, NPnode* node) {
+    linksChanged(state);
     if (node->branch_level == 0)
-        rootUnlink(node, state);
+        rootUnlink(state, node);
     else
-        childUnlink(node, state);
-    activeFieldsRepair(node, state);
+        childUnlink(state, node);
+    npSelectionForget(state, node);
     printf("Delete id: %d   Select id: %d\n", node->id, state->active_node ? state->active_node->id : 0);
 
     if (node->id > 0 && node->id < kNPnodeMax && state->node_by_id[node->id] == node)
@@ -262,6 +229,17 @@ void nodeUnlinkRelease(NPnode* node, NPstate* state) {
     npNodeDataFree(node);
     npNodeChildListFree(node);
     npNodePoolGive(node);
+}
+
+// The top of the set holding node_id, halving the path on the way so that a
+// deep tree is walked once, not once per attach.
+int setTop(NPattachSets* sets, int node_id) {
+    int* link = sets->link.get();
+    while (link[node_id] != 0) {
+        if (link[link[node_id]] != 0) link[node_id] = link[link[node_id]];
+        node_id = link[node_id];
+    }
+    return node_id;
 }
 
 template <typename T>
@@ -276,12 +254,10 @@ bool tableNew(T*& table, int count) {
 // The store
 //------------------------------------------------------------------------------
 
-uint64_t npNodeLinksVersion() { return g_links_version; }
-
-void npNodeLinksChanged() { ++g_links_version; }
+uint64_t npNodeLinksVersion(const NPstate* state) { return state->links_version; }
 
 bool npNodeStoreInit(NPstate* state) {
-    npNodeLinksChanged();
+    linksChanged(state);
     const bool ok = tableNew(state->root_list, kNPnodeRootMax) && tableNew(state->draw_list, kNPnodeRootMax) &&
                     tableNew(state->node_by_id, kNPnodeMax) && tableNew(state->id_map, kNPnodeMax) &&
                     tableNew(state->orphan_parent_id, kNPnodeMax) && tableNew(state->orphan_id, kNPnodeMax);
@@ -294,12 +270,7 @@ bool npNodeStoreInit(NPstate* state) {
     state->load_count = 0;
     state->node_count = 0;
     state->root_count = 0;
-    state->active_root_index = 0;
-    state->active_node = nullptr;
-    state->active_camera = nullptr;
-    state->active_grid = nullptr;
-    state->active_pin = nullptr;
-    state->active_pin_root_index = 0;
+    npSelectionClear(state);
     memset(state->spare_flags, 0, sizeof state->spare_flags);
     state->select_all = 0;
     state->type_map = kNPtypeMap;
@@ -313,7 +284,7 @@ bool npNodeStoreInit(NPstate* state) {
 }
 
 void npNodeStoreFree(NPstate* state) {
-    npNodeLinksChanged();
+    linksChanged(state);
     if (state->node_by_id) {
         for (int id = 1; id < kNPnodeMax; ++id) {
             NPnode* node = state->node_by_id[id];
@@ -333,10 +304,10 @@ void npNodeStoreFree(NPstate* state) {
     state->id_map = state->orphan_parent_id = state->orphan_id = nullptr;
     state->node_count = 0;
     state->root_count = 0;
-    state->active_node = state->active_camera = state->active_grid = state->active_pin = nullptr;
+    npSelectionClear(state);
 }
 
-NPnode* npNodeNew(NPnode* parent, NPstate* state, int kind) {
+NPnode* npNodeNew(NPstate* state, NPnode* parent, int kind) {
     if (state->node_count >= kNPnodeMax) {
         printf("err 4487 - kNPnodeMax hit, max new nodes hit limit\n");
         return nullptr;
@@ -355,7 +326,7 @@ NPnode* npNodeNew(NPnode* parent, NPstate* state, int kind) {
         return nullptr;
     }
     NPnode* node = npNodePoolTake();
-    const bool list_ok = !parent || isNullRoot(parent, state) || npNodeChildListReserve(parent);
+    const bool list_ok = !parent || isNullRoot(state, parent) || npNodeChildListReserve(parent);
     if (!node || !list_ok) {
         printf("err 4492 - malloc failed, cannot create node\n");
         npNodePoolGive(node);
@@ -365,9 +336,9 @@ NPnode* npNodeNew(NPnode* parent, NPstate* state, int kind) {
     npNodeDefaults(node);
 
     if (parent)
-        childLink(node, parent, state);
+        childLink(state, node, parent);
     else
-        rootLink(node, state);
+        rootLink(state, node);
 
     state->node_count += 1;
     idTake(state, id);
@@ -375,11 +346,7 @@ NPnode* npNodeNew(NPnode* parent, NPstate* state, int kind) {
     node->type = kind;
 
     switch (kind) {
-        case kNPnodeCamera:
-            npCameraInit(node);
-            state->active_camera = node;
-            state->active_node = node;
-            break;
+        case kNPnodeCamera: npCameraInit(node); break;
         case kNPnodeReserved2: npReserved2Init(node); break;
         case kNPnodeQuad: npQuadInit(node); break;
         case kNPnodeReserved4: npReserved4Init(node); break;
@@ -395,19 +362,18 @@ NPnode* npNodeNew(NPnode* parent, NPstate* state, int kind) {
         case kNPnodeGrid:
             npGridInit(node);
             if (parent) gridChildPlace(node, parent);
-            state->active_grid = node;
-            state->active_node = node;
             break;
         default: break;
     }
+    npNodeMadeActivate(state, node);
 
     state->node_by_id[id] = node;
     return node;
 }
 
-void npNodeDelete(NPnode* node, NPstate* state) {
+void npNodeDelete(NPstate* state, NPnode* node) {
     if (!node) return;
-    if (isLockedRoot(node, state)) {
+    if (isLockedRoot(state, node)) {
         printf("Root id: %d Locked - Delete Disabled\n", node->id);
         return;
     }
@@ -433,8 +399,35 @@ void npNodeDelete(NPnode* node, NPstate* state) {
             if (lister->child_list_id[lister->child_count - 1] == top && top->parent_id != lister)
                 lister->child_list_id[--lister->child_count] = nullptr;
         }
-        nodeUnlinkRelease(top, state);
+        nodeUnlinkRelease(state, top);
     }
+}
+
+bool npAttachSetsBuild(const NPstate* state, NPattachSets* sets) {
+    sets->link.reset(static_cast<int*>(calloc(kNPnodeMax, sizeof(int))));
+    if (!sets->link) return false;
+    // A node waiting under the null node tops its own set, as does a root.
+    const NPnode* null_node = state->root_count > kNProotNull ? state->root_list[kNProotNull] : nullptr;
+    for (int id = 1; id < kNPnodeMax; ++id) {
+        const NPnode* node = state->node_by_id[id];
+        if (node && node->parent_id && node->parent_id != null_node) sets->link[id] = node->parent_id->id;
+    }
+    return true;
+}
+
+NPattachResult npNodeAttach(NPstate* state, NPattachSets* sets, NPnode* node, NPnode* parent) {
+    const NPnode* null_node = state->root_count > kNProotNull ? state->root_list[kNProotNull] : nullptr;
+    if (!node || !parent || !null_node || parent == null_node || node->parent_id != null_node)
+        return kNPattachRefused;
+    // The node tops its own set, so the parent is in the node's subtree
+    // exactly when the two share a set.
+    if (setTop(sets, parent->id) == setTop(sets, node->id)) return kNPattachLoop;
+    if (parent->child_count >= kNPnodeChildMax || !npNodeChildListReserve(parent)) return kNPattachFull;
+    linksChanged(state);
+    node->parent_id = parent;
+    parent->child_list_id[parent->child_count++] = node;
+    sets->link[node->id] = setTop(sets, parent->id);
+    return kNPattached;
 }
 
 void npCameraPreset(NPnode* camera, int slot) {
@@ -447,13 +440,13 @@ void npCameraPreset(NPnode* camera, int slot) {
 
 bool npSceneInit(NPstate* state) {
     if (!npNodeStoreInit(state)) return false;
-    npNodeNew(nullptr, state, kNPnodeNull);
-    NPnode* camera = npNodeNew(nullptr, state, kNPnodeCamera);
+    npNodeNew(state, nullptr, kNPnodeNull);
+    NPnode* camera = npNodeNew(state, nullptr, kNPnodeCamera);
     npCameraPreset(camera, 0);  // the root camera's home view
-    for (int slot = 0; camera && slot < 4; ++slot) npCameraPreset(npNodeNew(camera, state, kNPnodeCamera), slot);
-    npCommand(kNPcmdCameraSelect, state);
-    NPnode* grid = npNodeNew(nullptr, state, kNPnodeGrid);
+    for (int slot = 0; camera && slot < 4; ++slot) npCameraPreset(npNodeNew(state, camera, kNPnodeCamera), slot);
+    npSelectCamera(state);
+    NPnode* grid = npNodeNew(state, nullptr, kNPnodeGrid);
     if (grid) grid->texture_id = 1;
-    npCommand(kNPcmdCameraSelect, state);
+    npSelectCamera(state);
     return true;
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
-#include "app/state.h"
+#include "scene/state.h"
 
 // Allocates and clears the store's tables, counters and active fields.
 // False, with the err 4491 line printed, when a table cannot be allocated.
@@ -21,20 +23,43 @@ bool npSceneInit(NPstate* state);
 // with the err 4487, 4488 or 4489 line, when a limit is hit, or with the err
 // 4492 line when memory runs out; nothing changes then. Ids are unique among
 // live nodes: once every id has been handed out, a deleted node's id is.
-NPnode* npNodeNew(NPnode* parent, NPstate* state, int kind);
+NPnode* npNodeNew(NPstate* state, NPnode* parent, int kind);
 
 // Deletes the node with its whole subtree, deepest and last children first,
 // printing one "Delete id" line per node; roots 0 to 2 are refused. Walks
 // the subtree without recursion, so a chain of any depth is safe.
-void npNodeDelete(NPnode* node, NPstate* state);
+void npNodeDelete(NPstate* state, NPnode* node);
 
 // Resets a camera and puts it at the preset view for `slot`.
 void npCameraPreset(NPnode* camera, int slot);
 
-// Counts the changes to how nodes are linked (a node made or deleted, a child
-// attached, a root added or removed, a store built or released) in any
-// store of the process. Walks that keep an order of the trees rebuild it
-// when the count has moved; code that links nodes outside this store calls
-// npNodeLinksChanged.
-uint64_t npNodeLinksVersion();
-void npNodeLinksChanged();
+// How a checked attach ended.
+enum NPattachResult : int {
+    kNPattached = 0,
+    kNPattachRefused,  // a node missing, not waiting under the null node, or the null node as parent
+    kNPattachLoop,     // the parent lies in the node's own subtree
+    kNPattachFull,     // the parent's child list is full or cannot grow
+};
+
+// The loop check of a run of attaches: the store's trees as they stand when
+// it is built, kept as sets of node ids that each attach joins, so a loop is
+// found at once however deep the trees are. Good while no node is made
+// (deleting nodes is fine).
+struct NPattachSets {
+    std::unique_ptr<int[], decltype(&std::free)> link{nullptr, &std::free};  // 0: a set's own top
+};
+
+// Builds the sets from every live node's parent. False when memory runs out.
+bool npAttachSetsBuild(const NPstate* state, NPattachSets* sets);
+
+// Attaches `node`, which waits under the null node (a table row whose parent
+// came later), as the last child of `parent`. Nothing changes unless the
+// result is kNPattached. Parent's current child and every branch level stay
+// as they are: a loader sets the levels once all its nodes are in.
+NPattachResult npNodeAttach(NPstate* state, NPattachSets* sets, NPnode* node, NPnode* parent);
+
+// The count of changes to how this store's nodes are linked (a node made or
+// deleted, a child attached, a root added or removed, the store built or
+// released). Only the store moves it; walks that keep an order of the trees
+// rebuild that order when it has moved.
+uint64_t npNodeLinksVersion(const NPstate* state);

@@ -1,23 +1,13 @@
 // Property commands: channel numbers, colour and alpha, texture, freeze and
 // hide, limits, point size and line width, segments, shader, geometry,
-// topology and facet, and ratio of one node; and the 20-colour palette.
+// topology and facet, and ratio of one node.
 #include <cstdio>
 
-#include "render/geometry_ids.h"
+#include "scene/geometry_ids.h"
 #include "scene/commands.h"
+#include "scene/palette.h"
 
 namespace {
-
-struct NPpaletteColor {
-    uint8_t r, g, b;
-};
-
-constexpr NPpaletteColor kNPpalette[kNPpaletteSize] = {
-    {50, 101, 101}, {0, 255, 0},     {255, 0, 0},     {0, 0, 255},     {255, 255, 0},
-    {152, 0, 255},  {255, 168, 0},   {0, 255, 255},   {255, 0, 255},   {0, 153, 0},
-    {185, 153, 102}, {255, 180, 255}, {0, 152, 255},  {185, 255, 0},   {152, 0, 0},
-    {127, 127, 127}, {127, 127, 255}, {197, 82, 0},   {0, 0, 0},       {255, 255, 255},
-};
 
 constexpr int kNPgeometryLast = 16;
 constexpr int kNPshaderLast = 6;
@@ -27,7 +17,7 @@ constexpr float kNPratioStep = 0.01f;
 
 // The x, y and z components of an integer triple whose axis flag is set.
 template <typename Step>
-void npAxesApply(const NPstate* state, NPintXYZ* value, Step step) {
+void axesApply(const NPstate* state, NPintXYZ* value, Step step) {
     if (state->axis_x) value->x = step(value->x);
     if (state->axis_y) value->y = step(value->y);
     if (state->axis_z) value->z = step(value->z);
@@ -35,9 +25,9 @@ void npAxesApply(const NPstate* state, NPintXYZ* value, Step step) {
 
 // Point size and line width: one larger, and back to 0 once they were at
 // the largest size, so 4.5 goes to 5.5 before it wraps.
-float npSizeStep(float size) { return size >= kNPsizeLast ? 0.0f : size + 1.0f; }
+float sizeStep(float size) { return size >= kNPsizeLast ? 0.0f : size + 1.0f; }
 
-void npTopoStep(NPnode* node) {
+void topoStep(NPnode* node) {
     node->topo++;
     if (node->topo > 4) node->topo = 0;
     switch (node->topo) {
@@ -70,7 +60,7 @@ void npTopoStep(NPnode* node) {
 
 // Lower (4328) or upper (4329) limits from the node's position on the
 // enabled axes; with shift, that side's limits off.
-void npLimitSet(NPnode* node, bool upper, const NPstate* state) {
+void limitSet(const NPstate* state, NPnode* node, bool upper) {
     std::printf("%s", upper ? "Set Upper Limit " : "Set Lower Limit ");
     NPboolXYZ& trigger = upper ? node->trigger_hi : node->trigger_lo;
     NPfloatXYZ& limit = upper ? node->limit_hi : node->limit_lo;
@@ -99,21 +89,12 @@ void npLimitSet(NPnode* node, bool upper, const NPstate* state) {
 
 }  // namespace
 
-void npPaletteLookup(int* index, NPubyteRGBA* color) {
-    int wrapped = *index % kNPpaletteSize;
-    if (wrapped < 0) wrapped += kNPpaletteSize;
-    *index = wrapped;
-    color->r = kNPpalette[wrapped].r;
-    color->g = kNPpalette[wrapped].g;
-    color->b = kNPpalette[wrapped].b;
-}
-
-void npCmdChannel(NPnode* node, int code, NPstate* state) {
+void npCmdChannel(NPstate* state, NPnode* node, int code) {
     const int count = state->channel_count;
     if (code == kNPcmdChannelPrev) {
-        npAxesApply(state, &node->channel, [count](int c) { return c - 1 < 0 ? count - 1 : c - 1; });
+        axesApply(state, &node->channel, [count](int c) { return c - 1 < 0 ? count - 1 : c - 1; });
     } else if (code == kNPcmdChannelNext) {
-        npAxesApply(state, &node->channel, [count](int c) { return c + 1 >= count ? 0 : c + 1; });
+        axesApply(state, &node->channel, [count](int c) { return c + 1 >= count ? 0 : c + 1; });
     } else {
         return;
     }
@@ -127,7 +108,7 @@ void npCmdProperty(NPstate* state, int code) {
     switch (code) {
         case kNPcmdChannelPrev:
         case kNPcmdChannelNext:
-            npCmdChannel(node, code, state);
+            npCmdChannel(state, node, code);
             break;
         case kNPcmdColorPrev:
         case kNPcmdColorNext:
@@ -163,10 +144,10 @@ void npCmdProperty(NPstate* state, int code) {
             node->trigger_hi = {0, 0, 0};
             std::printf("Clear Limits\n");
             break;
-        case kNPcmdPointSize: node->point_size = npSizeStep(node->point_size); break;
-        case kNPcmdLineWidth: node->line_width = npSizeStep(node->line_width); break;
+        case kNPcmdPointSize: node->point_size = sizeStep(node->point_size); break;
+        case kNPcmdLineWidth: node->line_width = sizeStep(node->line_width); break;
         case kNPcmdSegments:
-            npAxesApply(state, &node->segments,
+            axesApply(state, &node->segments,
                         [shift](int s) { return shift ? (s - 1 < 0 ? 0 : s - 1) : s + 1; });
             std::printf("segments x: %d   y: %d   z: %d\n", node->segments.x, node->segments.y,
                         node->segments.z);
@@ -188,12 +169,12 @@ void npCmdProperty(NPstate* state, int code) {
                 if (node->facet > kNPfacetLast) node->facet = 1;
                 std::printf("facet: %d\n", node->facet);
             } else {
-                npTopoStep(node);
+                topoStep(node);
             }
             break;
         case kNPcmdLimitLow:
         case kNPcmdLimitHigh:
-            npLimitSet(node, code == kNPcmdLimitHigh, state);
+            limitSet(state, node, code == kNPcmdLimitHigh);
             break;
         case kNPcmdRatio:
             node->ratio += shift ? -kNPratioStep : kNPratioStep;

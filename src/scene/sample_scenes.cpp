@@ -6,6 +6,7 @@
 
 #include "scene/commands.h"
 #include "scene/node_store.h"
+#include "scene/selection.h"
 
 namespace {
 
@@ -69,17 +70,17 @@ constexpr NPspinTree kNPspinTrees[] = {
 
 constexpr int kNPclosingCommand = kNPcmdCameraSelect;
 
-NPnode* npSampleRoot(NPstate* state) {
-    NPnode* root = npNodeNew(nullptr, state, kNPnodePin);
+NPnode* sampleRoot(NPstate* state) {
+    NPnode* root = npNodeNew(state, nullptr, kNPnodePin);
     if (root) root->color_index = 0;
     return root;
 }
 
 // Creates `shape` under nodes[0], filling nodes[1..]. False when the node
 // store refuses a node (its limit line has been printed); those made remain.
-bool npSampleGrow(NPstate* state, std::span<const NPsampleNode> shape, NPnode** nodes) {
+bool sampleGrow(NPstate* state, std::span<const NPsampleNode> shape, NPnode** nodes) {
     for (size_t k = 0; k < shape.size(); ++k) {
-        NPnode* node = npNodeNew(nodes[shape[k].parent], state, kNPnodePin);
+        NPnode* node = npNodeNew(state, nodes[shape[k].parent], kNPnodePin);
         if (!node) return false;
         node->color_index = shape[k].color_index;
         if (shape[k].tilt != 0.0f) node->rotate.x = shape[k].tilt;
@@ -90,36 +91,28 @@ bool npSampleGrow(NPstate* state, std::span<const NPsampleNode> shape, NPnode** 
 
 // Gives every pin-tree node the palette colour of its index: select all,
 // one step up and one down through the selection walk, deselect all.
-void npColorRefresh(NPstate* state) {
-    npCommand(kNPcmdSelectAll, state);
-    npCommand(kNPcmdColorNext, state);
-    npCommand(kNPcmdColorPrev, state);
-    npCommand(kNPcmdSelectAll, state);
+void colorRefresh(NPstate* state) {
+    npCommand(state, kNPcmdSelectAll);
+    npCommand(state, kNPcmdColorNext);
+    npCommand(state, kNPcmdColorPrev);
+    npCommand(state, kNPcmdSelectAll);
 }
 
-// Makes the last root the active pin tree and node.
-void npLastRootActivate(NPstate* state) {
-    const int index = state->root_count - 1;
-    state->active_root_index = index;
-    state->active_pin_root_index = index;
-    state->active_node = state->active_pin = state->root_list[index];
-}
-
-bool npSampleChain(NPstate* state) {
+bool sampleChain(NPstate* state) {
     NPnode* nodes[kNPsampleNodeMax] = {};
-    nodes[0] = npSampleRoot(state);
+    nodes[0] = sampleRoot(state);
     if (!nodes[0]) return false;
     nodes[0]->rotate.z = 1.7f;
     nodes[0]->scale = {1.5f, 1.5f, 1.5f};
     nodes[0]->translate.x -= 3.0f;
     nodes[0]->translate.y -= 22.0f;
-    if (!npSampleGrow(state, kNPsampleChain, nodes)) return false;
-    npColorRefresh(state);
-    npLastRootActivate(state);
+    if (!sampleGrow(state, kNPsampleChain, nodes)) return false;
+    colorRefresh(state);
+    npPinRootActivate(state, state->root_count - 1);
     return true;
 }
 
-bool npSampleArray(NPstate* state) {
+bool sampleArray(NPstate* state) {
     NPfloatXYZ origin = {0.0f, 0.0f, 0.0f};
     const int index = state->active_root_index;
     if (!state->key_alt && index != 3 && index >= 0 && index < state->root_count) {
@@ -128,42 +121,42 @@ bool npSampleArray(NPstate* state) {
     for (int i = -3; i <= 2; ++i) {
         for (int j = -3; j <= 2; ++j) {
             NPnode* nodes[kNPsampleNodeMax] = {};
-            NPnode* root = nodes[0] = npSampleRoot(state);
+            NPnode* root = nodes[0] = sampleRoot(state);
             if (!root) return false;
             root->translate.x = origin.x + 15.0f * static_cast<float>(i);
             root->translate.y = origin.y + 15.0f * static_cast<float>(j);
             root->translate.z = origin.z + root->translate.z;
-            if (!npSampleGrow(state, kNPsampleBranch, nodes)) return false;
-            npLastRootActivate(state);
+            if (!sampleGrow(state, kNPsampleBranch, nodes)) return false;
+            npPinRootActivate(state, state->root_count - 1);
         }
     }
     return true;
 }
 
-bool npSampleSpin(NPstate* state) {
+bool sampleSpin(NPstate* state) {
     for (const NPspinTree& tree : kNPspinTrees) {
         NPnode* nodes[kNPsampleNodeMax] = {};
-        nodes[0] = npSampleRoot(state);
+        nodes[0] = sampleRoot(state);
         if (!nodes[0]) return false;
-        if (!npSampleGrow(state, kNPsampleBranch, nodes)) return false;
+        if (!sampleGrow(state, kNPsampleBranch, nodes)) return false;
         nodes[0]->rotate_rate.z = tree.root_turn;
         if (tree.a_color != kNPkeep) nodes[kNPbranchA]->color_index = tree.a_color;
         if (tree.f_color != kNPkeep) nodes[kNPbranchF]->color_index = tree.f_color;
         nodes[kNPbranchE]->rotate_rate.x = tree.e_turn;
         nodes[kNPbranchG]->rotate_rate.x = tree.g_turn;
     }
-    npColorRefresh(state);
-    npLastRootActivate(state);
-    for (int step = 0; step < 4; ++step) npCommand(kNPcmdPinNext, state);
+    colorRefresh(state);
+    npPinRootActivate(state, state->root_count - 1);
+    for (int step = 0; step < 4; ++step) npCommand(state, kNPcmdPinNext);
     return true;
 }
 
-bool npSampleTree(NPstate* state) {
+bool sampleTree(NPstate* state) {
     NPnode* nodes[kNPsampleNodeMax] = {};
-    nodes[0] = npSampleRoot(state);
-    if (!nodes[0] || !npSampleGrow(state, kNPsampleBranch, nodes)) return false;
-    npColorRefresh(state);
-    npLastRootActivate(state);
+    nodes[0] = sampleRoot(state);
+    if (!nodes[0] || !sampleGrow(state, kNPsampleBranch, nodes)) return false;
+    colorRefresh(state);
+    npPinRootActivate(state, state->root_count - 1);
     return true;
 }
 
@@ -172,12 +165,12 @@ bool npSampleTree(NPstate* state) {
 void npCmdSample(NPstate* state, int code) {
     bool built = true;
     switch (code) {
-        case kNPcmdSampleChain: built = npSampleChain(state); break;
-        case kNPcmdSampleArray: built = npSampleArray(state); break;
-        case kNPcmdSampleSpin: built = npSampleSpin(state); break;
-        case kNPcmdSampleTree: built = npSampleTree(state); break;
+        case kNPcmdSampleChain: built = sampleChain(state); break;
+        case kNPcmdSampleArray: built = sampleArray(state); break;
+        case kNPcmdSampleSpin: built = sampleSpin(state); break;
+        case kNPcmdSampleTree: built = sampleTree(state); break;
         default: break;  // 4265 to 4268 build nothing
     }
     // A refused node ends the command where it stands.
-    if (built) npCommand(kNPclosingCommand, state);
+    if (built) npCommand(state, kNPclosingCommand);
 }

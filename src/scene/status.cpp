@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "app/state.h"
+#include "scene/state.h"
 
 void npStatusPost(NPstate* state, const char* format, ...) {
     NPstatus& status = state->status;

@@ -1,9 +1,10 @@
 // Head tracking: the program's single-instance objects around the stereo
-// library (the head-tracking object and its stereo context), the stereo
-// path's callbacks, the per-eye matrix set-up and the stereo start-up.
+// library (the head-tracking object and its stereo context), library start,
+// the head pose and the per-eye matrix set-up. The stereo path's callbacks
+// and start-up, which draw through the frame pipeline, are app/stereo_path.h.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "stereo/model/display_model.h"
 #include "stereo/model/stereo_mode.h"
 
@@ -36,6 +37,11 @@ struct NPstereoView {
 struct NPheadTracking {
     NPglScene* scene;          // null until the GL set-up has run: nothing is drawn until then
     NPstereoContext* stereo;   // null until npStereoContextNew
+    bool library_started;      // npStereoInit has succeeded for this object
+    double aspect;             // of the last reshape with a height; 0 before the first
+    // Passes the stereo request of command 4332 on (npStereoRequest, installed
+    // with the stereo callbacks); until then a request is only cleared.
+    void (*request)(NPheadTracking* head);
     NPstereoView view;
 };
 
@@ -45,17 +51,11 @@ constexpr int kNPstereoWindowHeight = 1080;
 // The process-wide head-tracking object, created on first use.
 NPheadTracking* npHeadTrackingGet();
 
-// Registers the stereo display, reshape and idle callbacks over the plain
-// ones and the eye pass's stereo request handler, and sets the initial
-// projection. Returns 1.
-int npStereoCallbacksSet();
-
-// Initialises the stereo library once per process. 1 on success (or when it
-// already is), 0 on failure, with "Failed to synchronize the left and right
-// frame." in the log.
-int npStereoInit();
-// Forgets that the library was initialised, so tests can run npStereoInit anew.
-void npStereoInitReset();
+// Initialises the stereo library once for the head-tracking object. 1 on
+// success (or when it already is), 0 on failure, with "Failed to synchronize
+// the left and right frame." in the log. A failed start-up releases the
+// object, so a new one starts the library afresh.
+int npStereoInit(NPheadTracking* head);
 
 // Creates the stereo context with its tracker system, stereo window and
 // viewport and prints the stereo level and parallax. 0 when any of the
@@ -90,11 +90,6 @@ void npStereoWindowFollow(NPstereoContext* stereo, int x, int y);
 // (installed by npStereoCallbacksSet); without a window it does nothing.
 void npStereoRequest(NPheadTracking* head);
 
-// Stereo path callbacks.
-void npStereoDisplay();
-void npStereoIdle();
-void npStereoReshape(int width, int height);
-
 // --- Stereo view (stereo_view_gl.cpp) ------------------------------------
 
 // Reads the settings QUOR_STEREO_MODE (else QUOR_STEREO_ANAGLYPH=1, else the
@@ -122,12 +117,3 @@ bool npStereoModeSet(NPstate* state, NPstereoMode mode);
 // both eyes see the same image); prints and posts the scale and the
 // separation on screen of a point at infinity.
 void npStereoSeparationStep(NPstate* state, int direction);
-
-// Start-up from the stereo library's log to the first stereo frame: opens
-// "HeadTracking.log", registers the stereo callbacks, initialises the
-// library, creates the stereo context, runs the GL set-up, applies the
-// initial viewpoint and hands the GL scene to the head-tracking object.
-// Returns 0; on a failure of the library it releases the stereo objects,
-// logs the reason, closes the log and returns -1, the exit status, without
-// a console line.
-int npStereoStartup();

@@ -10,6 +10,7 @@
 #include "anim/channel_apply.h"
 #include "core/scene_fixture.h"
 #include "scene/commands.h"
+#include "scene/palette.h"
 
 namespace {
 

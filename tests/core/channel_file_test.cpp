@@ -18,7 +18,7 @@ std::string valuesRow(int count, float first = 1.0f) {
 class ChannelFile : public NPcommandTest {
 protected:
     std::string parse(const std::string& text) {
-        return npCaptureStdout([&] { npChannelParse(text.data(), static_cast<long>(text.size()), state); });
+        return npCaptureStdout([&] { npChannelParse(state, text.data(), static_cast<long>(text.size())); });
     }
     float value(int channel, int sample) const { return npChannelValue(state, channel, sample); }
 };

@@ -103,7 +103,7 @@ TEST_F(NPcommandTest, TreeWalkSurvivesTheDeepestChain) {
             chain[i].child_count = 1;
         }
     }
-    npCommandTree(kNPcmdPointSize, &chain[0], state);
+    npCommandTree(state, kNPcmdPointSize, &chain[0]);
     EXPECT_EQ(chain[0].point_size, 1.0f);
     EXPECT_EQ(chain[kDepth - 1].point_size, 1.0f);
     EXPECT_EQ(state->active_node, &chain[0]);  // the root comes last
@@ -111,10 +111,10 @@ TEST_F(NPcommandTest, TreeWalkSurvivesTheDeepestChain) {
 
 TEST_F(NPdispatchTest, SelectAndDeselectReachUnselectedNodesToo) {
     state->active_node = a;
-    npCommandTree(kNPcmdSelect, a, state);
+    npCommandTree(state, kNPcmdSelect, a);
     for (NPnode* node : {a, a1, a11, a2}) EXPECT_EQ(node->selected, 1);
     EXPECT_EQ(b->selected, 0);
-    npCommandTree(kNPcmdDeselect, a, state);
+    npCommandTree(state, kNPcmdDeselect, a);
     for (NPnode* node : {a, a1, a11, a2}) EXPECT_EQ(node->selected, 0);
 }
 

@@ -13,7 +13,7 @@ protected:
     // Runs one command with shift held or not and returns its console output.
     std::string run(int code, bool shift = false) {
         state->key_shift = shift ? 1 : 0;
-        return npCaptureStdout([&] { npCommand(code, state); });
+        return npCaptureStdout([&] { npCommand(state, code); });
     }
 
     // A pin made quietly with the node store, as a file load would.

@@ -38,7 +38,7 @@ TEST_F(FilePath, PathFormsAreLookedForHereThenBesideTheProgram) {
     const std::string one_pin = [&] {
         NPstate* other = nullptr;
         npCaptureStdout([&] { other = npStateNew(); });
-        npCaptureStdout([&] { npNodeNew(nullptr, other, kNPnodePin); });
+        npCaptureStdout([&] { npNodeNew(other, nullptr, kNPnodePin); });
         std::string text = table(other);
         npStateFree(other);
         return text;

@@ -5,14 +5,13 @@
 #include <memory>
 
 #include "app/frame.h"
-#include "app/state.h"
+#include "app/startup.h"
 #include "core/console_capture.h"
 
 namespace {
 
 // A zeroed record is all the smoothing and playback steps read.
 struct FrameTest : ::testing::Test {
-    void SetUp() override { npMouseAverageReset(); }
     std::unique_ptr<NPstate> owner{new NPstate{}};
     NPstate* state = owner.get();
 };
@@ -57,7 +56,6 @@ TEST_F(FrameTest, SteeringModeKeepsAccumulatingX) {
 // The whole update runs on a complete record with the initial scene.
 struct FrameUpdateTest : ::testing::Test {
     void SetUp() override {
-        npMouseAverageReset();
         npCaptureStdout([&] { state = npStateNew(); });
         ASSERT_NE(state, nullptr);
     }

@@ -30,7 +30,7 @@ TEST_F(FuzzRegression, ChannelInputsKeepThePlayableCountInTheStore) {
     ASSERT_FALSE(files.empty());
     for (const std::string& file : files) {
         const std::string text = readFile(file);
-        npCaptureStdout([&] { npChannelParse(text.data(), static_cast<long>(text.size()), state); });
+        npCaptureStdout([&] { npChannelParse(state, text.data(), static_cast<long>(text.size())); });
         EXPECT_GE(state->channel_sample_count, 1) << file;
         EXPECT_LE(state->channel_sample_count, kNPchannelSampleMax) << file;
     }

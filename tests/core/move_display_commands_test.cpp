@@ -1,7 +1,6 @@
 // Movement and display-setting command tests: start and stop pairs of the
 // rates, the scale axes, and each display setting's cycle and report.
 #include "core/command_fixture.h"
-#include "platform/display_hooks.h"
 
 namespace {
 
@@ -122,9 +121,8 @@ TEST_F(NPcommandTest, WhiteBackgroundIsOpaqueWhite) {
 NPstate* g_toggled = nullptr;
 
 TEST_F(NPcommandTest, FullScreenGoesToTheInstalledToggle) {
-    npDisplayHooks().full_screen_toggle = [](NPstate* s) { g_toggled = s; };
+    state->hooks.full_screen_toggle = [](NPstate* s) { g_toggled = s; };
     run(kNPcmdFullScreen);
-    npDisplayHooks().full_screen_toggle = nullptr;
     EXPECT_EQ(g_toggled, state);
 }
 

@@ -120,8 +120,8 @@ TEST_F(NPcommandTest, GridSelectVisitsRootThenChildrenThenRoot) {
     NPnode* g1 = nullptr;
     NPnode* g2 = nullptr;
     npCaptureStdout([&] {
-        g1 = npNodeNew(grid, state, kNPnodeGrid);
-        g2 = npNodeNew(grid, state, kNPnodeGrid);
+        g1 = npNodeNew(state, grid, kNPnodeGrid);
+        g2 = npNodeNew(state, grid, kNPnodeGrid);
     });
     run(kNPcmdCameraSelect);
     state->active_grid = grid;
@@ -256,7 +256,7 @@ TEST_F(NPcommandTest, PinNextOnANodeUnderTheNullNodeStays) {
 TEST_F(NPcommandTest, GridSelectWithALoadedNegativeChildIndexReturnsToTheRoot) {
     NPnode* grid = root(2);
     NPnode* child = nullptr;
-    npCaptureStdout([&] { child = npNodeNew(grid, state, kNPnodeGrid); });
+    npCaptureStdout([&] { child = npNodeNew(state, grid, kNPnodeGrid); });
     state->active_root_index = 2;
     state->active_node = child;
     grid->child_index = -5;

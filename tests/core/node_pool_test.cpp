@@ -88,7 +88,7 @@ TEST_F(NPnodePoolStoreTest, StoreReturnsEveryRecord) {
     const int others = npNodePoolLiveCount() - state->node_count;
     NPnode* root = quietNode(nullptr, kNPnodePin);
     for (int i = 0; i < 100; ++i) quietNode(root, kNPnodePin);
-    npCaptureStdout([&] { npNodeDelete(root->child_list_id[40], state); });
+    npCaptureStdout([&] { npNodeDelete(state, root->child_list_id[40]); });
     EXPECT_EQ(npNodePoolLiveCount(), others + state->node_count);
     npStateFree(state);
     state = nullptr;

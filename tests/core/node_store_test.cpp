@@ -1,5 +1,10 @@
 // Node store: creation limits and ids, pin and grid placement, deletion of
-// roots and subtrees with their console lines and the selection left behind.
+// roots and subtrees with their console lines and the selection left behind,
+// and the checked attach.
+//
+// Sections (in this order): the initial scene, ids, limits, placement of
+// pins and grids, deletion, the null node and the attach, deep chains,
+// camera presets.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -7,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "app/startup.h"
 #include "console_capture.h"
 #include "scene/node_store.h"
 
@@ -24,7 +29,7 @@ protected:
     NPnode* root(int index) const { return state->root_list[index]; }
 
     // A successful creation prints nothing.
-    NPnode* make(NPnode* parent, int kind) { return npNodeNew(parent, state, kind); }
+    NPnode* make(NPnode* parent, int kind) { return npNodeNew(state, parent, kind); }
 
     // Every active field and root entry must name a live node.
     void expectNoStaleReference() const {
@@ -96,7 +101,7 @@ TEST_F(NodeStore, InitialSceneHoldsSevenNodesInThreeRoots) {
 TEST_F(NodeStore, IdsAreNotReusedWhileTheCounterLasts) {
     NPnode* first = make(nullptr, kNPnodePin);
     ASSERT_EQ(first->id, 8);
-    npCaptureStdout([&] { npNodeDelete(first, state); });
+    npCaptureStdout([&] { npNodeDelete(state, first); });
     EXPECT_EQ(state->node_by_id[8], nullptr);
     EXPECT_EQ(make(nullptr, kNPnodePin)->id, 9);
 }
@@ -105,7 +110,7 @@ TEST_F(NodeStore, IdsAreNotReusedWhileTheCounterLasts) {
 // so two live nodes shared one id and node_by_id lost the first of them.
 TEST_F(NodeStore, UsedUpCounterHandsOutAFreeIdNeverALiveOne) {
     NPnode* freed = make(nullptr, kNPnodePin);  // id 8
-    npCaptureStdout([&] { npNodeDelete(freed, state); });
+    npCaptureStdout([&] { npNodeDelete(state, freed); });
     state->last_id = kNPnodeMax - 2;  // as after 262142 nodes were made
 
     NPnode* last = make(nullptr, kNPnodePin);
@@ -128,7 +133,7 @@ TEST_F(NodeStore, UsedUpCounterHandsOutAFreeIdNeverALiveOne) {
     const int nodes = state->node_count;
     const int roots = state->root_count;
     NPnode* refused = reinterpret_cast<NPnode*>(1);
-    const std::string out = npCaptureStdout([&] { refused = npNodeNew(nullptr, state, kNPnodePin); });
+    const std::string out = npCaptureStdout([&] { refused = npNodeNew(state, nullptr, kNPnodePin); });
     for (int id : filled) state->node_by_id[id] = nullptr;
     EXPECT_EQ(refused, nullptr);
     EXPECT_EQ(out, "err 4487 - kNPnodeMax hit, max new nodes hit limit\n");
@@ -142,7 +147,7 @@ TEST_F(NodeStore, LimitsRefuseWithTheirLinesAndChangeNothing) {
     for (int i = 0; i < kNPnodeChildMax; ++i) ASSERT_NE(make(parent, kNPnodePin), nullptr);
     NPnode* child = parent->child_list_id[0];
     NPnode* got = nullptr;
-    std::string out = npCaptureStdout([&] { got = npNodeNew(parent, state, kNPnodePin); });
+    std::string out = npCaptureStdout([&] { got = npNodeNew(state, parent, kNPnodePin); });
     EXPECT_EQ(got, nullptr);
     EXPECT_EQ(out, "err 4488 - kNPnodeChildMax hit, cannot create child node\n");
     EXPECT_EQ(parent->child_count, kNPnodeChildMax);
@@ -152,7 +157,7 @@ TEST_F(NodeStore, LimitsRefuseWithTheirLinesAndChangeNothing) {
     // Roots.
     while (state->root_count < kNPnodeRootMax) ASSERT_NE(make(nullptr, kNPnodePin), nullptr);
     const int nodes = state->node_count;
-    out = npCaptureStdout([&] { got = npNodeNew(nullptr, state, kNPnodePin); });
+    out = npCaptureStdout([&] { got = npNodeNew(state, nullptr, kNPnodePin); });
     EXPECT_EQ(got, nullptr);
     EXPECT_EQ(out, "err 4489 - kNPnodeRootMax - max root nodes hit limit\n");
     EXPECT_EQ(state->root_count, kNPnodeRootMax);
@@ -161,7 +166,7 @@ TEST_F(NodeStore, LimitsRefuseWithTheirLinesAndChangeNothing) {
     // Live nodes: the count is checked before anything else.
     const int saved = state->node_count;
     state->node_count = kNPnodeMax;
-    out = npCaptureStdout([&] { got = npNodeNew(child, state, kNPnodePin); });
+    out = npCaptureStdout([&] { got = npNodeNew(state, child, kNPnodePin); });
     state->node_count = saved;
     EXPECT_EQ(got, nullptr);
     EXPECT_EQ(out, "err 4487 - kNPnodeMax hit, max new nodes hit limit\n");
@@ -243,14 +248,14 @@ TEST_F(NodeStore, ChildGridsAreTurnedByTheirPosition) {
 TEST_F(NodeStore, LockedRootsAreNotDeleted) {
     for (int index = 0; index < 3; ++index) {
         NPnode* locked = root(index);
-        const std::string out = npCaptureStdout([&] { npNodeDelete(locked, state); });
+        const std::string out = npCaptureStdout([&] { npNodeDelete(state, locked); });
         EXPECT_EQ(out, "Root id: " + std::to_string(locked->id) + " Locked - Delete Disabled\n");
         EXPECT_EQ(root(index), locked);
     }
     EXPECT_EQ(state->root_count, 3);
     EXPECT_EQ(state->node_count, 7);
     EXPECT_EQ(root(1)->child_count, 4);
-    npNodeDelete(nullptr, state);  // no node: nothing happens
+    npNodeDelete(state, nullptr);  // no node: nothing happens
 }
 
 TEST_F(NodeStore, DeletingTheOnlyPinTreeGoesDeepestAndLastFirst) {
@@ -264,7 +269,7 @@ TEST_F(NodeStore, DeletingTheOnlyPinTreeGoesDeepestAndLastFirst) {
     make(b, kNPnodePin);
     top->child_index = 0;
 
-    const std::string out = npCaptureStdout([&] { npNodeDelete(top, state); });
+    const std::string out = npCaptureStdout([&] { npNodeDelete(state, top); });
     EXPECT_EQ(out,
               "Delete id: 13   Select id: 10\n"
               "Delete id: 10   Select id: 9\n"
@@ -291,7 +296,7 @@ TEST_F(NodeStore, DeletingAChildSelectsItsSiblingOrParent) {
     NPnode* third = make(top, kNPnodePin);
     // The current child is the last: after removing the middle one it is
     // clamped to the new last entry.
-    std::string out = npCaptureStdout([&] { npNodeDelete(second, state); });
+    std::string out = npCaptureStdout([&] { npNodeDelete(state, second); });
     EXPECT_EQ(out, "Delete id: 10   Select id: 11\n");
     ASSERT_EQ(top->child_count, 2);
     EXPECT_EQ(top->child_list_id[0], first);
@@ -300,8 +305,8 @@ TEST_F(NodeStore, DeletingAChildSelectsItsSiblingOrParent) {
     EXPECT_EQ(top->child_index, 1);
     EXPECT_EQ(state->active_pin, third);
 
-    npCaptureStdout([&] { npNodeDelete(third, state); });
-    out = npCaptureStdout([&] { npNodeDelete(first, state); });
+    npCaptureStdout([&] { npNodeDelete(state, third); });
+    out = npCaptureStdout([&] { npNodeDelete(state, first); });
     EXPECT_EQ(out, "Delete id: 9   Select id: 8\n");
     EXPECT_EQ(top->child_count, 0);
     EXPECT_EQ(state->active_node, top);
@@ -316,7 +321,7 @@ TEST_F(NodeStore, DeletingARootRemovesItsOwnEntry) {
     NPnode* p3 = make(nullptr, kNPnodePin);
     ASSERT_EQ(state->active_root_index, 5);
 
-    const std::string out = npCaptureStdout([&] { npNodeDelete(p1, state); });
+    const std::string out = npCaptureStdout([&] { npNodeDelete(state, p1); });
     EXPECT_EQ(out, "Delete id: 8   Select id: 9\n");
     ASSERT_EQ(state->root_count, 5);
     EXPECT_EQ(root(3), p2);
@@ -327,7 +332,7 @@ TEST_F(NodeStore, DeletingARootRemovesItsOwnEntry) {
     expectNoStaleReference();
 
     // The last root: the selection moves back to the one before it.
-    npCaptureStdout([&] { npNodeDelete(p3, state); });
+    npCaptureStdout([&] { npNodeDelete(state, p3); });
     EXPECT_EQ(state->root_count, 4);
     EXPECT_EQ(state->active_root_index, 3);
     EXPECT_EQ(state->active_node, p2);
@@ -343,7 +348,7 @@ TEST_F(NodeStore, NoActiveFieldKeepsAFreedNode) {
     NPnode* camera = make(child, kNPnodeCamera);
     ASSERT_EQ(state->active_grid, grid);
     ASSERT_EQ(state->active_camera, camera);
-    npCaptureStdout([&] { npNodeDelete(child, state); });
+    npCaptureStdout([&] { npNodeDelete(state, child); });
     EXPECT_EQ(state->active_node, top);
     EXPECT_EQ(state->active_pin, top);
     expectNoStaleReference();
@@ -356,11 +361,67 @@ TEST_F(NodeStore, NodeUnderTheNullNodeIsNotListedByIt) {
     EXPECT_EQ(orphan->branch_level, 1);
     EXPECT_EQ(null_node->child_count, 0);
 
-    const std::string out = npCaptureStdout([&] { npNodeDelete(orphan, state); });
+    const std::string out = npCaptureStdout([&] { npNodeDelete(state, orphan); });
     EXPECT_EQ(out, "Delete id: 8   Select id: 1\n");
     EXPECT_EQ(null_node->child_count, 0);
     EXPECT_EQ(state->active_node, null_node);
     EXPECT_EQ(state->node_count, 7);
+}
+
+// The checked attach: each refusal leaves every link and the links count as
+// they were; a loop is found through a subtree linked after the sets were
+// built, and through a parent deep in a long chain.
+TEST_F(NodeStore, AttachRefusesLoopsFullListsAndNodesNotWaiting) {
+    NPnode* null_node = root(0);
+    NPnode* waiting = make(null_node, kNPnodePin);
+    NPnode* below = make(waiting, kNPnodePin);
+    NPnode* pin = make(nullptr, kNPnodePin);
+    NPnode* chain = pin;
+    for (int i = 0; i < 200; ++i) chain = make(chain, kNPnodePin);
+    NPnode* full = make(nullptr, kNPnodePin);
+    while (full->child_count < kNPnodeChildMax) make(full, kNPnodePin);
+    NPnode* other = make(null_node, kNPnodePin);
+
+    NPattachSets sets;
+    ASSERT_TRUE(npAttachSetsBuild(state, &sets));
+    // `other` goes under `below` first, so a loop back to it runs through
+    // an attach the sets learnt, not a link they were built from.
+    ASSERT_EQ(npNodeAttach(state, &sets, other, below), kNPattached);
+    struct Case {
+        const char* what;
+        NPnode* node;
+        NPnode* parent;
+        NPattachResult result;
+    };
+    const Case cases[] = {
+        {"no node", nullptr, pin, kNPattachRefused},
+        {"no parent", waiting, nullptr, kNPattachRefused},
+        {"the null node as parent", waiting, null_node, kNPattachRefused},
+        {"a node in a tree", below, pin, kNPattachRefused},
+        {"its own child", waiting, waiting, kNPattachLoop},
+        {"under its own subtree", waiting, other, kNPattachLoop},
+        {"a full list", waiting, full, kNPattachFull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t version = npNodeLinksVersion(state);
+        const int children = c.parent ? c.parent->child_count : 0;
+        EXPECT_EQ(npNodeAttach(state, &sets, c.node, c.parent), c.result);
+        EXPECT_EQ(npNodeLinksVersion(state), version);
+        if (c.parent) {
+            EXPECT_EQ(c.parent->child_count, children);
+        }
+        EXPECT_EQ(waiting->parent_id, null_node);
+    }
+
+    const uint64_t version = npNodeLinksVersion(state);
+    const int child_index = chain->child_index;
+    ASSERT_EQ(npNodeAttach(state, &sets, waiting, chain), kNPattached);
+    EXPECT_GT(npNodeLinksVersion(state), version);
+    EXPECT_EQ(waiting->parent_id, chain);
+    EXPECT_EQ(chain->child_list_id[chain->child_count - 1], waiting);
+    EXPECT_EQ(chain->child_index, child_index);  // left to the loader
+    EXPECT_EQ(waiting->branch_level, 1);         // likewise
 }
 
 TEST_F(NodeStore, ChildWithoutParentIsReportedAndReleased) {
@@ -369,7 +430,7 @@ TEST_F(NodeStore, ChildWithoutParentIsReportedAndReleased) {
     top->child_count = 0;  // as if the link had been lost
     top->child_list_id[0] = nullptr;
     child->parent_id = nullptr;
-    const std::string out = npCaptureStdout([&] { npNodeDelete(child, state); });
+    const std::string out = npCaptureStdout([&] { npNodeDelete(state, child); });
     EXPECT_EQ(out, "err 3464 - id: 9 branchLevel: 1 parent is NULL\nDelete id: 9   Select id: 8\n");
     EXPECT_EQ(state->node_by_id[9], nullptr);
     expectNoStaleReference();
@@ -392,7 +453,7 @@ TEST_F(NodeStore, DeepChainIsDeletedWithoutDeepRecursion) {
     pthread_t thread;
     ASSERT_EQ(pthread_create(&thread, &attr, [](void* arg) -> void* {
         auto* j = static_cast<Job*>(arg);
-        j->out = npCaptureStdout([&] { npNodeDelete(j->top, j->state); });
+        j->out = npCaptureStdout([&] { npNodeDelete(j->state, j->top); });
         return nullptr;
     }, &job), 0);
     pthread_join(thread, nullptr);

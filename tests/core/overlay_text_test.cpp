@@ -19,7 +19,7 @@
 #include "overlay/legend_layout.h"
 #include "overlay/status_text.h"
 #include "overlay/utf8.h"
-#include "platform/display_hooks.h"
+#include "scene/hooks.h"
 #include "scene/commands.h"
 #include "scene/scene_key.h"
 
@@ -42,11 +42,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(NPstateTest::SetUp());
         g_full_screen_toggles = 0;
-        npDisplayHooks().full_screen_toggle = [](NPstate*) { ++g_full_screen_toggles; };
-    }
-    void TearDown() override {
-        npDisplayHooks().full_screen_toggle = nullptr;
-        NPstateTest::TearDown();
+        state->hooks.full_screen_toggle = [](NPstate*) { ++g_full_screen_toggles; };
     }
     // A key as the window callbacks hand it on: feature keys first.
     std::string press(int key, int kind, int modifiers = 0) {

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "core/command_fixture.h"
+#include "scene/palette.h"
 
 namespace {
 

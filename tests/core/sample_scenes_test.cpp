@@ -2,6 +2,7 @@
 // colours after the colour refresh, the console lines, and the closing
 // camera select.
 #include "core/command_fixture.h"
+#include "scene/palette.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST_F(NPsampleTest, RefreshWithSelectAllSetColoursOnlyTheNewRoot) {
 
 TEST_F(NPsampleTest, RefusedRootEndsTheCommandAndKeepsWhatWasMade) {
     npCaptureStdout([&] {
-        while (state->root_count < kNPnodeRootMax - 1) npNodeNew(nullptr, state, kNPnodePin);
+        while (state->root_count < kNPnodeRootMax - 1) npNodeNew(state, nullptr, kNPnodePin);
     });
     const int nodes_before = state->node_count;
     const std::string refused = "err 4489 - kNPnodeRootMax - max root nodes hit limit\n";

@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "app/state.h"
+#include "app/startup.h"
 #include "io/channel_file.h"
 #include "io/table_file.h"
 
@@ -122,7 +122,7 @@ TEST(SampleChannelFile, ParsesCleanlyIntoThirtyPlayingChannels) {
     const int rows = lineCount(text) - 1;
 
     const std::string console = consoleOf([&] {
-        npChannelParse(text.data(), static_cast<long>(text.size()), state);
+        npChannelParse(state, text.data(), static_cast<long>(text.size()));
     });
 
     EXPECT_EQ(problemLines(console), std::vector<std::string>{}) << console.substr(0, 2000);

@@ -1,4 +1,5 @@
-// Test fixture for the node update, channel playback and the mouse: a fresh
+// Test fixture for the node update, channel playback, the camera motion and
+// the mouse: a fresh
 // published state with the initial scene for every test, and helpers that
 // build pins quietly and run frames of the update.
 #pragma once
@@ -8,6 +9,7 @@
 #include "anim/node_update.h"
 #include "core/console_capture.h"
 #include "core/state_fixture.h"
+#include "scene/selection.h"
 
 class NPsceneTest : public NPstateTest {
 protected:
@@ -24,6 +26,14 @@ protected:
         });
     }
 
-    NPnode* camera() const { return state->root_list[1]; }
-    NPnode* mainGrid() const { return state->root_list[2]; }
+    // A pin root with one child pin, made the tree the user works in.
+    NPnode* pinTree() {
+        NPnode* root = pin();
+        pin(root);
+        npPinRootActivate(state, state->root_count - 1);
+        return root;
+    }
+
+    NPnode* camera() const { return state->root_list[kNProotCamera]; }
+    NPnode* mainGrid() const { return state->root_list[kNProotGrid]; }
 };

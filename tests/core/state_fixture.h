@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/state.h"
+#include "app/startup.h"
 #include "core/console_capture.h"
 #include "scene/node_store.h"
 
@@ -19,7 +19,7 @@ protected:
 
     NPnode* quietNode(NPnode* parent, int kind) {
         NPnode* node = nullptr;
-        npCaptureStdout([&] { node = npNodeNew(parent, state, kind); });
+        npCaptureStdout([&] { node = npNodeNew(state, parent, kind); });
         return node;
     }
 

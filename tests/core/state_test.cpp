@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "app/startup.h"
 #include "console_capture.h"
 
 namespace {
@@ -35,7 +35,7 @@ protected:
         for (std::string& arg : args) argv.push_back(arg.data());
         state->argc = static_cast<int>(argv.size());
         state->argv = argv.data();
-        npCommandLineReset();
+        state->command_line_done = 0;
         std::string out = npCaptureStdout([&] { npCommandLineRun(state); });
         state->argc = 0;
         state->argv = nullptr;
@@ -155,7 +155,7 @@ TEST_F(State, CommandLineEchoesEachArgumentAndTakesAddresses) {
     }
 
     // Only the first call does anything.
-    npCommandLineReset();
+    state->command_line_done = 0;
     std::string arg = "http://c.example/";
     char* argv[] = {arg.data(), arg.data()};
     state->argc = 2;

@@ -196,13 +196,13 @@ TEST_F(TableFile, DecimalCommaLocaleChangesNothing) {
 // Rows that share one tail: the node fields after the first nine columns.
 std::string rowTail(NPstate* state, float fill) {
     NPnode* model = nullptr;
-    npCaptureStdout([&] { model = npNodeNew(nullptr, state, kNPnodePin); });
+    npCaptureStdout([&] { model = npNodeNew(state, nullptr, kNPnodePin); });
     for (float* f = &model->rotate_vec.x; f <= &model->translate_vec.z; ++f) *f = fill;
     NPtextBuffer buffer{};
     npNodeWriteRow(model, &buffer);
     const std::string row(buffer.data, buffer.length);
     npTextBufferFree(&buffer);
-    npCaptureStdout([&] { npNodeDelete(model, state); });
+    npCaptureStdout([&] { npNodeDelete(state, model); });
     size_t at = 0;
     for (int comma = 0; comma < 9; ++comma) at = row.find(',', at) + 1;
     return row.substr(at);
@@ -254,7 +254,7 @@ TEST_F(TableFile, DeepChainsLoadSaveAndDeleteOnASmallStack) {
         // back as the same text; in the reversed one node 8 is the deepest.
         if (text == &forward) EXPECT_TRUE(saved == forward);
         else EXPECT_EQ(copy->node_by_id[8]->branch_level, kDepth - 1);
-        onSmallStack([&] { npCaptureStdout([&] { npNodeDelete(copy->root_list[3], copy); }); });
+        onSmallStack([&] { npCaptureStdout([&] { npNodeDelete(copy, copy->root_list[3]); }); });
         EXPECT_EQ(copy->node_count, 7);
         npStateFree(copy);
     }

@@ -168,7 +168,7 @@ TEST_F(DisplayListTest, ToriFollowTheRatio)
             const NPpixels image = npPixels([&] {
                 glLoadIdentity();
                 glScalef(1000, 1000, 1000);
-                npGeometryDraw(&node, state);
+                npGeometryDraw(state, &node);
             });
             return image.halfWidth() * (2 * kNPviewHalf / kNPviewPixels) / 1000.0f;
         };

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "core/console_capture.h"
 #include "gl/scene_gl_fixture.h"
 #include "scene/node_store.h"
@@ -168,8 +168,15 @@ protected:
     NPnode* make(NPnode* parent, int kind)
     {
         NPnode* node = nullptr;
-        npCaptureStdout([&] { node = npNodeNew(parent, state, kind); });
+        npCaptureStdout([&] { node = npNodeNew(state, parent, kind); });
         return node;
+    }
+    // A pin root standing at (x, y, z).
+    NPnode* pinAt(float x, float y, float z)
+    {
+        NPnode* pin = make(nullptr, kNPnodePin);
+        pin->translate = {x, y, z};
+        return pin;
     }
     NPnode* mainGrid() const { return state->root_list[2]; }
     // No active-tree, active-pin or selection marks: their wire lists would

@@ -10,6 +10,7 @@
 #include "core/console_capture.h"
 #include "gl/scene_gl_fixture.h"
 #include "render/display_lists.h"
+#include "stereo/head_tracking.h"
 
 namespace {
 
@@ -21,11 +22,6 @@ protected:
         while (glGetError() != GL_NO_ERROR) {
         }
     }
-    void TearDown() override {
-        npStereoRequestHandlerSet(nullptr);
-        SceneGlTest::TearDown();
-    }
-
     // The point (x, y, z) in eye coordinates under the current model-view.
     static void eyePoint(float x, float y, float z, float out[3]) {
         GLfloat m[16];
@@ -103,17 +99,17 @@ TEST_F(FramePipelineTest, EyePassDrawsAtAHundredthAndPassesTheStereoRequestOnce)
     glGetFloatv(GL_MODELVIEW_MATRIX, before);
 
     g_requests = 0;
-    npStereoRequestHandlerSet([](NPheadTracking* tracking) {
+    NPheadTracking head{};
+    head.request = [](NPheadTracking* tracking) {
         g_requested = tracking;
         ++g_requests;
-    });
-    auto* tracking = reinterpret_cast<NPheadTracking*>(&g_requests);
+    };
     state->stereo_request = 1;
-    npStereoEyePass(tracking);
-    npStereoEyePass(tracking);
+    npStereoEyePass(&head);
+    npStereoEyePass(&head);
 
     EXPECT_EQ(g_requests, 1);
-    EXPECT_EQ(g_requested, tracking);
+    EXPECT_EQ(g_requested, &head);
     EXPECT_EQ(state->stereo_request, 0);
     EXPECT_EQ(state->channel_sample, 2);  // an update per eye pass
     GLfloat after[16];

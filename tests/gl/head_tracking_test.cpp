@@ -1,6 +1,10 @@
 // Head tracking on a real GL window: the stereo start-up and its failure,
 // library start once, the initial view, the per-eye matrix set-up and clear,
 // the head pose, the window position, the stereo request and the reshape.
+//
+// Sections (in this order): start-up and its failure, library start, initial
+// view, eye matrices, head pose, window position, stereo request, reshape,
+// window lookup.
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
@@ -16,6 +20,8 @@
 
 #include "app/frame_pipeline.h"
 #include "app/gl_scene.h"
+#include "app/startup.h"
+#include "app/stereo_path.h"
 #include "app/window.h"
 #include "core/console_capture.h"
 #include "gl/gl_fixture.h"
@@ -83,7 +89,7 @@ protected:
         state_ = npStateGet();
         if (!state_) npCaptureStdout([&] { state_ = npStateNew(); });
         ASSERT_NE(state_, nullptr);
-        npStereoInitReset();
+        npStereoRelease();  // a fresh head-tracking object starts the library anew
         StereoGl::options() = StereoOptions{};
         objects_before_ = ReferenceObject::liveObjects();
     }
@@ -157,7 +163,6 @@ TEST_F(HeadTrackingTest, FailedStartEndsWithStatusMinusOneReleasedObjectsAndOnly
         {"no stereo window", false, true, {{2, "HeadTracking startup."}, {2, "Error initializing stereo window."}}},
     };
     for (const Case& c : cases) {
-        npStereoInitReset();
         StereoGl::options().fail_initialize = c.fail_initialize;
         StereoGl::options().fail_window = c.fail_window;
         int status = 0;
@@ -178,13 +183,13 @@ TEST_F(HeadTrackingTest, FailedStartEndsWithStatusMinusOneReleasedObjectsAndOnly
 
 TEST_F(HeadTrackingTest, SecondInitReturnsOneWithoutCallingTheLibrary) {
     Log::create("HeadTracking.log", kEntryInfo);
-    EXPECT_EQ(npStereoInit(), 1);
+    EXPECT_EQ(npStereoInit(npHeadTrackingGet()), 1);
     // The library would fail now; a second start must not ask it.
     StereoGl::options().fail_initialize = true;
-    EXPECT_EQ(npStereoInit(), 1);
+    EXPECT_EQ(npStereoInit(npHeadTrackingGet()), 1);
     EXPECT_TRUE(logEntries().empty());
-    npStereoInitReset();
-    EXPECT_EQ(npStereoInit(), 0);
+    npStereoRelease();
+    EXPECT_EQ(npStereoInit(npHeadTrackingGet()), 0);
     ASSERT_EQ(logEntries().size(), 1u);
     EXPECT_EQ(logEntries()[0].type, 0);
 }
@@ -200,7 +205,7 @@ TEST_F(HeadTrackingTest, InitialViewFromTheDisplayRecordOrFromTwentyUp) {
     };
     for (const Case& c : cases) {
         StereoGl::options().display_record = c.display_record;
-        ASSERT_EQ(npStereoInit(), 1);
+        ASSERT_EQ(npStereoInit(npHeadTrackingGet()), 1);
         NPheadTracking* head = npHeadTrackingGet();
         npCaptureStdout([&] { ASSERT_EQ(npStereoContextNew(head), 1); });
         float view[9];
@@ -312,14 +317,14 @@ TEST_F(HeadTrackingTest, StereoWindowFollowsOnlyWhenBothCoordinatesDiffer) {
 TEST_F(HeadTrackingTest, StereoRequestConsumedOncePerCommandAndLeftSetOnThePlainPath) {
     NPheadTracking* head = startUp();
     StereoBuffer* buffer = head->stereo->window->getBuffer();
-    npCommand(kNPcmdStereoRequest, state_);
+    npCommand(state_, kNPcmdStereoRequest);
     ASSERT_EQ(state_->stereo_request, 1);
     npStereoDisplay();
     EXPECT_EQ(state_->stereo_request, 0);
     EXPECT_EQ(buffer->requestCount(), 1);
     npStereoDisplay();
     EXPECT_EQ(buffer->requestCount(), 1) << "not again until the command is given again";
-    npCommand(kNPcmdStereoRequest, state_);
+    npCommand(state_, kNPcmdStereoRequest);
     npStereoDisplay();
     EXPECT_EQ(buffer->requestCount(), 2);
 
@@ -327,7 +332,7 @@ TEST_F(HeadTrackingTest, StereoRequestConsumedOncePerCommandAndLeftSetOnThePlain
     state_->full_screen = 1;
     const std::string console = npCaptureStdout([] { npFullScreenToggle(); });
     EXPECT_NE(console.find("Exit FullScreen\n"), std::string::npos);
-    npCommand(kNPcmdStereoRequest, state_);
+    npCommand(state_, kNPcmdStereoRequest);
     npCaptureStdout([] {
         npIdle();
         npDisplay();

@@ -19,13 +19,13 @@
 #include "app/frame_pipeline.h"
 #include "app/gl_scene.h"
 #include "app/overlay.h"
+#include "app/stereo_path.h"
 #include "core/console_capture.h"
 #include "gl/scene_gl_fixture.h"
 #include "input/keymap.h"
 #include "input/mouse.h"
-#include "input/pick_gl.h"
-#include "platform/display_hooks.h"
-#include "render/geometry_ids.h"
+#include "app/pick_gl.h"
+#include "scene/geometry_ids.h"
 #include "render/text_gl.h"
 #include "scene/node_store.h"
 #include "scene/scene_key.h"
@@ -69,12 +69,12 @@ protected:
         glDrawBuffer(GL_BACK);
         state->stereo_3d = 0;
         npCaptureStdout([&] { npReshape(kWindow, kWindow); });
-        npPickInstall();
+        npPickInstall(state);
         while (glGetError() != GL_NO_ERROR) {
         }
     }
     void TearDown() override {
-        npDisplayHooks().pick = nullptr;
+        state->hooks.pick = nullptr;
         SceneGlTest::TearDown();
     }
 
@@ -122,7 +122,7 @@ protected:
 
     NPnode* pinAt(float x, float y) {
         NPnode* root = nullptr;
-        npCaptureStdout([&] { root = npNodeNew(nullptr, state, kNPnodePin); });
+        npCaptureStdout([&] { root = npNodeNew(state, nullptr, kNPnodePin); });
         root->translate = {x, y, 0};
         root->translate_rate = {0, 0, 0};
         return root;
@@ -170,8 +170,8 @@ TEST_F(OverlayGlTest, StatusLineShowsTheActiveNodeAfterKeysAndAClick) {
     cameraSet();
     int x = 0, y = 0;
     project({0, 0, 4}, x, y);
-    npCaptureStdout([&] { npMouseButton(0, 0, x, y); });
-    npCaptureStdout([&] { npMouseButton(0, 1, x, y); });
+    npCaptureStdout([&] { npMouseButtonEvent(state, 0, 0, x, y); });
+    npCaptureStdout([&] { npMouseButtonEvent(state, 0, 1, x, y); });
     ASSERT_EQ(state->active_node, first);
     EXPECT_EQ(npOverlayStatusText(state).rfind("pin " + std::to_string(first->id) + " | tree 1 of 2", 0), 0u)
         << npOverlayStatusText(state);
@@ -182,7 +182,7 @@ TEST_F(OverlayGlTest, HelpCoversTheWindowAndEscClosesItWithoutFullScreen) {
     int toggles = 0;
     static int* counter = nullptr;
     counter = &toggles;
-    npDisplayHooks().full_screen_toggle = [](NPstate*) { ++*counter; };
+    state->hooks.full_screen_toggle = [](NPstate*) { ++*counter; };
     state->overlay.key_pressed = 1;
     frame();
     const Image before = readBack(0, 20, kWindow, kWindow - 20);
@@ -202,7 +202,7 @@ TEST_F(OverlayGlTest, HelpCoversTheWindowAndEscClosesItWithoutFullScreen) {
     EXPECT_EQ(toggles, 0);
     frame();
     EXPECT_EQ(readBack(0, 20, kWindow, kWindow - 20).rgb, before.rgb);
-    npDisplayHooks().full_screen_toggle = nullptr;
+    state->hooks.full_screen_toggle = nullptr;
 }
 
 TEST_F(OverlayGlTest, LabelsNeverOverlapAndTheNearestTreeKeepsItsLabel) {
@@ -241,7 +241,7 @@ TEST_F(OverlayGlTest, LabelsNeverOverlapAndTheNearestTreeKeepsItsLabel) {
 TEST_F(OverlayGlTest, RingLabelsSitBesideTheirRings) {
     NPnode* root = pinAt(0, 0);
     NPnode* ring = nullptr;
-    npCaptureStdout([&] { ring = npNodeNew(root, state, kNPnodePin); });
+    npCaptureStdout([&] { ring = npNodeNew(state, root, kNPnodePin); });
     ASSERT_NE(ring, nullptr);
     cameraSet();
     state->overlay.labels = kNPlabelsTreesAndRings;
@@ -335,7 +335,7 @@ TEST_F(OverlayGlTest, StereoDrawsTheTextInBothEyes) {
     std::filesystem::create_directories(folder);
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
-    npStereoInitReset();
+    npStereoRelease();  // a fresh head-tracking object starts the library anew
     StereoGl::options() = StereoOptions{};
     StereoGl::options().anaglyph = true;
     int status = 1;

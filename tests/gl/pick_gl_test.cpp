@@ -14,8 +14,7 @@
 #include "core/console_capture.h"
 #include "gl/scene_gl_fixture.h"
 #include "input/mouse.h"
-#include "input/pick_gl.h"
-#include "platform/display_hooks.h"
+#include "app/pick_gl.h"
 #include "render/display_lists.h"
 #include "scene/node_store.h"
 
@@ -30,19 +29,15 @@ protected:
         glDrawBuffer(GL_BACK);
         state->stereo_3d = 0;
         npCaptureStdout([&] { npReshape(kWindow, kWindow); });
-        npPickInstall();
+        npPickInstall(state);
         while (glGetError() != GL_NO_ERROR) {
         }
-    }
-    void TearDown() override {
-        npDisplayHooks().pick = nullptr;
-        SceneGlTest::TearDown();
     }
 
     // A pin root at the origin under an id that uses all three colour bytes.
     NPnode* pinWithWideId() {
         NPnode* root = nullptr;
-        npCaptureStdout([&] { root = npNodeNew(nullptr, state, kNPnodePin); });
+        npCaptureStdout([&] { root = npNodeNew(state, nullptr, kNPnodePin); });
         state->node_by_id[root->id] = nullptr;
         root->id = 0x02A5C3;
         state->node_by_id[root->id] = root;
@@ -81,10 +76,10 @@ protected:
     }
 
     std::string press(int x, int y) {
-        return npCaptureStdout([&] { npMouseButton(0, 0, x, y); });
+        return npCaptureStdout([&] { npMouseButtonEvent(state, 0, 0, x, y); });
     }
     void release(int x, int y) {
-        npCaptureStdout([&] { npMouseButton(0, 1, x, y); });
+        npCaptureStdout([&] { npMouseButtonEvent(state, 0, 1, x, y); });
     }
 };
 

@@ -4,7 +4,7 @@
 // call its SetUp under ASSERT_NO_FATAL_FAILURE.
 #pragma once
 
-#include "app/state.h"
+#include "app/startup.h"
 #include "core/console_capture.h"
 #include "gl/gl_fixture.h"
 #include "render/display_lists.h"

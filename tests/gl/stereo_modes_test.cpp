@@ -29,11 +29,12 @@
 #include "gl/gl_fixture.h"
 #include "input/keymap.h"
 #include "input/mouse.h"
-#include "input/pick_gl.h"
-#include "platform/display_hooks.h"
+#include "app/pick_gl.h"
 #include "render/display_lists.h"
 #include "scene/node_store.h"
+#include "app/startup.h"
 #include "app/stereo_frame.h"
+#include "app/stereo_path.h"
 #include "stereo/head_tracking.h"
 #include "stereo/lib/stereo_gl.h"
 #include "stereo/lib/tracker.h"
@@ -84,7 +85,7 @@ protected:
         npCaptureStdout([&] { state_ = npStateNew(); });
         ASSERT_NE(state_, nullptr);
         if (npGeometryListBase() == 0) npDisplayListsBuild();
-        npStereoInitReset();
+        npStereoRelease();  // a fresh head-tracking object starts the library anew
         StereoGl::options() = StereoOptions{};
         objects_before_ = ReferenceObject::liveObjects();
         int status = 1;
@@ -103,7 +104,6 @@ protected:
         head_->scene = nullptr;
         npStereoRelease();
         Log::close();
-        npDisplayHooks() = NPdisplayHooks{};
         EXPECT_EQ(ReferenceObject::liveObjects(), objects_before_);
         npStateFree(state_);
         std::filesystem::current_path(previous_folder_);
@@ -113,7 +113,7 @@ protected:
     // One white pin at (x, 0, 0) on a black ground with the grid hidden,
     // seen level from 20 units south at the height of its head.
     void sceneSet(float x = 0.0f) {
-        npCaptureStdout([&] { pin_ = npNodeNew(nullptr, state_, kNPnodePin); });
+        npCaptureStdout([&] { pin_ = npNodeNew(state_, nullptr, kNPnodePin); });
         pin_->translate = {x, 0, 0};
         pin_->color = {255, 255, 255, 255};
         state_->root_list[2]->hide = 1;
@@ -412,7 +412,7 @@ TEST_F(StereoModesTest, PosesSentToTheTrackerPortMoveTheFrustumAndBadOnesDoNot) 
 }
 
 TEST_F(StereoModesTest, ClickOffCentrePicksThePinUnderTheCursorInEveryMode) {
-    npCaptureStdout([&] { npNodeDelete(pin_, state_); });
+    npCaptureStdout([&] { npNodeDelete(state_, pin_); });
     // Off to the right, nearer the screen plane, so that each eye still sees
     // the pin in its own image at the narrow full-width halves.
     camera_y_ = -40.0f;
@@ -437,13 +437,13 @@ TEST_F(StereoModesTest, ClickOffCentrePicksThePinUnderTheCursorInEveryMode) {
         const int x = static_cast<int>(std::lround(spot.x));
         const int y = static_cast<int>(std::lround(spot.y));
         ASSERT_GT(x - c.x0, c.w * 0.55) << name << ": the pin must stand well off centre";
-        npCaptureStdout([&] { npMouseButton(0, 0, x, y); });
+        npCaptureStdout([&] { npMouseButtonEvent(state_, 0, 0, x, y); });
         EXPECT_EQ(state_->picked_id, pin_->id) << name << " at " << x << "," << y;
-        npCaptureStdout([&] { npMouseButton(0, 1, x, y); });
+        npCaptureStdout([&] { npMouseButtonEvent(state_, 0, 1, x, y); });
         // Empty ground beside it picks nothing.
-        npCaptureStdout([&] { npMouseButton(0, 0, c.x0 + 2, c.y0 + 2); });
+        npCaptureStdout([&] { npMouseButtonEvent(state_, 0, 0, c.x0 + 2, c.y0 + 2); });
         EXPECT_EQ(state_->picked_id, 0) << name;
-        npCaptureStdout([&] { npMouseButton(0, 1, c.x0 + 2, c.y0 + 2); });
+        npCaptureStdout([&] { npMouseButtonEvent(state_, 0, 1, c.x0 + 2, c.y0 + 2); });
         EXPECT_EQ(state_->pick_pass, 0);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << name;
     }
@@ -476,10 +476,9 @@ std::string startWith(const NPenvironment& env, NPstereoView* view) {
     put("QUOR_STEREO_SEPARATION", env.separation);
     delete npHeadTrackingGet()->scene;
     npStereoRelease();
-    npStereoInitReset();
     StereoGl::options().anaglyph = env.anaglyph;
-    npStereoInit();
     NPheadTracking* head = npHeadTrackingGet();
+    npStereoInit(head);
     std::string console = npCaptureStdout([&] { npStereoContextNew(head); });
     *view = head->view;
     for (const char* name : {"QUOR_STEREO_MODE", "QUOR_STEREO_DISPLAY", "QUOR_STEREO_SEPARATION"}) unsetenv(name);
@@ -522,9 +521,8 @@ TEST_F(StereoModesTest, SettingsChooseTheModeTheDisplayModelAndTheDepthAndBadVal
     }
     // The model's values follow the display model: 0.065 m over 2.5 m.
     npStereoRelease();
-    npStereoInitReset();
     setenv("QUOR_STEREO_DISPLAY", "1.21 0.68 2.5 0.065", 1);
-    npStereoInit();
+    npStereoInit(npHeadTrackingGet());
     const std::string console = npCaptureStdout([&] { npStereoContextNew(npHeadTrackingGet()); });
     unsetenv("QUOR_STEREO_DISPLAY");
     EXPECT_NE(console.find("StereoLevel: 0.026000\n"), std::string::npos) << console;

@@ -1,4 +1,6 @@
-// Common component: log file, identity matrix, reference counting.
+// Common component: log file, identity matrix, reference counting. The log
+// and the count of live objects are the library's process-wide state: one
+// log file per run, and one count that shows nothing was left behind.
 #include "stereo/lib/common.h"
 
 #include <cstdarg>

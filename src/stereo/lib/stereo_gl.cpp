@@ -1,5 +1,7 @@
 // Stereo component: library start, stereo window, buffer object, viewport
-// and frustum. The only GL calls of the library are in StereoBuffer.
+// and frustum. The only GL calls of the library are in StereoBuffer. Whether
+// the library has started, and its options (read once from the environment),
+// are process-wide, as the display it synchronises with is.
 #include "stereo/lib/stereo_gl.h"
 
 #include <GL/gl.h>

@@ -31,7 +31,7 @@ constexpr int kNPcontextSlots = 8;
 NPcontextLists context_lists[kNPcontextSlots] = {};
 int context_next = 0;
 
-NPcontextLists& npContextSlot(GLXContext context)
+NPcontextLists& contextSlot(GLXContext context)
 {
     for (NPcontextLists& slot : context_lists)
         if (slot.context == context)
@@ -42,7 +42,7 @@ NPcontextLists& npContextSlot(GLXContext context)
     return slot;
 }
 
-void npPinDraw(bool solid)
+void pinDraw(bool solid)
 {
     glTranslatef(0.0f, 0.0f, kNPpinHeight);
     glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
@@ -59,8 +59,8 @@ void npPinDraw(bool solid)
 
 }  // namespace
 
-void npPinSolidDraw() { npPinDraw(true); }
-void npPinWireDraw() { npPinDraw(false); }
+void npPinSolidDraw() { pinDraw(true); }
+void npPinWireDraw() { pinDraw(false); }
 
 void npPrimitiveDraw(int geometry)
 {
@@ -93,7 +93,7 @@ void npPrimitiveDraw(int geometry)
 
 void npDisplayListsBuild()
 {
-    NPcontextLists& slot = npContextSlot(glXGetCurrentContext());
+    NPcontextLists& slot = contextSlot(glXGetCurrentContext());
     if (slot.base != 0)
         glDeleteLists(slot.base, kNPgeoCount);
     slot.base = 0;

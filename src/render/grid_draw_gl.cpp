@@ -14,9 +14,9 @@ namespace {
 
 constexpr GLubyte kNPactiveGridColor[4] = {255, 255, 0, 192};
 
-int npSegmentCount(int count) { return std::clamp(count, -1, kNPgridSegmentMax); }
+int segmentCount(int count) { return std::clamp(count, -1, kNPgridSegmentMax); }
 
-void npGridMapDraw(const NPnode* node, float width, float depth)
+void gridMapDraw(const NPnode* node, float width, float depth)
 {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, GLuint(node->texture_id));
@@ -38,12 +38,12 @@ void npGridMapDraw(const NPnode* node, float width, float depth)
     glDisable(GL_TEXTURE_2D);
 }
 
-void npGridLinesDraw(const NPnode* node, const NPgrid& grid, float width, float depth,
+void gridLinesDraw(const NPnode* node, const NPgrid& grid, float width, float depth,
                      bool active)
 {
-    const int cells_x = npSegmentCount(node->segments.x);
-    const int cells_y = npSegmentCount(node->segments.y);
-    const int layers = npSegmentCount(node->segments.z);
+    const int cells_x = segmentCount(node->segments.x);
+    const int cells_y = segmentCount(node->segments.y);
+    const int layers = segmentCount(node->segments.z);
     const NPubyteRGBA c = node->color;
     glColor4ub(c.r, c.g, c.b, c.a);
     glDisable(GL_DEPTH_TEST);
@@ -89,10 +89,9 @@ void npGridLinesDraw(const NPnode* node, const NPgrid& grid, float width, float 
 }
 
 // Draws one grid node in `frame`; writes the frame its children are drawn in.
-void npGridNodeDraw(const NPnode* node, const NPmatrix& frame, NPmatrix* child_frame,
-                    NPstate* state)
+void gridNodeDraw(NPstate* state, const NPnode* node, const NPmatrix& frame, NPmatrix* child_frame)
 {
-    const bool main_grid = state->root_count > 2 && node == state->root_list[2];
+    const bool main_grid = state->root_count > kNProotGrid && node == state->root_list[kNProotGrid];
     NPmatrix centre = frame;
     npNodeTransform(&centre, node);
     *child_frame = main_grid ? frame : centre;
@@ -113,16 +112,16 @@ void npGridNodeDraw(const NPnode* node, const NPmatrix& frame, NPmatrix* child_f
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
 
-    const float width = float(npSegmentCount(node->segments.x)) * grid->segments.x;
-    const float depth = float(npSegmentCount(node->segments.y)) * grid->segments.y;
+    const float width = float(segmentCount(node->segments.x)) * grid->segments.x;
+    const float depth = float(segmentCount(node->segments.y)) * grid->segments.y;
     NPmatrix corner = centre;
     npMatrixTranslate(&corner, -width / 2, -depth / 2, 0.0f);
     glLoadMatrixf(corner.m);
 
     if (node->texture_id != 0)
-        npGridMapDraw(node, width, depth);
+        gridMapDraw(node, width, depth);
     if (!node->hide)
-        npGridLinesDraw(node, *grid, width, depth, node == state->active_node);
+        gridLinesDraw(node, *grid, width, depth, node == state->active_node);
 
     if (sub_grid)
         glEnable(GL_CULL_FACE);
@@ -131,15 +130,15 @@ void npGridNodeDraw(const NPnode* node, const NPmatrix& frame, NPmatrix* child_f
 
 }  // namespace
 
-void npGridDraw(const NPnode* node, const NPmatrix& frame, NPstate* state)
+void npGridDraw(NPstate* state, const NPnode* node, const NPmatrix& frame)
 {
     if (state->pick_pass)
         return;
     NPmatrix child_frame;
-    npGridNodeDraw(node, frame, &child_frame, state);
+    gridNodeDraw(state, node, frame, &child_frame);
     npTreeWalk(node, child_frame,
                [state](const NPnode* child, const NPmatrix& parent_frame, NPmatrix* out) {
-                   npGridNodeDraw(child, parent_frame, out, state);
+                   gridNodeDraw(state, child, parent_frame, out);
                    return true;
                });
 }

@@ -1,7 +1,7 @@
-// Stereo path callbacks: registration with the initial projection, the
-// per-eye matrix set-up and clear, and the display, idle and reshape
-// callbacks that draw the eyes of the stereo mode with the head-tracked
-// matrices.
+// Stereo path callbacks: registration with the initial projection, and the
+// display, idle and reshape callbacks that draw the eyes of the stereo mode
+// through the frame pipeline with the head-tracked matrices
+// (stereo/eye_matrices_gl.cpp, app/stereo_frame_gl.cpp).
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
@@ -9,8 +9,9 @@
 #include <thread>
 
 #include "app/frame_pipeline.h"
+#include "app/startup.h"
 #include "app/stereo_frame.h"
-#include "platform/display_hooks.h"
+#include "app/stereo_path.h"
 #include "scene/status.h"
 #include "stereo/head_tracking.h"
 #include "stereo/lib/stereo_gl.h"
@@ -25,10 +26,6 @@ constexpr double kNPstereoClipNear = 0.1;
 constexpr double kNPstereoClipFar = 10000.0;
 constexpr auto kNPstereoFramePause = std::chrono::milliseconds(16);
 
-void logError(const char* message) {
-    if (Log* log = Log::get()) log->log(kEntryError, "%s", message);
-}
-
 StereoBuffer* bufferGet(NPstereoContext* stereo) {
     return stereo && stereo->window ? stereo->window->getBuffer() : nullptr;
 }
@@ -39,54 +36,20 @@ int npStereoCallbacksSet() {
     glutDisplayFunc(npStereoDisplay);
     glutReshapeFunc(npStereoReshape);
     glutIdleFunc(npStereoIdle);
-    npStereoRequestHandlerSet(npStereoRequest);
+    npHeadTrackingGet()->request = npStereoRequest;
     // Clicks pick through the eye they see; the plain callbacks put the plain pick back.
-    npDisplayHooks().pick = npStereoPickPass;
-    npDisplayHooks().stereo_mode_step = npStereoModeStep;
+    if (NPstate* state = npStateGet()) {
+        state->hooks.pick = npStereoPickPass;
+        state->hooks.stereo_mode_step = npStereoModeStep;
+        state->hooks.stereo_separation_step = npStereoSeparationStep;
+    }
     npHeadTrackingGet()->view.path_live = true;
-    npDisplayHooks().stereo_separation_step = npStereoSeparationStep;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(kNPstereoStartFov, kNPstereoStartAspect, kNPstereoClipNear, kNPstereoClipFar);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     return 1;
-}
-
-void npEyeSetup(NPstereoContext* stereo, int eye) {
-    GLint mode = GL_MODELVIEW;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    GLfloat camera_view[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, camera_view);
-    StereoFrustum* frustum = stereo->viewport ? stereo->viewport->getFrustum() : nullptr;
-    if (frustum) {
-        GLfloat matrix[16];
-        frustum->getEyeViewMatrix(eye, matrix);
-        glLoadMatrixf(matrix);
-        glMultMatrixf(camera_view);
-        frustum->getEyeProjectionMatrix(eye, matrix);
-        glMatrixMode(GL_PROJECTION);
-        glLoadMatrixf(matrix);
-    }
-    glMatrixMode(static_cast<GLenum>(mode));
-    stereo->eye_configured = true;
-}
-
-void npEyeClear(NPstereoContext* stereo) {
-    if (!stereo->eye_configured)
-        logError("Mismatched stereo eye setup: trying to clear nonexistent eye configuration\n");
-    GLint mode = GL_MODELVIEW;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(static_cast<GLenum>(mode));
-    stereo->eye_configured = false;
 }
 
 void npStereoDisplay() {
@@ -127,8 +90,8 @@ void npStereoReshape(int width, int height) {
     npStereoViewApply(head);
     // A window folded to no height has no aspect: keep the last one, so
     // nothing infinite reaches the projection matrix.
-    static double aspect = kNPstereoStartAspect;
-    if (width > 0 && height > 0) aspect = static_cast<double>(width) / height;
+    if (width > 0 && height > 0) head->aspect = static_cast<double>(width) / height;
+    const double aspect = head->aspect > 0.0 ? head->aspect : kNPstereoStartAspect;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(kNPstereoReshapeFov, aspect, kNPstereoClipNear, kNPstereoClipFar);

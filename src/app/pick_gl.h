@@ -1,8 +1,9 @@
-// Picking pass, GL side: draws the scene in id colours and reads back the id
-// under the cursor, for the display-free mouse code through its display hook.
+// Picking pass, GL side: draws the scene in id colours through the frame
+// pipeline and reads back the id under the cursor, for the display-free mouse
+// code through its pick hook.
 #pragma once
 
-#include "app/state.h"
+#include "scene/state.h"
 
 // Reads the pixel at column x and row y (from the bottom) of the buffer the
 // picking pass drew into and returns the id it names; 0 for none, also for a
@@ -14,5 +15,5 @@ int npPickRead(int x, int y);
 // viewport the pass drew into.
 int npPickPass(NPstate* state, int x, int y);
 
-// Installs npPickPass as npDisplayHooks().pick; called once a GL window exists.
-void npPickInstall();
+// Installs npPickPass as state->hooks.pick; called once a GL window exists.
+void npPickInstall(NPstate* state);

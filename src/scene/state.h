@@ -1,21 +1,51 @@
-// Application state record: the one record that holds the program's data,
-// its groups in record order, and the start-up functions that fill it.
+// State record: the one record that holds the program's data, its groups in
+// record order. Every floor takes it as NPstate*; it is filled at start-up by
+// app/startup.cpp.
 #pragma once
 
 #include <cstdint>
 
 #include "scene/data_map.h"
+#include "scene/hooks.h"
 #include "scene/node.h"
 #include "scene/overlay_settings.h"
 #include "scene/status.h"
 
 struct NPsceneKey;
+struct NPwalkTables;
 
 constexpr int kNPrecordUrlMax = 4096;       // record_page_url, terminator included
 constexpr int kNPchannelMax = 128;          // channels in the store
 constexpr int kNPchannelSampleMax = 65535;  // samples per channel
 constexpr int kNPkeyMapRows = 4;
 constexpr int kNPkeyMapSize = 256;
+constexpr int kNPmouseAverageCount = 10;    // frames the mouse motion is smoothed over
+
+// The last frames' mouse motion, smoothed by app/frame.cpp.
+struct NPmouseRing {
+    float x[kNPmouseAverageCount];
+    float y[kNPmouseAverageCount];
+    int index;                   // where the next frame's motion goes
+};
+
+// The permanent slots at the front of root_list; the pin trees follow them.
+enum NProotSlot : int {
+    kNProotNull = 0,      // the null node: holds rows a load could not place yet
+    kNProotCamera = 1,    // the root camera and its preset cameras
+    kNProotGrid = 2,      // the main grid
+    kNProotFirstPin = 3,  // the first pin tree
+};
+
+// Drag modes of mouse_mode: set by the mouse buttons and the pick, read by
+// the camera motion each frame.
+enum NPmouseMode : int {
+    kNPmouseNone = 0,
+    kNPmouseFly = 2,       // right button, nothing picked
+    kNPmouseZoom = 4,      // both buttons, nothing picked
+    kNPmouseLook = 5,      // left button, nothing picked
+    kNPmouseDragLift = 6,  // right button on a node: roots up and down
+    kNPmouseDragMove = 7,  // left button on a node: roots forward and back
+};
 
 struct NPstate {
     // --- Node store ------------------------------------------------------
@@ -44,10 +74,12 @@ struct NPstate {
     const NPmapEntry* grid_map;
     int last_id;                 // last id handed out; never lowered during a run
     int id_reuse_next;           // where the search for a free id resumes once last_id is used up
+    uint64_t links_version;      // the store's count of changes to how nodes are linked
 
     // --- Command line ----------------------------------------------------
     int argc;
     char** argv;
+    int command_line_done;       // the arguments have been processed (on the first frame)
 
     // --- Keyboard --------------------------------------------------------
     int key_shift;
@@ -56,7 +88,7 @@ struct NPstate {
     uint32_t key_map[kNPkeyMapRows][kNPkeyMapSize];
 
     // --- Mouse -----------------------------------------------------------
-    int mouse_mode;
+    int mouse_mode;              // an NPmouseMode
     uint8_t mouse_left;
     uint8_t mouse_right;
     NPintXYZ mouse_last;         // x, y used
@@ -65,6 +97,7 @@ struct NPstate {
     float fly_speed;
     NPfloatXYZ orbit_target;
     int orbit_glide;
+    NPmouseRing mouse_ring;
 
     // --- Display settings ------------------------------------------------
     int normalize_state;
@@ -88,6 +121,7 @@ struct NPstate {
     int stereo_3d;
     int stereo_request;
     int window_id;
+    int frame_mark;              // start time (ms) of the last plain frame; 0 before the first
 
     // --- Background and display toggles ----------------------------------
     int spare_toggle_a;
@@ -117,30 +151,10 @@ struct NPstate {
     NPsceneKey* scene_key;       // the key of the last keyed scene loaded; none before
     NPstatus status;
     NPoverlaySettings overlay;   // which parts of the on-screen text show
+
+    // --- Node update -----------------------------------------------------
+    NPwalkTables* walk_tables;   // the update's walk order (anim/node_update), made on the first update
+
+    // --- Services of the floors above ------------------------------------
+    NPhooks hooks;
 };
-
-// The one process-wide pointer, for window-toolkit callbacks only; set by
-// npStateNew once the record is complete. Everything else takes NPstate*.
-NPstate* npStateGet();
-
-// Allocates and initialises the record and publishes it; none when the
-// allocation fails (the err 4213 line has then been printed).
-NPstate* npStateNew();
-
-// Start-up values of every group except the node store, mouse and speeds.
-void npStateDefaults(NPstate* state);
-
-// Clears the mouse group; returns its argument.
-NPstate* npInputStateInit(NPstate* state);
-
-// Releases every node, the store's tables and the record itself.
-void npStateFree(NPstate* state);
-
-// Processes the stored arguments, on its first call only.
-void npCommandLineRun(NPstate* state);
-
-// Re-arms npCommandLineRun so tests can run it on a fresh record.
-void npCommandLineReset();
-
-// Makes console output line-buffered even into a file or pipe.
-void npConsoleInit();

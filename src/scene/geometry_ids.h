@@ -1,6 +1,7 @@
 // Geometry ids: the twenty fixed shapes a node's `geometry` field selects,
-// each compiled into one display list (display_lists.cpp). Plain constants,
-// so display-free code (the property commands) can cycle through them too.
+// each compiled into one display list (render/display_lists.cpp). Plain
+// constants, so display-free code (the property commands, the mouse drag)
+// can cycle through them too.
 #pragma once
 
 enum NPgeometry : int {

@@ -3,6 +3,7 @@
 #include <GL/glu.h>
 
 #include "app/gl_scene.h"
+#include "app/stereo_path.h"
 #include "stereo/head_tracking.h"
 #include "stereo/lib/common.h"
 
@@ -27,7 +28,7 @@ int npStereoStartup() {
     if (Log* log = Log::get()) log->log(kEntryInfo, "HeadTracking startup.\n");
     NPheadTracking* head = npHeadTrackingGet();
     npStereoCallbacksSet();
-    if (!npStereoInit()) return startupFail("Error synchronizing eyes.\n");
+    if (!npStereoInit(head)) return startupFail("Error synchronizing eyes.\n");
     if (!npStereoContextNew(head)) return startupFail("Error initializing stereo window.\n");
 
     // Kept for the whole run: the stereo display draws once it is set.

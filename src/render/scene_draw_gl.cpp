@@ -13,10 +13,9 @@
 
 namespace {
 
-// Roots 0 to 2 (null node, camera root, main grid) never join the depth order.
-constexpr int kNPfirstDataRoot = 3;
-
-float npSortKey(const NPnode* node)
+// The permanent roots (null node, camera root, main grid) never join the
+// depth order.
+float sortKey(const NPnode* node)
 {
     const float d = node->camera_distance;
     return std::isnan(d) ? std::numeric_limits<float>::infinity() : d;
@@ -30,7 +29,7 @@ int npDepthCompare(const void* a, const void* b)
     const NPnode* q = *static_cast<const NPnode* const*>(b);
     if (p == nullptr || q == nullptr)
         return (q == nullptr) - (p == nullptr);
-    const float dp = npSortKey(p), dq = npSortKey(q);
+    const float dp = sortKey(p), dq = sortKey(q);
     if (dp > dq)
         return -1;
     if (dp < dq)
@@ -43,10 +42,10 @@ void npRootDepthSort(NPstate* state)
     const int n = state->root_count;
     const NPnode* camera = state->active_camera;
     if (camera == nullptr && n > 1)
-        camera = state->root_list[1];
+        camera = state->root_list[kNProotCamera];
     const NPfloatXYZ eye = camera != nullptr ? camera->translate : NPfloatXYZ{0, 0, 0};
     for (int i = 0; i < n; ++i) {
-        NPnode* node = i < kNPfirstDataRoot ? nullptr : state->root_list[i];
+        NPnode* node = i < kNProotFirstPin ? nullptr : state->root_list[i];
         if (node != nullptr) {
             const float dx = eye.x - node->translate.x;
             const float dy = eye.y - node->translate.y;
@@ -87,19 +86,19 @@ void npSceneDraw(NPstate* state)
     const int n = state->root_count;
     const int active = state->active_root_index;
     const NPnode* active_root = active >= 0 && active < n ? state->root_list[active] : nullptr;
-    for (int i = kNPfirstDataRoot; i < n; ++i) {
+    for (int i = kNProotFirstPin; i < n; ++i) {
         const NPnode* node = state->draw_list[i];
         if (node == nullptr || node->hide)
             continue;
         switch (node->type) {
-        case kNPnodeQuad: npQuadDraw(node, view, state); break;
-        case kNPnodePin: npPinRootDraw(node, node == active_root, view, state); break;
-        case kNPnodeGrid: npGridDraw(node, view, state); break;
+        case kNPnodeQuad: npQuadDraw(state, node, view); break;
+        case kNPnodePin: npPinRootDraw(state, node, node == active_root, view); break;
+        case kNPnodeGrid: npGridDraw(state, node, view); break;
         default: break;   // null, camera and reserved kinds are not drawn
         }
     }
-    if (n > 2 && state->root_list[2] != nullptr)
-        npGridDraw(state->root_list[2], view, state);
+    if (n > kNProotGrid && state->root_list[kNProotGrid] != nullptr)
+        npGridDraw(state, state->root_list[kNProotGrid], view);
     if (state->pick_pass)
         npPickLightingEnd();
     glLoadMatrixf(view.m);

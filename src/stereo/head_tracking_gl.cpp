@@ -1,11 +1,15 @@
 // Head tracking: the head-tracking object, library start, the stereo context
 // and its release, the initial viewpoint, the head pose, the window position
 // and the stereo request.
+//
+// The head-tracking object is the one process-wide object of the stereo side:
+// the stereo callbacks, like every freeglut callback, take no argument, and
+// the stereo library it wraps (its log, its start) is process-wide itself.
+// It lives from npHeadTrackingGet to npStereoRelease.
 #include "stereo/head_tracking.h"
 
 #include <cstdio>
 
-#include "scene/status.h"
 #include "stereo/lib/stereo_gl.h"
 #include "stereo/lib/tracker.h"
 #include "stereo/window_lookup.h"
@@ -13,7 +17,6 @@
 namespace {
 
 NPheadTracking* g_head_tracking = nullptr;
-bool g_stereo_initialized = false;
 
 constexpr const char kNPgameModeTitle[] = "Quor - GameMode";
 constexpr float kNPinitialEyeDefault[3] = {0.0f, 0.0f, 20.0f};
@@ -21,23 +24,21 @@ constexpr float kNPinitialEyeDefault[3] = {0.0f, 0.0f, 20.0f};
 }  // namespace
 
 NPheadTracking* npHeadTrackingGet() {
-    if (!g_head_tracking) g_head_tracking = new NPheadTracking{nullptr, nullptr, NPstereoView{}};
+    if (!g_head_tracking) g_head_tracking = new NPheadTracking{};
     return g_head_tracking;
 }
 
-int npStereoInit() {
+int npStereoInit(NPheadTracking* head) {
     // At start-up the main window is titled "Quor", so no game-mode window is found.
     const unsigned long handle = npWindowFindByTitle(kNPgameModeTitle);
-    if (g_stereo_initialized) return 1;
+    if (head->library_started) return 1;
     if (StereoGl::initialize(handle) != 0) {
         if (Log* log = Log::get()) log->log(kEntryError, "Failed to synchronize the left and right frame.\n");
         return 0;
     }
-    g_stereo_initialized = true;
+    head->library_started = true;
     return 1;
 }
-
-void npStereoInitReset() { g_stereo_initialized = false; }
 
 int npStereoContextNew(NPheadTracking* head) {
     auto* stereo = new NPstereoContext{false, nullptr, nullptr, new TrackerSystem(nullptr)};
@@ -103,10 +104,9 @@ void npStereoRequest(NPheadTracking* head) {
     if (StereoBuffer* buffer = head->stereo->window->getBuffer()) buffer->request();
     // The request switches a window between the anaglyph and the left eye
     // alone, as it always has; a quad-buffered mode stays. Quietly on the
-    // console, as before, but on the status line.
+    // console, as before (the eye pass posts it on the status line).
     NPstereoView& view = head->view;
     if (view.mode == kNPstereoQuadBuffer) return;
     view.mode = view.mode == kNPstereoAnaglyph ? kNPstereoLeftEye : kNPstereoAnaglyph;
     npStereoViewApply(head);
-    if (NPstate* state = npStateGet()) npStatusPost(state, "Stereo: %s", npStereoModeName(view.mode));
 }

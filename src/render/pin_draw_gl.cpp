@@ -26,12 +26,12 @@ constexpr float kNPtopMarkScaleZ = 0.6666667f;
 constexpr float kNPselectedRingScale = 1.03f;
 constexpr float kNPactiveRingScale = 1.04f;
 
-float npRatioOrDefault(float ratio) { return ratio == 0.0f ? kNPdefaultRatio : ratio; }
+float ratioOrDefault(float ratio) { return ratio == 0.0f ? kNPdefaultRatio : ratio; }
 
-void npLoad(const NPmatrix& frame) { glLoadMatrixf(frame.m); }
+void load(const NPmatrix& frame) { glLoadMatrixf(frame.m); }
 
 // In the picking pass a node's id colour, otherwise its colour bytes.
-void npNodeColor(const NPnode* node, const NPstate* state)
+void nodeColor(const NPstate* state, const NPnode* node)
 {
     const NPubyteRGBA c = state->pick_pass ? npPickColor(node->id) : node->color;
     glColor4ub(c.r, c.g, c.b, c.a);
@@ -39,13 +39,13 @@ void npNodeColor(const NPnode* node, const NPstate* state)
 
 // Mark colours are left out in the picking pass, so the marks keep the id
 // colour and count as part of the node.
-void npMarkColor(const GLfloat color[4], const NPstate* state)
+void markColor(const NPstate* state, const GLfloat color[4])
 {
     if (!state->pick_pass)
         glColor4fv(color);
 }
 
-void npWirePinMark(float scale_z = 1.0f)
+void wirePinMark(float scale_z = 1.0f)
 {
     glPushMatrix();
     glScalef(1.0f, 1.0f, scale_z);
@@ -54,29 +54,29 @@ void npWirePinMark(float scale_z = 1.0f)
 }
 
 // The marks of a root, drawn in the root's head frame.
-void npRootMarksDraw(const NPnode* node, bool active_tree, NPstate* state)
+void rootMarksDraw(NPstate* state, const NPnode* node, bool active_tree)
 {
     glPushMatrix();
     glTranslatef(0.0f, 0.0f, kNProotMarkDrop);
     if (active_tree) {
         // An enclosing wire pin with a shorter one standing on its head.
-        npMarkColor(node->selected ? kNPmarkYellow : kNPmarkRed, state);
+        markColor(state, node->selected ? kNPmarkYellow : kNPmarkRed);
         glScalef(kNPactiveMarkScale, kNPactiveMarkScale, kNPactiveMarkScale);
-        npWirePinMark();
+        wirePinMark();
         glTranslatef(0.0f, 0.0f, kNPpinHeight);
-        npWirePinMark(kNPtopMarkScaleZ);
+        wirePinMark(kNPtopMarkScaleZ);
     } else {
-        npMarkColor(kNPmarkYellow, state);
+        markColor(state, kNPmarkYellow);
         glScalef(kNPselectedMarkScale, kNPselectedMarkScale, kNPselectedMarkScale);
-        npWirePinMark();
+        wirePinMark();
     }
     glPopMatrix();
 }
 
-void npRingMarkDraw(const GLfloat color[4], float scale, float ratio, NPstate* state)
+void ringMarkDraw(NPstate* state, const GLfloat color[4], float scale, float ratio)
 {
     glPushMatrix();
-    npMarkColor(color, state);
+    markColor(state, color);
     glScalef(scale, scale, scale);
     npSelectRingDraw(ratio);
     glPopMatrix();
@@ -121,7 +121,7 @@ void npTextureApply(NPstate* state, int texture_id)
 
 void npTorusDraw(float ratio)
 {
-    const float r = npRatioOrDefault(ratio);
+    const float r = ratioOrDefault(ratio);
     if (r == kNPdefaultRatio)
         npGeometryListCall(kNPgeoTorus);
     else
@@ -130,7 +130,7 @@ void npTorusDraw(float ratio)
 
 void npSelectRingDraw(float ratio)
 {
-    const float r = npRatioOrDefault(ratio);
+    const float r = ratioOrDefault(ratio);
     glPushMatrix();
     if (r == kNPdefaultRatio)
         npGeometryListCall(kNPgeoTorusWire);
@@ -139,7 +139,7 @@ void npSelectRingDraw(float ratio)
     glPopMatrix();
 }
 
-void npGeometryDraw(const NPnode* node, NPstate* state)
+void npGeometryDraw(NPstate* state, const NPnode* node)
 {
     glPushMatrix();
     const bool textured = node->texture_id != 0 && !state->pick_pass;
@@ -156,9 +156,9 @@ void npGeometryDraw(const NPnode* node, NPstate* state)
     glPopMatrix();
 }
 
-void npPinRootDraw(const NPnode* node, bool active_tree, const NPmatrix& view, NPstate* state)
+void npPinRootDraw(NPstate* state, const NPnode* node, bool active_tree, const NPmatrix& view)
 {
-    npNodeColor(node, state);
+    nodeColor(state, node);
     NPmatrix frame = view;
     npNodeTransform(&frame, node);
     NPmatrix head = frame;
@@ -166,22 +166,21 @@ void npPinRootDraw(const NPnode* node, bool active_tree, const NPmatrix& view, N
 
     npLineWidthSet(node->line_width);
     // The pin shape rises to its own head; any other shape floats at head height.
-    npLoad(node->geometry == kNPgeoPin ? frame : head);
-    npGeometryDraw(node, state);
+    load(node->geometry == kNPgeoPin ? frame : head);
+    npGeometryDraw(state, node);
     npLineWidthSet(1.0f);
 
-    npLoad(head);
+    load(head);
     if (node->selected || active_tree)
-        npRootMarksDraw(node, active_tree, state);
+        rootMarksDraw(state, node, active_tree);
 
     npTreeWalk(node, head,
                [state](const NPnode* child, const NPmatrix& parent_frame, NPmatrix* child_frame) {
-                   return npPinChildDraw(child, parent_frame, child_frame, state);
+                   return npPinChildDraw(state, child, parent_frame, child_frame);
                });
 }
 
-bool npPinChildDraw(const NPnode* node, const NPmatrix& parent_frame, NPmatrix* frame,
-                    NPstate* state)
+bool npPinChildDraw(NPstate* state, const NPnode* node, const NPmatrix& parent_frame, NPmatrix* frame)
 {
     if (node->parent_id == nullptr)
         return false;
@@ -190,8 +189,8 @@ bool npPinChildDraw(const NPnode* node, const NPmatrix& parent_frame, NPmatrix* 
     const bool active = node == state->active_pin;
     if (node->hide && !node->selected && !active)
         return true;   // nothing of its own to draw; its descendants still are
-    npNodeColor(node, state);
-    npLoad(*frame);
+    nodeColor(state, node);
+    load(*frame);
 
     if (!node->hide) {
         npLineWidthSet(node->line_width);
@@ -200,25 +199,24 @@ bool npPinChildDraw(const NPnode* node, const NPmatrix& parent_frame, NPmatrix* 
                             node->geometry != kNPgeoPin;
         if (raised)
             glTranslatef(0.0f, 0.0f, kNPpinHeight);
-        npGeometryDraw(node, state);
+        npGeometryDraw(state, node);
         if (raised)
-            npLoad(*frame);
+            load(*frame);
         npLineWidthSet(1.0f);
     }
     if (node->selected)
-        npRingMarkDraw(kNPringSelected, kNPselectedRingScale, node->ratio, state);
+        ringMarkDraw(state, kNPringSelected, kNPselectedRingScale, node->ratio);
     if (active)
-        npRingMarkDraw(node->freeze ? kNPringFrozen : kNPmarkRed, kNPactiveRingScale,
-                       node->ratio, state);
+        ringMarkDraw(state, node->freeze ? kNPringFrozen : kNPmarkRed, kNPactiveRingScale, node->ratio);
     return true;
 }
 
-void npQuadDraw(const NPnode* node, const NPmatrix& view, NPstate* state)
+void npQuadDraw(NPstate* state, const NPnode* node, const NPmatrix& view)
 {
     NPmatrix frame = view;
     npQuadTransform(&frame, node);
-    npLoad(frame);
-    npNodeColor(node, state);
+    load(frame);
+    nodeColor(state, node);
     glBegin(GL_QUADS);
     glVertex3f(-100.0f, -100.0f, 0.0f);
     glVertex3f(-100.0f, 100.0f, 0.0f);

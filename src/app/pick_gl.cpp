@@ -1,12 +1,11 @@
 // Picking pass, GL side: one frame drawn with every node in its id colour into
 // the back buffer, never shown, and one pixel read back and decoded.
-#include "input/pick_gl.h"
+#include "app/pick_gl.h"
 
 #include <GL/gl.h>
 
 #include "app/frame_pipeline.h"
 #include "input/mouse.h"
-#include "platform/display_hooks.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ struct NPpickArea {
     GLint x, y, width, height;
 };
 
-NPpickArea npPickArea() {
+NPpickArea pickArea() {
     NPpickArea area{0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, &area.x);
     return area;
@@ -26,7 +25,7 @@ NPpickArea npPickArea() {
 }  // namespace
 
 int npPickRead(int x, int y) {
-    const NPpickArea area = npPickArea();
+    const NPpickArea area = pickArea();
     if (x < area.x || y < area.y || x >= area.x + area.width || y >= area.y + area.height) return 0;
     // Read from the buffer the pass drew into, the back buffer, never the front.
     GLint draw_buffer = GL_BACK;
@@ -41,10 +40,10 @@ int npPickRead(int x, int y) {
 int npPickPass(NPstate* state, int x, int y) {
     state->pick_pass = 1;
     npSceneRender(state);
-    const NPpickArea area = npPickArea();
+    const NPpickArea area = pickArea();
     const int id = npPickRead(x, area.y + area.height - 1 - y);
     state->pick_pass = 0;
     return id;
 }
 
-void npPickInstall() { npDisplayHooks().pick = npPickPass; }
+void npPickInstall(NPstate* state) { state->hooks.pick = npPickPass; }

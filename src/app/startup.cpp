@@ -1,14 +1,15 @@
-// Application state record: allocating and filling NPstate at start-up, the
-// one process-wide pointer for window-toolkit callbacks, the command line
-// and the console set-up.
-#include "app/state.h"
+// Start-up: allocating and filling the state record, the one process-wide
+// pointer for window-toolkit callbacks, the command line and the console.
+#include "app/startup.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "anim/node_update.h"
 #include "input/keymap.h"
+#include "io/file_commands.h"
 #include "io/record_address.h"
 #include "io/table_file.h"
 #include "scene/node_store.h"
@@ -18,9 +19,6 @@
 namespace {
 
 NPstate* g_state = nullptr;
-
-// Arguments are processed once, on the first frame.
-bool g_command_line_pending = true;
 
 // The record page address is a setting: QUOR_RECORD_URL gives a whole
 // address template, QUOR_RECORD_HOST another server for the default page.
@@ -67,6 +65,7 @@ NPstate* npStateNew() {
         printf("err 4213 - malloc failed cannot run app \n");
         return nullptr;
     }
+    state->hooks.file_command = npCmdFile;
     // The initial scene is built with the modifiers clear.
     state->key_shift = 0;
     state->key_ctrl = 0;
@@ -88,6 +87,7 @@ NPstate* npStateNew() {
 void npStateFree(NPstate* state) {
     if (!state) return;
     npNodeStoreFree(state);
+    npNodesUpdateFree(state);
     delete state->scene_key;
     if (g_state == state) g_state = nullptr;
     free(state);
@@ -103,7 +103,7 @@ void npStateDefaults(NPstate* state) {
     state->texture_last = 0;
 
     state->pick_pass = 0;
-    state->press_root_index = 3;
+    state->press_root_index = kNProotFirstPin;
     state->picked_id = 0;
 
     state->width = 0;
@@ -145,8 +145,8 @@ NPstate* npInputStateInit(NPstate* state) {
 }
 
 void npCommandLineRun(NPstate* state) {
-    if (!g_command_line_pending) return;
-    g_command_line_pending = false;
+    if (state->command_line_done) return;
+    state->command_line_done = 1;
     if (state->argc < 2 || !state->argv) return;
 
     for (int i = 1; i < state->argc; ++i) {
@@ -173,8 +173,6 @@ void npCommandLineRun(NPstate* state) {
         memcpy(state->record_page_url, arg, length + 1);
     }
 }
-
-void npCommandLineReset() { g_command_line_pending = true; }
 
 void npConsoleInit() {
     // Line-buffered even into a file or a pipe, so every line printed is

@@ -1,7 +1,0 @@
-// Display hooks: the process-wide table the window code fills in.
-#include "platform/display_hooks.h"
-
-NPdisplayHooks& npDisplayHooks() {
-    static NPdisplayHooks hooks{};
-    return hooks;
-}
