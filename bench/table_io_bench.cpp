@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "big_scene.h"
 #include "io/table_file.h"
 #include "io/table_writer.h"
 #include "platform/spawn.h"
@@ -70,20 +71,7 @@ void quietly(Body body) {
     close(saved);
 }
 
-// The sample scenes again and again while roots are left, then child pins
-// under the sample trees' pins up to the node limit.
-void buildScene(NPstate* state) {
-    const int codes[] = {kNPcmdSampleChain, kNPcmdSampleArray, kNPcmdSampleSpin, kNPcmdSampleTree};
-    while (state->root_count < 6000) {
-        for (int code : codes) npCommand(state, code);
-    }
-    for (int id = 8; state->node_count < kTargetNodes; id = id + 1 < kNPnodeMax ? id + 1 : 8) {
-        NPnode* node = state->node_by_id[id];
-        if (node && node->type == kNPnodePin && node->branch_level <= 3 && node->child_count < 8) {
-            npNodeNew(state, node, kNPnodePin);
-        }
-    }
-}
+void buildScene(NPstate* state) { npBigSceneBuild(state, kTargetNodes); }
 
 // Rows of two tables with the id columns (1, 3, 5, 7) left out are equal.
 bool sameRowsWithoutIds(const std::string& a, const std::string& b) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "input/keymap.h"
+#include "scene/draw_detail.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ constexpr std::array kFeatureKeys = {
     NPfeatureKey{kNPspecialDown, kNPkeyF5, "F5", "next stereo mode", "previous stereo mode", npStereoModePress},
     NPfeatureKey{kNPspecialDown, kNPkeyF6, "F6", "stereo separation up", "stereo separation down",
                  npStereoSeparationPress},
+    NPfeatureKey{kNPspecialDown, kNPkeyF7, "F7", "detail by size on screen on or off (big scenes)", nullptr,
+                 [](NPstate* state, bool) { npDrawDetailToggle(state); }},
 };
 
 constexpr int kNPcharEscape = 27;

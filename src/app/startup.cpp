@@ -12,6 +12,7 @@
 #include "io/file_commands.h"
 #include "io/record_address.h"
 #include "io/table_file.h"
+#include "render/draw_bounds.h"
 #include "scene/node_store.h"
 #include "scene/scene_key.h"
 #include "scene/status.h"
@@ -88,6 +89,7 @@ void npStateFree(NPstate* state) {
     if (!state) return;
     npNodeStoreFree(state);
     npNodesUpdateFree(state);
+    npDrawBoundsFree(state);
     delete state->scene_key;
     if (g_state == state) g_state = nullptr;
     free(state);
@@ -133,6 +135,7 @@ void npStateDefaults(NPstate* state) {
     state->channel_sample_count = 0;
 
     recordPageDefault(state);
+    state->draw_detail = npDrawDetailFromEnvironment();
 }
 
 NPstate* npInputStateInit(NPstate* state) {

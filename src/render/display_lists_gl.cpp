@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "render/detail_lists.h"
+
 namespace {
 
 constexpr GLfloat kNPcubeEdge = 1.4142f;
@@ -123,6 +125,7 @@ void npDisplayListsBuild()
     }
     slot.base = base;
     geometry_list_base = base;
+    npDetailListsBuild();
 }
 
 unsigned int npGeometryListBase() { return geometry_list_base; }

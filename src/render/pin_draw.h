@@ -5,6 +5,7 @@
 
 #include "scene/state.h"
 #include "render/draw_matrix.h"
+#include "render/draw_view.h"
 
 // The picking colour of node id n: (n >> 16, (n >> 8) & 255, n & 255, 255).
 NPubyteRGBA npPickColor(int id);
@@ -15,16 +16,22 @@ void npLineWidthSet(float width);
 
 // Draws a root pin and its whole tree under the view matrix `view`;
 // `active_tree` marks the root of the active tree. Leaves the modelview
-// matrix holding some frame of the tree: the caller reloads its own.
-void npPinRootDraw(NPstate* state, const NPnode* node, bool active_tree, const NPmatrix& view);
+// matrix holding some frame of the tree: the caller reloads its own. With a
+// draw view, subtrees outside it are skipped and, with detail on, nodes small
+// on screen take their cheaper form or join the point batch; the tree's
+// bounds (draw_bounds.h) must then be up to date.
+void npPinRootDraw(NPstate* state, const NPnode* node, bool active_tree, const NPmatrix& view,
+                   const NPdrawView* draw_view = nullptr);
 
 // Places one descendant in `parent_frame`, draws its shape and marks, and
 // writes the frame its children are drawn in. False, with nothing drawn,
 // for a node without a parent: its descendants are not drawn either.
-bool npPinChildDraw(NPstate* state, const NPnode* node, const NPmatrix& parent_frame, NPmatrix* frame);
+bool npPinChildDraw(NPstate* state, const NPnode* node, const NPmatrix& parent_frame, NPmatrix* frame,
+                    const NPdrawView* draw_view = nullptr);
 
-// The node's shape with its texture, in the current frame (restored after).
-void npGeometryDraw(NPstate* state, const NPnode* node);
+// The node's shape with its texture, in the current frame (restored after);
+// its cheaper form when `cheap`.
+void npGeometryDraw(NPstate* state, const NPnode* node, bool cheap = false);
 
 // Binds a node texture, tinted by the node colour; nothing in the picking pass.
 void npTextureApply(NPstate* state, int texture_id);
@@ -35,11 +42,11 @@ void npTexGenObjectXY();
 
 // Solid torus of geometry 7: list 7 for ratio 0.1 (or 0), otherwise a tube
 // of ratio x 1.5 tessellated now, 8 sides by 12 rings.
-void npTorusDraw(float ratio);
+void npTorusDraw(float ratio, bool cheap = false);
 
 // Wire ring of the marks and of geometry 6: list 6 for ratio 0.1 (or 0),
 // otherwise 8 sides by 16 rings; saves and restores the matrix.
-void npSelectRingDraw(float ratio);
+void npSelectRingDraw(float ratio, bool cheap = false);
 
 // A kind-3 node: a flat 200 by 200 square, in its id colour in the picking
 // pass so a click on it finds it; its children are not drawn.

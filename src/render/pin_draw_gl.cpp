@@ -1,12 +1,25 @@
 // Pin drawing: draws each data tree from its root pin down, every node in a
 // frame computed by node_placement on the CPU and loaded with glLoadMatrixf,
-// so the depth of a tree never meets the depth of GL's matrix stack.
+// so the depth of a tree never meets the depth of GL's matrix stack. With a
+// draw view it skips what lies outside the view and draws small nodes in
+// their cheaper form or as points.
+//
+// Sections (search for the names):
+//   [Marks]          colours and marks of roots and rings
+//   [Detail]         the form of a node, points, subtrees skipped
+//   [Shapes]         line width, pick colour, texture, tori, a node's shape
+//   [Trees]          npPinRootDraw, npPinChildDraw, npQuadDraw
 #include "render/pin_draw.h"
 
 #include <GL/freeglut.h>
 
+#include <vector>
+
+#include "render/detail_lists.h"
 #include "render/display_lists.h"
+#include "render/draw_bounds.h"
 #include "render/node_placement.h"
+#include "render/point_batch.h"
 #include "render/tree_walk.h"
 
 namespace {
@@ -25,6 +38,10 @@ constexpr float kNPselectedMarkScale = 1.05f;
 constexpr float kNPtopMarkScaleZ = 0.6666667f;
 constexpr float kNPselectedRingScale = 1.03f;
 constexpr float kNPactiveRingScale = 1.04f;
+
+// ---------------------------------------------------------------------------
+// [Marks]
+// ---------------------------------------------------------------------------
 
 float ratioOrDefault(float ratio) { return ratio == 0.0f ? kNPdefaultRatio : ratio; }
 
@@ -45,16 +62,16 @@ void markColor(const NPstate* state, const GLfloat color[4])
         glColor4fv(color);
 }
 
-void wirePinMark(float scale_z = 1.0f)
+void wirePinMark(bool cheap, float scale_z = 1.0f)
 {
     glPushMatrix();
     glScalef(1.0f, 1.0f, scale_z);
-    npGeometryListCall(kNPgeoPinWire);
+    npShapeListCall(kNPgeoPinWire, cheap);
     glPopMatrix();
 }
 
 // The marks of a root, drawn in the root's head frame.
-void rootMarksDraw(NPstate* state, const NPnode* node, bool active_tree)
+void rootMarksDraw(NPstate* state, const NPnode* node, bool active_tree, bool cheap)
 {
     glPushMatrix();
     glTranslatef(0.0f, 0.0f, kNProotMarkDrop);
@@ -62,27 +79,83 @@ void rootMarksDraw(NPstate* state, const NPnode* node, bool active_tree)
         // An enclosing wire pin with a shorter one standing on its head.
         markColor(state, node->selected ? kNPmarkYellow : kNPmarkRed);
         glScalef(kNPactiveMarkScale, kNPactiveMarkScale, kNPactiveMarkScale);
-        wirePinMark();
+        wirePinMark(cheap);
         glTranslatef(0.0f, 0.0f, kNPpinHeight);
-        wirePinMark(kNPtopMarkScaleZ);
+        wirePinMark(cheap, kNPtopMarkScaleZ);
     } else {
         markColor(state, kNPmarkYellow);
         glScalef(kNPselectedMarkScale, kNPselectedMarkScale, kNPselectedMarkScale);
-        wirePinMark();
+        wirePinMark(cheap);
     }
     glPopMatrix();
 }
 
-void ringMarkDraw(NPstate* state, const GLfloat color[4], float scale, float ratio)
+void ringMarkDraw(NPstate* state, const GLfloat color[4], float scale, float ratio, bool cheap)
 {
     glPushMatrix();
     markColor(state, color);
     glScalef(scale, scale, scale);
-    npSelectRingDraw(ratio);
+    npSelectRingDraw(ratio, cheap);
     glPopMatrix();
 }
 
+// ---------------------------------------------------------------------------
+// [Detail]
+// ---------------------------------------------------------------------------
+
+// How a node whose shape centre lies at the origin of `frame` is drawn.
+NPdetailForm nodeForm(const NPnode* node, const NPmatrix& frame, const NPdrawView* view)
+{
+    if (view == nullptr || !view->settings.detail)
+        return kNPformFull;
+    return npDetailForm(view->settings, npFramePixels(view->volume, frame.m, npNodeDetailRadius(node)));
+}
+
+void pointAdd(const NPstate* state, const NPnode* node)
+{
+    npPointBatchAdd(npNodeBoundsOf(state, node).own, state->pick_pass ? npPickColor(node->id) : node->color);
+}
+
+// A subtree too small on screen for any shape: a point for each node that
+// draws one. Its own stack, as it runs inside the pin walk.
+void subtreePoints(const NPstate* state, const NPnode* top)
+{
+    static std::vector<const NPnode*> stack;
+    stack.assign(1, top);
+    for (int visits = 0; !stack.empty() && visits < kNPnodeMax; ++visits) {
+        const NPnode* node = stack.back();
+        stack.pop_back();
+        if (!node->hide)
+            pointAdd(state, node);
+        for (int c = 0; node->child_list_id != nullptr && c < node->child_count; ++c) {
+            const NPnode* child = node->child_list_id[c];
+            if (child != nullptr && child->parent_id != nullptr)
+                stack.push_back(child);
+        }
+    }
+}
+
+// False when the subtree under `node` need not be walked: it lies outside
+// the view, or it is all points (which are added now).
+bool subtreeWalked(const NPstate* state, const NPnode* node, const NPdrawView* view)
+{
+    if (view == nullptr)
+        return true;
+    const NPsphere& tree = npNodeBoundsOf(state, node).tree;
+    if (view->settings.cull && npSphereOutside(view->volume, tree))
+        return false;
+    if (npDetailForm(view->settings, npSpherePixels(view->volume, tree)) == kNPformPoint) {
+        subtreePoints(state, node);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// [Shapes]
+// ---------------------------------------------------------------------------
 
 void npLineWidthSet(float width)
 {
@@ -119,68 +192,87 @@ void npTextureApply(NPstate* state, int texture_id)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
-void npTorusDraw(float ratio)
+void npTorusDraw(float ratio, bool cheap)
 {
     const float r = ratioOrDefault(ratio);
     if (r == kNPdefaultRatio)
-        npGeometryListCall(kNPgeoTorus);
+        npShapeListCall(kNPgeoTorus, cheap);
+    else if (cheap)
+        glutSolidTorus(r * kNPringRadius, kNPringRadius, kNPcheapTorusSides, kNPcheapTorusRings);
     else
         glutSolidTorus(r * kNPringRadius, kNPringRadius, 8, 12);
 }
 
-void npSelectRingDraw(float ratio)
+void npSelectRingDraw(float ratio, bool cheap)
 {
     const float r = ratioOrDefault(ratio);
     glPushMatrix();
     if (r == kNPdefaultRatio)
-        npGeometryListCall(kNPgeoTorusWire);
+        npShapeListCall(kNPgeoTorusWire, cheap);
+    else if (cheap)
+        glutWireTorus(r * kNPringRadius, kNPringRadius, kNPcheapTorusSides, kNPcheapTorusRings);
     else
         glutWireTorus(r * kNPringRadius, kNPringRadius, 8, 16);
     glPopMatrix();
 }
 
-void npGeometryDraw(NPstate* state, const NPnode* node)
+void npGeometryDraw(NPstate* state, const NPnode* node, bool cheap)
 {
     glPushMatrix();
     const bool textured = node->texture_id != 0 && !state->pick_pass;
     if (textured)
         npTextureApply(state, node->texture_id);
     if (node->geometry == kNPgeoTorus)
-        npTorusDraw(node->ratio);
+        npTorusDraw(node->ratio, cheap);
     else if (node->geometry == kNPgeoTorusWire)
-        npSelectRingDraw(node->ratio);   // wire tori follow the ratio as solid ones do
+        npSelectRingDraw(node->ratio, cheap);   // wire tori follow the ratio as solid ones do
     else
-        npGeometryListCall(node->geometry);
+        npShapeListCall(node->geometry, cheap);
     if (textured)
         glDisable(GL_TEXTURE_2D);
     glPopMatrix();
 }
 
-void npPinRootDraw(NPstate* state, const NPnode* node, bool active_tree, const NPmatrix& view)
+// ---------------------------------------------------------------------------
+// [Trees]
+// ---------------------------------------------------------------------------
+
+void npPinRootDraw(NPstate* state, const NPnode* node, bool active_tree, const NPmatrix& view,
+                   const NPdrawView* draw_view)
 {
-    nodeColor(state, node);
+    if (!subtreeWalked(state, node, draw_view))
+        return;
     NPmatrix frame = view;
     npNodeTransform(&frame, node);
     NPmatrix head = frame;
     npMatrixTranslate(&head, 0.0f, 0.0f, kNPpinHeight);
 
-    npLineWidthSet(node->line_width);
-    // The pin shape rises to its own head; any other shape floats at head height.
-    load(node->geometry == kNPgeoPin ? frame : head);
-    npGeometryDraw(state, node);
-    npLineWidthSet(1.0f);
+    const NPdetailForm form = nodeForm(node, head, draw_view);
+    if (form == kNPformPoint) {
+        pointAdd(state, node);
+    } else {
+        const bool cheap = form == kNPformCheap;
+        nodeColor(state, node);
+        npLineWidthSet(node->line_width);
+        // The pin shape rises to its own head; any other shape floats at head height.
+        load(node->geometry == kNPgeoPin ? frame : head);
+        npGeometryDraw(state, node, cheap);
+        npLineWidthSet(1.0f);
 
-    load(head);
-    if (node->selected || active_tree)
-        rootMarksDraw(state, node, active_tree);
+        load(head);
+        if (node->selected || active_tree)
+            rootMarksDraw(state, node, active_tree, cheap);
+    }
 
     npTreeWalk(node, head,
-               [state](const NPnode* child, const NPmatrix& parent_frame, NPmatrix* child_frame) {
-                   return npPinChildDraw(state, child, parent_frame, child_frame);
+               [state, draw_view](const NPnode* child, const NPmatrix& parent_frame, NPmatrix* child_frame) {
+                   return child->parent_id != nullptr && subtreeWalked(state, child, draw_view) &&
+                          npPinChildDraw(state, child, parent_frame, child_frame, draw_view);
                });
 }
 
-bool npPinChildDraw(NPstate* state, const NPnode* node, const NPmatrix& parent_frame, NPmatrix* frame)
+bool npPinChildDraw(NPstate* state, const NPnode* node, const NPmatrix& parent_frame, NPmatrix* frame,
+                    const NPdrawView* draw_view)
 {
     if (node->parent_id == nullptr)
         return false;
@@ -189,6 +281,13 @@ bool npPinChildDraw(NPstate* state, const NPnode* node, const NPmatrix& parent_f
     const bool active = node == state->active_pin;
     if (node->hide && !node->selected && !active)
         return true;   // nothing of its own to draw; its descendants still are
+    const NPdetailForm form = nodeForm(node, *frame, draw_view);
+    if (form == kNPformPoint) {
+        if (!node->hide)
+            pointAdd(state, node);
+        return true;
+    }
+    const bool cheap = form == kNPformCheap;
     nodeColor(state, node);
     load(*frame);
 
@@ -199,15 +298,16 @@ bool npPinChildDraw(NPstate* state, const NPnode* node, const NPmatrix& parent_f
                             node->geometry != kNPgeoPin;
         if (raised)
             glTranslatef(0.0f, 0.0f, kNPpinHeight);
-        npGeometryDraw(state, node);
+        npGeometryDraw(state, node, cheap);
         if (raised)
             load(*frame);
         npLineWidthSet(1.0f);
     }
     if (node->selected)
-        ringMarkDraw(state, kNPringSelected, kNPselectedRingScale, node->ratio);
+        ringMarkDraw(state, kNPringSelected, kNPselectedRingScale, node->ratio, cheap);
     if (active)
-        ringMarkDraw(state, node->freeze ? kNPringFrozen : kNPmarkRed, kNPactiveRingScale, node->ratio);
+        ringMarkDraw(state, node->freeze ? kNPringFrozen : kNPmarkRed, kNPactiveRingScale, node->ratio,
+                     cheap);
     return true;
 }
 

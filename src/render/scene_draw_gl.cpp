@@ -8,10 +8,34 @@
 #include <cstdlib>
 #include <limits>
 
+#include "render/draw_bounds.h"
 #include "render/grid_draw.h"
 #include "render/pin_draw.h"
+#include "render/point_batch.h"
 
 namespace {
+
+// A click picks what full detail would: nodes 4 pixels across or more keep
+// their full shape in the picking pass, whatever the frame uses.
+constexpr float kNPpickDetailPixels = 4.0f;
+
+// The view of this draw for culling and detail; none when both are off, so
+// every tree is drawn in full as it always was.
+const NPdrawView* drawViewMake(NPstate* state, const NPmatrix& view, NPdrawView* out)
+{
+    if (!state->draw_detail.cull && !state->draw_detail.detail)
+        return nullptr;
+    npDrawBoundsUpdate(state);
+    float projection[16];
+    GLint viewport[4];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    out->volume = npViewVolume(projection, view.m, viewport[3]);
+    out->settings = state->draw_detail;
+    if (state->pick_pass && out->settings.detail_pixels > kNPpickDetailPixels)
+        out->settings.detail_pixels = kNPpickDetailPixels;
+    return out;
+}
 
 // The permanent roots (null node, camera root, main grid) never join the
 // depth order.
@@ -83,6 +107,9 @@ void npSceneDraw(NPstate* state)
         npPickLightingBegin();
     }
 
+    NPdrawView draw_view_record;
+    const NPdrawView* draw_view = drawViewMake(state, view, &draw_view_record);
+
     const int n = state->root_count;
     const int active = state->active_root_index;
     const NPnode* active_root = active >= 0 && active < n ? state->root_list[active] : nullptr;
@@ -92,11 +119,12 @@ void npSceneDraw(NPstate* state)
             continue;
         switch (node->type) {
         case kNPnodeQuad: npQuadDraw(state, node, view); break;
-        case kNPnodePin: npPinRootDraw(state, node, node == active_root, view); break;
+        case kNPnodePin: npPinRootDraw(state, node, node == active_root, view, draw_view); break;
         case kNPnodeGrid: npGridDraw(state, node, view); break;
         default: break;   // null, camera and reserved kinds are not drawn
         }
     }
+    npPointBatchDraw(view);
     if (n > kNProotGrid && state->root_list[kNProotGrid] != nullptr)
         npGridDraw(state, state->root_list[kNProotGrid], view);
     if (state->pick_pass)

@@ -6,11 +6,13 @@
 #include <cstdint>
 
 #include "scene/data_map.h"
+#include "scene/draw_detail.h"
 #include "scene/hooks.h"
 #include "scene/node.h"
 #include "scene/overlay_settings.h"
 #include "scene/status.h"
 
+struct NPdrawBounds;
 struct NPsceneKey;
 struct NPwalkTables;
 
@@ -157,4 +159,8 @@ struct NPstate {
 
     // --- Services of the floors above ------------------------------------
     NPhooks hooks;
+
+    // --- Drawing detail --------------------------------------------------
+    NPdrawDetail draw_detail;    // culling and detail by size on screen
+    NPdrawBounds* draw_bounds;   // the trees' bounds (render/draw_bounds), made on the first draw
 };

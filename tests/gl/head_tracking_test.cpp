@@ -4,10 +4,12 @@
 //
 // Sections (in this order): start-up and its failure, library start, initial
 // view, eye matrices, head pose, window position, stereo request, reshape,
-// window lookup.
+// window lookup, the unseen eye.
+#define GL_GLEXT_PROTOTYPES
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
+#include <GL/glext.h>
 #include <GL/glx.h>
 #include <unistd.h>
 
@@ -367,4 +369,49 @@ TEST_F(HeadTrackingTest, WindowLookupFindsAWindowByItsExactTitle) {
     EXPECT_EQ(npWindowFindByTitle("Quor - Game"), 0ul);
     glutSetWindowTitle("quor test");
     glutMainLoopEvent();
+}
+
+// Primitives `draw` sends to GL, before any clipping or colour mask.
+template <typename Draw>
+GLuint primitivesSent(Draw draw) {
+    GLuint query = 0, count = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    draw();
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+    glDeleteQueries(1, &query);
+    return count;
+}
+
+// A mono window shows one eye, the centre one: the other is not drawn, yet
+// the frame still runs the update step three times; with the anaglyph both
+// eyes show, and both are drawn.
+TEST_F(HeadTrackingTest, UnseenRightEyeIsNotDrawn) {
+    for (const bool anaglyph : {false, true}) {
+        StereoGl::options().anaglyph = anaglyph;
+        NPheadTracking* head = startUp();
+        npCaptureStdout([&] { npCommand(state_, kNPcmdSampleArray); });
+        state_->channel_sample_count = 1000;
+        state_->stereo_request = 0;   // a request would switch the mode
+        npStereoIdle();
+        npStereoDisplay();
+        ASSERT_EQ(head->view.mode, anaglyph ? kNPstereoAnaglyph : kNPstereoMono);
+        const GLuint left_eye = primitivesSent([&] {
+            npEyeSetup(head->stereo, anaglyph ? kNPeyeLeft : kNPeyeCentre);
+            npStereoEyePass(head);
+            npEyeClear(head->stereo);
+        });
+        ASSERT_GT(left_eye, 0u);
+        npStereoIdle();
+        const int sample = state_->channel_sample;
+        const GLuint frame = primitivesSent([] { npStereoDisplay(); });
+        EXPECT_EQ(state_->channel_sample, sample + 2) << "both eye passes update";
+        if (anaglyph)
+            EXPECT_GT(frame, left_eye + left_eye / 2) << "both eyes drawn";
+        else
+            EXPECT_EQ(frame, left_eye) << "one eye alone is drawn";
+        TearDown();
+        SetUp();
+    }
 }

@@ -1,0 +1,216 @@
+// Culling and detail benchmark: frames per second of big scenes on the
+// plain path (npSceneRender and a swap) and on the start-up stereo path
+// (the stereo idle and display callbacks, with their 16 ms pause), from the
+// home camera and from an overview that shows the whole field, each with
+// culling and detail on, with culling alone (exact full detail), and with
+// both off, side by side in the same run. The scenes are the 262,143-node
+// table of table_io_bench and a 50,000-node one built the same way.
+// Run it from the build folder (the textures are found there), pinned to a
+// core, under a display or a private Xvfb:
+//   cd build && taskset -c 2 ../tools/with_display.sh ./bench/cull_bench [runs] [nodes]
+// (runs: frames per median, 5; nodes: one scene size alone).
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/frame_pipeline.h"
+#include "app/startup.h"
+#include "app/stereo_path.h"
+#include "app/window.h"
+#include "big_scene.h"
+#include "render/draw_bounds.h"
+#include "stereo/head_tracking.h"
+
+namespace {
+
+// Runs `body` with the console sent to /dev/null.
+template <typename Body>
+void quietly(Body body)
+{
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    const int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, STDOUT_FILENO);
+    close(null_fd);
+    body();
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+}
+
+struct NPvariant {
+    const char* name;
+    int cull;
+    int detail;
+};
+constexpr NPvariant kNPvariants[] = {
+    {"culling and detail", 1, 1},
+    {"culling alone", 1, 0},
+    {"both off", 0, 0},
+};
+
+struct NPcameraPose {
+    NPfloatXYZ translate;
+    NPfloatXYZ rotate;
+};
+
+void plainProjection(NPstate* state)
+{
+    const NPcamera* camera = npCameraData(state->root_list[1]);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glViewport(0, 0, kNPwindowWidth, kNPwindowHeight);
+    gluPerspective(camera->fov, double(kNPwindowWidth) / kNPwindowHeight, camera->clip_near,
+                   camera->clip_far);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void plainFrame(NPstate* state)
+{
+    npSceneRender(state);
+    glutSwapBuffers();
+}
+
+void stereoFrame()
+{
+    npStereoIdle();
+    npStereoDisplay();
+}
+
+// Median milliseconds of a frame of each variant: `runs` rounds that time
+// one frame of every variant in turn, so a change in the machine's load
+// touches all variants alike. Each timed frame follows an untimed one of
+// the same variant, so it does not pay for the caches the one before it
+// (of another variant) filled.
+template <typename Frame>
+std::vector<double> roundsMedianMs(NPstate* state, int runs, Frame frame)
+{
+    std::vector<std::vector<double>> ms(std::size(kNPvariants));
+    for (int r = 0; r < runs; ++r)
+        for (size_t v = 0; v < std::size(kNPvariants); ++v) {
+            state->draw_detail.cull = kNPvariants[v].cull;
+            state->draw_detail.detail = kNPvariants[v].detail;
+            frame();
+            glFinish();
+            const auto start = std::chrono::steady_clock::now();
+            frame();
+            glFinish();
+            ms[v].push_back(std::chrono::duration<double, std::milli>(
+                                    std::chrono::steady_clock::now() - start)
+                                    .count());
+        }
+    std::vector<double> medians;
+    for (auto& m : ms) {
+        std::sort(m.begin(), m.end());
+        medians.push_back(m[m.size() / 2]);
+    }
+    return medians;
+}
+
+// Trees wholly outside the view under the current matrices.
+int treesOutside(NPstate* state)
+{
+    float projection[16], modelview[16];
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    npCameraView(state, 1.0f);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    const NPviewVolume volume = npViewVolume(projection, modelview, kNPwindowHeight);
+    npDrawBoundsUpdate(state);
+    int outside = 0;
+    for (int i = kNProotFirstPin; i < state->root_count; ++i)
+        outside += npSphereOutside(volume, npNodeBoundsOf(state, state->root_list[i]).tree);
+    return outside;
+}
+
+// Over the field's centre, looking down at 25 degrees from the vertical,
+// far enough back for the whole field to fit the view.
+NPcameraPose overviewPose(const NPstate* state, float fov_degrees)
+{
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (int i = kNProotFirstPin; i < state->root_count; ++i) {
+        const NPfloatXYZ& t = state->root_list[i]->translate;
+        lo[0] = std::min(lo[0], t.x), hi[0] = std::max(hi[0], t.x);
+        lo[1] = std::min(lo[1], t.y), hi[1] = std::max(hi[1], t.y);
+    }
+    const float cx = (lo[0] + hi[0]) / 2, cy = (lo[1] + hi[1]) / 2;
+    const float half = std::max(hi[0] - lo[0], hi[1] - lo[1]) / 2 + 40.0f;
+    const float back = 1.3f * half / std::tan(fov_degrees / 2 / 57.29578f);
+    const float tilt = 25.0f / 57.29578f;
+    return {{cx, cy - back * std::sin(tilt), back * std::cos(tilt)}, {25.0f, 0.0f, 0.0f}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int only_nodes = argc > 2 ? std::atoi(argv[2]) : 0;
+    NPstate* state = nullptr;
+    quietly([&] { state = npStateNew(); });
+    if (state == nullptr)
+        return 1;
+    quietly([&] {
+        npWindowInit(state);
+        npStereoStartup();
+    });
+    NPnode* camera = state->root_list[1];
+    const NPcameraPose home = {camera->translate, camera->rotate};
+    std::printf("cull_bench: %dx%d window, %s, median of %d frames\n", kNPwindowWidth,
+                kNPwindowHeight, reinterpret_cast<const char*>(glGetString(GL_RENDERER)), runs);
+
+    int built = 0;
+    for (const int nodes : {50000, kNPnodeMax - 1}) {
+        if (only_nodes != 0 && nodes != only_nodes)
+            continue;
+        quietly([&] { npBigSceneBuild(state, nodes); });
+        built = state->node_count;
+        // The home camera views, still; no tree is active or selected.
+        state->active_camera = camera;
+        state->active_root_index = 1;
+        state->active_node = camera;
+        state->active_pin = nullptr;
+        camera->proximity.x = 0.0f;
+        state->orbit_glide = 0;
+        NPcamera* lens = npCameraData(camera);
+        const NPcameraPose overview = overviewPose(state, lens->fov);
+        // The overview stands far back: the far plane must reach the field.
+        lens->clip_far = 20000.0f;
+
+        const struct { const char* name; NPcameraPose pose; } views[] = {
+            {"home camera", home}, {"overview", overview}};
+        for (const auto& view : views) {
+            camera->translate = view.pose.translate;
+            camera->rotate = view.pose.rotate;
+            plainProjection(state);
+            npSceneRender(state);
+            std::printf("\n%d nodes, %d trees, %s: %d trees outside the view\n", built,
+                        state->root_count - kNProotFirstPin, view.name, treesOutside(state));
+            for (const bool stereo : {false, true}) {
+                if (stereo)
+                    npStereoReshape(kNPwindowWidth, kNPwindowHeight);
+                else
+                    plainProjection(state);
+                const std::vector<double> ms =
+                    stereo ? roundsMedianMs(state, runs, stereoFrame)
+                           : roundsMedianMs(state, runs, [&] { plainFrame(state); });
+                for (int v = 0; v < 3; ++v)
+                    std::printf("  %-12s %-20s %9.1f ms %7.2f fps  (%.1f x both off)\n",
+                                stereo ? "start-up" : "plain", kNPvariants[v].name, ms[v],
+                                1000.0 / ms[v], ms[2] / ms[v]);
+            }
+            camera->translate = home.translate;
+            camera->rotate = home.rotate;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,324 @@
+// Draw bounds: the signature of each pin tree (the hash of its links, kept
+// until they change, plus a sum of a hash of each node's values) and, for a
+// tree that changed, the walk that places every node as the drawing does (from the
+// identity instead of the view) and gathers the spheres from the leaves up.
+//
+// Sections (search for the names):
+//   [Shape sizes]   the radius of each fixed shape
+//   [Signatures]    node value hashes and the tree index kept by the links
+//   [Measuring]     the walk that places a tree's nodes and merges spheres
+//   [Entry points]  npNodeDetailRadius, npNodeShapeRadius, npDrawBoundsUpdate,
+//                   npNodeBoundsOf, npDrawBoundsFree
+#include "render/draw_bounds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "render/draw_matrix.h"
+#include "render/node_placement.h"
+#include "scene/geometry_ids.h"
+#include "scene/node_store.h"
+
+namespace {
+
+// Room for the rounding between these frames and the drawing's, which
+// starts from the view: spheres are a little larger than their contents.
+constexpr float kNPboundSlack = 1.01f;
+// The marks of a root reach 5.1 below its head and 4.9 above it.
+constexpr float kNProotMarkReach = 6.0f;
+constexpr float kNPmarkRingScale = 1.04f;
+
+bool idValid(const NPnode* node) { return node->id > 0 && node->id < kNPnodeMax; }
+
+// ---------------------------------------------------------------------------
+// [Shape sizes]
+// ---------------------------------------------------------------------------
+
+// Radius of each fixed shape about its list's origin.
+float geometryRadius(int geometry, float ratio)
+{
+    switch (geometry) {
+    case kNPgeoCubeWire:
+    case kNPgeoCube: return 1.2249f;           // half the diagonal of edge 1.4142
+    case kNPgeoSphereWire:
+    case kNPgeoSphere:
+    case kNPgeoOctaWire:
+    case kNPgeoOcta:
+    case kNPgeoIcosaWire:
+    case kNPgeoIcosa: return 1.0f;
+    case kNPgeoConeWire:
+    case kNPgeoCone: return 2.0f;              // the apex
+    case kNPgeoTorusWire:
+    case kNPgeoTorus: return 1.5f * (1.0f + std::fabs(ratio));
+    case kNPgeoDodecaWire:
+    case kNPgeoDodeca: return 1.05f;           // 0.6 of the library's sqrt(3)
+    case kNPgeoTetraWire:
+    case kNPgeoTetra: return 1.75f;
+    case kNPgeoPin:
+    case kNPgeoPinWire: return kNPpinHeight + 0.5f;
+    case kNPgeoTeapotWire:
+    case kNPgeoTeapot: return 4.5f;
+    default: return 0.0f;                      // draws nothing
+    }
+}
+
+// ---------------------------------------------------------------------------
+// [Signatures]
+// ---------------------------------------------------------------------------
+
+// A strong 64-bit mix (splitmix64's finaliser), so that a sum of node
+// hashes changes when any value of any node does.
+uint64_t mix(uint64_t v)
+{
+    v += 0x9e3779b97f4a7c15ull;
+    v = (v ^ (v >> 30)) * 0xbf58476d1ce4e5b9ull;
+    v = (v ^ (v >> 27)) * 0x94d049bb133111ebull;
+    return v ^ (v >> 31);
+}
+
+uint64_t bits(float a, float b)
+{
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return uint64_t(x) << 32 | y;
+}
+
+uint64_t pair(int a, int b) { return uint64_t(uint32_t(a)) << 32 | uint32_t(b); }
+
+// Every value of one node that places or sizes it, hashed with its id.
+uint64_t nodeValueHash(const NPnode* node)
+{
+    const uint64_t words[] = {
+        pair(node->id, node->geometry),
+        pair(node->topo, node->facet),
+        bits(node->ratio, node->translate.x),
+        bits(node->translate.y, node->translate.z),
+        bits(node->rotate.x, node->rotate.y),
+        bits(node->rotate.z, node->scale.x),
+        bits(node->scale.y, node->scale.z),
+    };
+    // Folded with an odd multiplier (which loses nothing), mixed once.
+    uint64_t h = 0;
+    for (uint64_t w : words)
+        h = (h ^ w) * 0x9fb21c651e98df25ull + (h >> 32);
+    return mix(h);
+}
+
+// The lines of a record the value hash reads.
+[[gnu::always_inline]] inline void valuePrefetch(const NPnode* node)
+{
+    const char* base = reinterpret_cast<const char*>(node);
+    for (size_t offset = 0; offset <= offsetof(NPnode, facet); offset += 64)
+        __builtin_prefetch(base + offset);
+    __builtin_prefetch(base + offsetof(NPnode, facet));
+}
+
+// Which pin tree each node belongs to (its root's id, 0 for none) and the
+// hash of each tree's links, remade whenever the store's links change. With
+// it, each draw reads the records in id order, which is mostly the order
+// they lie in, instead of chasing every tree's child lists.
+struct NPtreeIndex {
+    bool built = false;
+    uint64_t links_version = 0;
+    std::vector<int> tree_of = std::vector<int>(kNPnodeMax);          // by node id
+    std::vector<uint64_t> links = std::vector<uint64_t>(kNPnodeMax);  // by root id
+    std::vector<uint64_t> sums = std::vector<uint64_t>(kNPnodeMax);   // by root id
+    int last_id = 0;   // the highest id in any pin tree
+};
+
+
+void treeIndexBuild(NPtreeIndex* index, const NPstate* state)
+{
+    static std::vector<const NPnode*> stack;
+    std::fill(index->tree_of.begin(), index->tree_of.end(), 0);
+    index->last_id = 0;
+    for (int i = kNProotFirstPin; i < state->root_count; ++i) {
+        const NPnode* root = state->root_list[i];
+        if (root == nullptr || root->type != kNPnodePin || !idValid(root))
+            continue;
+        uint64_t links = mix(pair(root->id, 0));
+        stack.assign(1, root);
+        // Bounded by the store's size, so even a linked cycle ends.
+        for (int visits = 0; !stack.empty() && visits < kNPnodeMax; ++visits) {
+            const NPnode* node = stack.back();
+            stack.pop_back();
+            if (idValid(node)) {
+                index->tree_of[size_t(node->id)] = root->id;
+                index->last_id = std::max(index->last_id, node->id);
+            }
+            links += mix(pair(node->id, node->child_count) ^
+                           uint64_t(uint32_t(node->branch_level)) << 20);
+            for (int c = 0; node->child_list_id != nullptr && c < node->child_count; ++c) {
+                const NPnode* child = node->child_list_id[c];
+                if (child != nullptr && child->parent_id != nullptr) {
+                    links += mix(pair(node->id, child->id) + uint64_t(c));
+                    stack.push_back(child);
+                }
+            }
+        }
+        index->links[size_t(root->id)] = links;
+    }
+    index->built = true;
+    index->links_version = npNodeLinksVersion(state);
+}
+
+// ---------------------------------------------------------------------------
+// [Measuring]
+// ---------------------------------------------------------------------------
+
+// A node of the build walk: its frame and where its parent is in the list.
+struct NPboundStep {
+    const NPnode* node;
+    NPmatrix frame;
+    int parent;
+};
+
+std::vector<NPboundStep>& boundSteps()
+{
+    static std::vector<NPboundStep> steps;
+    return steps;
+}
+
+NPsphere ownSphere(const NPnode* node, const NPmatrix& frame)
+{
+    const float radius = npNodeShapeRadius(node) * kNPboundSlack;
+    if (node->parent_id == nullptr) {
+        NPmatrix head = frame;
+        npMatrixTranslate(&head, 0.0f, 0.0f, kNPpinHeight);
+        return npSphereUnder(head.m, 0.0f, 0.0f, 0.0f, radius);
+    }
+    return npSphereUnder(frame.m, 0.0f, 0.0f, 0.0f, radius);
+}
+
+void treeBoundsBuild(const NPnode* root, std::vector<NPnodeBounds>& table)
+{
+    std::vector<NPboundStep>& steps = boundSteps();
+    steps.clear();
+    NPmatrix frame = npMatrixIdentity();
+    npNodeTransform(&frame, root);
+    steps.push_back({root, frame, -1});
+    // Pre-order, as the drawing walks: a node's children follow it.
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const NPnode* node = steps[i].node;
+        if (node->child_list_id == nullptr)
+            continue;
+        NPmatrix parent_frame = steps[i].frame;
+        if (i == 0)
+            npMatrixTranslate(&parent_frame, 0.0f, 0.0f, kNPpinHeight);
+        for (int c = 0; c < node->child_count && int(steps.size()) < kNPnodeMax; ++c) {
+            const NPnode* child = node->child_list_id[c];
+            if (child == nullptr || child->parent_id == nullptr)
+                continue;   // neither is drawn, nor anything below
+            NPmatrix child_frame = parent_frame;
+            npPinChildPlace(&child_frame, child);
+            steps.push_back({child, child_frame, int(i)});
+        }
+    }
+    // A node whose id is not one of the store's has no entry to keep bounds
+    // in: it stands for an unbounded sphere, so no tree holding it is culled.
+    NPnodeBounds unbounded{{0, 0, 0, NAN}, {0, 0, 0, NAN}, 0, 0};
+    auto entry = [&](const NPnode* node) -> NPnodeBounds& {
+        return idValid(node) ? table[size_t(node->id)] : unbounded;
+    };
+    for (const NPboundStep& step : steps) {
+        NPnodeBounds& b = entry(step.node);
+        b.own = idValid(step.node) ? ownSphere(step.node, step.frame) : unbounded.own;
+        b.tree = b.own;
+        b.descendants = 0;
+        // The entry may have been a root's, in a tree since gone: its
+        // signature no longer stands for these bounds.
+        b.signature = 0;
+    }
+    // Leaves first: each subtree's sphere joins its parent's.
+    for (size_t i = steps.size(); i-- > 1;) {
+        const NPnodeBounds child = entry(steps[i].node);
+        NPnodeBounds& parent = entry(steps[size_t(steps[i].parent)].node);
+        parent.tree = npSphereMerge(parent.tree, child.tree);
+        parent.tree.r *= 1.00001f;
+        parent.descendants += child.descendants + 1;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// [Entry points]
+// ---------------------------------------------------------------------------
+
+// The bounds of one state's trees and the index they are kept by.
+struct NPdrawBounds {
+    NPtreeIndex index;
+    std::vector<NPnodeBounds> table = std::vector<NPnodeBounds>(kNPnodeMax);
+};
+
+float npNodeDetailRadius(const NPnode* node)
+{
+    const float radius = geometryRadius(node->geometry, node->ratio == 0.0f ? 0.1f : node->ratio);
+    // A pin is seen along its length, from its tip to its head.
+    return node->geometry == kNPgeoPin || node->geometry == kNPgeoPinWire ? radius / 2.0f : radius;
+}
+
+float npNodeShapeRadius(const NPnode* node)
+{
+    const float ratio = node->ratio == 0.0f ? 0.1f : node->ratio;
+    float radius = geometryRadius(node->geometry, ratio);
+    if (node->parent_id == nullptr)
+        return std::fmax(radius, kNProotMarkReach);
+    // A pin-topology node deeper down stands its shape on a pin's head.
+    if (node->branch_level > 1 && node->topo == kNPtopoPin && node->geometry != kNPgeoPin)
+        radius += kNPpinHeight;
+    return std::fmax(radius, kNPmarkRingScale * 1.5f * (1.0f + std::fabs(ratio)));
+}
+
+void npDrawBoundsUpdate(NPstate* state)
+{
+    if (state->draw_bounds == nullptr)
+        state->draw_bounds = new NPdrawBounds;
+    NPtreeIndex& index = state->draw_bounds->index;
+    if (!index.built || index.links_version != npNodeLinksVersion(state))
+        treeIndexBuild(&index, state);
+    for (int i = kNProotFirstPin; i < state->root_count; ++i) {
+        const NPnode* root = state->root_list[i];
+        if (root != nullptr && idValid(root))
+            index.sums[size_t(root->id)] = index.links[size_t(root->id)];
+    }
+    constexpr int kAhead = 8;
+    for (int id = 1; id <= index.last_id; ++id) {
+        if (id + kAhead <= index.last_id && index.tree_of[size_t(id + kAhead)] != 0)
+            if (const NPnode* ahead = state->node_by_id[id + kAhead])
+                valuePrefetch(ahead);
+        const int tree = index.tree_of[size_t(id)];
+        const NPnode* node = state->node_by_id[id];
+        if (tree != 0 && node != nullptr)
+            index.sums[size_t(tree)] += nodeValueHash(node);
+    }
+    std::vector<NPnodeBounds>& table = state->draw_bounds->table;
+    for (int i = kNProotFirstPin; i < state->root_count; ++i) {
+        const NPnode* root = state->root_list[i];
+        if (root == nullptr || root->type != kNPnodePin || !idValid(root))
+            continue;
+        const uint64_t signature = index.sums[size_t(root->id)];
+        NPnodeBounds& b = table[size_t(root->id)];
+        if (b.signature == signature && b.tree.r > 0.0f)
+            continue;   // a NaN radius is made again: the values may have mended   // a NaN radius is made again: the values may have mended
+        treeBoundsBuild(root, table);
+        b.signature = signature;
+    }
+}
+
+const NPnodeBounds& npNodeBoundsOf(const NPstate* state, const NPnode* node)
+{
+    static const NPnodeBounds kUnbounded = {{0, 0, 0, NAN}, {0, 0, 0, NAN}, 0, 0};
+    return state->draw_bounds != nullptr && idValid(node) ? state->draw_bounds->table[size_t(node->id)]
+                                                            : kUnbounded;
+}
+
+void npDrawBoundsFree(NPstate* state)
+{
+    delete state->draw_bounds;
+    state->draw_bounds = nullptr;
+}

@@ -1,0 +1,19 @@
+// Point batch: the nodes too small on screen to show a shape, each a point
+// of its colour at its centre, gathered over one scene draw and drawn with
+// one vertex array call.
+#pragma once
+
+#include "render/draw_matrix.h"
+#include "scene/node.h"
+#include "scene/view_volume.h"
+
+// Adds a point at the sphere's centre (in the frame the roots are placed in).
+void npPointBatchAdd(const NPsphere& at, NPubyteRGBA color);
+
+// The number of points waiting.
+int npPointBatchSize();
+
+// Draws the waiting points under `view`, unlit and untextured, one pixel
+// each, and empties the batch. Leaves the GL state as it found it, except
+// the modelview matrix, which holds `view`.
+void npPointBatchDraw(const NPmatrix& view);

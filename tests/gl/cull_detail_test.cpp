@@ -1,0 +1,360 @@
+// Culling and detail in real frames at the window's size (640 x 480, drawn
+// into a framebuffer object): trees outside the view are not sent to GL
+// and come back when the camera turns to them or they move into view, full
+// detail is pixel for pixel the frame drawn without culling, detail changes
+// at most 0.5 % of the sample scenes' pixels and none of their picks on
+// nodes 4 pixels across or more, and the point batch marks every node it
+// stands for.
+//
+// Sections (in this order): the fixture, culling (a tree turned away, a tree
+// moving into view), the point batch, the sample scenes.
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/frame.h"
+#include "app/frame_pipeline.h"
+#include "gl/scene_gl_fixture.h"
+#include "io/table_file.h"
+#include "scene/commands.h"
+#include "scene/node_store.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr NPdrawDetail kBothOff{0, 0, kNPdetailPixelsDefault, kNPpointPixels};
+constexpr NPdrawDetail kCullOnly{1, 0, kNPdetailPixelsDefault, kNPpointPixels};
+constexpr NPdrawDetail kCullAndDetail{1, 1, kNPdetailPixelsDefault, kNPpointPixels};
+
+const std::filesystem::path kSamples =
+    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets" / "samples";
+
+using Image = std::vector<GLubyte>;
+
+int idAt(const Image& image, int x, int y)
+{
+    const size_t i = (size_t(y) * kWidth + size_t(x)) * 3;
+    return image[i] * 65536 + image[i + 1] * 256 + image[i + 2];
+}
+
+int differingPixels(const Image& a, const Image& b)
+{
+    int n = 0;
+    for (size_t i = 0; i < a.size(); i += 3)
+        n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    return n;
+}
+
+class CullDetailTest : public SceneGlTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(SceneGlTest::SetUp());
+        glGenFramebuffers(1, &framebuffer_);
+        glGenRenderbuffers(2, renderbuffers_);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kWidth, kHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers_[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers_[1]);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        state->width = kWidth;
+        state->height = kHeight;
+        // The plain path's projection, as the reshape sets it.
+        const NPcamera* lens = npCameraData(state->root_list[1]);
+        glViewport(0, 0, kWidth, kHeight);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(lens->fov, double(kWidth) / kHeight, lens->clip_near, lens->clip_far);
+        glMatrixMode(GL_MODELVIEW);
+        camera()->proximity.x = 0.0f;
+    }
+    void TearDown() override
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteRenderbuffers(2, renderbuffers_);
+        glDeleteFramebuffers(1, &framebuffer_);
+        glViewport(0, 0, 256, 256);
+        SceneGlTest::TearDown();
+    }
+    NPnode* camera() const { return state->root_list[1]; }
+    // The camera at `at`, level, looking along `heading` degrees.
+    void look(NPfloatXYZ at, float heading, float tilt = 90.0f)
+    {
+        camera()->translate = at;
+        camera()->rotate = {tilt, heading, 0.0f};
+        camera()->translate_rate = {0, 0, 0};
+        camera()->rotate_rate = {0, 0, 0};
+        // One update turns the angles into the view vector.
+        state->active_node = camera();
+        npFrameUpdate(state);
+    }
+    // No ground: neither its map nor its lines, which lie over everything.
+    void noGround()
+    {
+        state->root_list[2]->hide = 1;
+        state->root_list[2]->texture_id = 0;
+    }
+    NPnode* pinTree(NPfloatXYZ at, NPubyteRGBA color)
+    {
+        NPnode* root = nullptr;
+        npCaptureStdout([&] {
+            root = npNodeNew(state, nullptr, kNPnodePin);
+            npNodeNew(state, root, kNPnodePin);
+        });
+        root->translate = at;
+        root->color = color;
+        state->active_root_index = 1;   // no marks of an active tree
+        state->active_pin = nullptr;
+        return root;
+    }
+    // One scene pass under the camera, with these settings, read back.
+    Image frame(const NPdrawDetail& settings, bool pick = false)
+    {
+        state->draw_detail = settings;
+        state->pick_pass = pick;
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        npCameraView(state, 1.0f);
+        npScenePass(state);
+        state->pick_pass = 0;
+        Image rgb(size_t(kWidth) * kHeight * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        return rgb;
+    }
+    // Primitives the scene pass sends to GL, before any clipping.
+    GLuint primitives(const NPdrawDetail& settings)
+    {
+        GLuint query = 0, count = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        frame(settings);
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+        glDeleteQueries(1, &query);
+        return count;
+    }
+
+    GLuint framebuffer_ = 0;
+    GLuint renderbuffers_[2] = {};
+};
+
+TEST_F(CullDetailTest, TreeOutsideTheViewIsNotDrawnUntilTheCameraTurnsToIt)
+{
+    NPnode* tree = pinTree({0, 0, 0}, {255, 40, 40, 255});
+    look({0, -100, 10}, 180.0f);   // facing away
+    tree->hide = 1;
+    const GLuint without_tree = primitives(kBothOff);
+    tree->hide = 0;
+    EXPECT_GT(primitives(kBothOff), without_tree) << "without culling the tree is sent, then clipped";
+    EXPECT_EQ(primitives(kCullOnly), without_tree) << "culled: not one primitive of it is sent";
+    EXPECT_EQ(primitives(kCullAndDetail), without_tree);
+
+    look({0, -100, 10}, 0.0f);     // turned to it
+    const Image exact = frame(kBothOff);
+    EXPECT_GT(primitives(kCullOnly), without_tree);
+    EXPECT_EQ(frame(kCullOnly), exact);
+    tree->hide = 1;
+    EXPECT_NE(frame(kBothOff), exact) << "the tree shows in the frame";
+}
+
+// Changes that bring a tree out of view into it, as a move, a growth, a
+// new node or a moving child would.
+TEST_F(CullDetailTest, TreeThatMovesIntoViewIsDrawn)
+{
+    using Change = void (*)(NPstate* state, NPnode* root);
+    const struct {
+        const char* what;
+        Change setup;    // before the tree is first drawn; may be none
+        Change change;
+    } cases[] = {
+        {"root moves in front of the camera", nullptr,
+         [](NPstate*, NPnode* root) { root->translate = {0, 0, 0}; }},
+        {"root turns its stack of children into view",
+         [](NPstate*, NPnode* root) { root->topo = 4; root->child_list_id[0]->translate = {0, 100, 0}; },
+         [](NPstate*, NPnode* root) { root->rotate.y = 90.0f; }},
+        {"root lying along x grows until it reaches the view",
+         [](NPstate*, NPnode* root) { root->rotate = {90, 90, 0}; },
+         [](NPstate*, NPnode* root) { root->scale = {40, 40, 40}; }},
+        {"a child slides into view",
+         [](NPstate*, NPnode* root) { root->topo = 4; },
+         [](NPstate*, NPnode* root) { root->child_list_id[0]->translate = {100, 0, 0}; }},
+        {"a new child is placed in view", nullptr,
+         [](NPstate* state, NPnode* root) {
+             root->topo = 4;
+             NPnode* child = nullptr;
+             npCaptureStdout([&] { child = npNodeNew(state, root, kNPnodePin); });
+             child->translate = {100, 0, 0};
+             state->active_root_index = 1;
+             state->active_pin = nullptr;
+         }},
+    };
+    for (const auto& c : cases) {
+        for (int i = state->root_count - 1; i >= 3; --i)
+            npCaptureStdout([&] { npNodeDelete(state, state->root_list[i]); });
+        noGround();
+        // Left of the view: 100 ahead, its edge is some 42 to the left.
+        NPnode* root = pinTree({-100, 0, 0}, {40, 255, 40, 255});
+        if (c.setup != nullptr)
+            c.setup(state, root);
+        look({0, -100, 10}, 0.0f);
+        const Image before = frame(kBothOff);
+        ASSERT_EQ(frame(kCullOnly), before) << c.what;
+        c.change(state, root);
+        const Image after = frame(kBothOff);
+        EXPECT_NE(after, before) << c.what << ": the change brings the tree into the frame";
+        EXPECT_EQ(frame(kCullOnly), after) << c.what;
+    }
+}
+
+// Far trees of one pin each, too small for a shape: each is a point of its
+// colour, and in the picking pass of its id, where its head is.
+TEST_F(CullDetailTest, PointBatchMarksEveryNodeItStandsFor)
+{
+    noGround();
+    look({0, -100, 10}, 0.0f);   // the far plane is 2000 away
+    std::vector<NPnode*> roots;
+    for (int i = 0; i < 60; ++i) {
+        NPnode* root = nullptr;
+        npCaptureStdout([&] { root = npNodeNew(state, nullptr, kNPnodePin); });
+        root->translate = {float(i % 12) * 60.0f - 330.0f, 1500.0f, float(i / 12) * 60.0f - 100.0f};
+        root->color = {uint8_t(100 + i), 200, uint8_t(255 - i), 255};
+        root->scale = {0.1f, 0.1f, 0.1f};   // within the far plane, below 2 pixels
+        roots.push_back(root);
+    }
+    state->active_root_index = 1;
+    state->active_pin = nullptr;
+    const Image colors = frame(kCullAndDetail);
+    const Image ids = frame(kCullAndDetail, true);
+    GLdouble model[16], projection[16];
+    GLint viewport[4];
+    glLoadIdentity();
+    npCameraView(state, 1.0f);
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    for (const NPnode* root : roots) {
+        GLdouble x, y, z;
+        gluProject(root->translate.x, root->translate.y, root->translate.z + 0.1 * kNPpinHeight, model,
+                   projection, viewport, &x, &y, &z);
+        const int px = int(x), py = int(y);
+        ASSERT_TRUE(px >= 0 && px < kWidth && py >= 0 && py < kHeight) << root->id;
+        EXPECT_EQ(idAt(ids, px, py), root->id) << "id " << root->id << " at " << px << ", " << py;
+        const size_t i = (size_t(py) * kWidth + size_t(px)) * 3;
+        EXPECT_EQ(colors[i], root->color.r) << root->id;
+        EXPECT_EQ(colors[i + 1], root->color.g) << root->id;
+        EXPECT_EQ(colors[i + 2], root->color.b) << root->id;
+    }
+}
+
+struct NPsampleScene {
+    const char* name;
+    const char* table;   // a sample table, or none for a sample command
+    int command;
+};
+
+class SampleSceneDetail : public CullDetailTest, public testing::WithParamInterface<NPsampleScene> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(CullDetailTest::SetUp());
+        const NPsampleScene& scene = GetParam();
+        npCaptureStdout([&] {
+            if (scene.table != nullptr) {
+                const std::filesystem::path file = kSamples / scene.table;
+                npFileLoad(state, std::filesystem::relative(file, npAppDirectoryGet()).c_str());
+            } else {
+                npCommand(state, scene.command);
+            }
+        });
+        ASSERT_GT(state->root_count, 3) << scene.name;
+        camera()->proximity.x = 0.0f;
+        state->orbit_glide = 0;
+        home_ = {camera()->translate, camera()->rotate};
+    }
+    // The home camera, the camera turned so trees leave the view on one
+    // side, and the camera close to the first tree.
+    std::vector<std::pair<NPfloatXYZ, NPfloatXYZ>> poses() const
+    {
+        const NPfloatXYZ first = state->root_list[3]->translate;
+        return {home_,
+                {home_.first, {home_.second.x, home_.second.y + 40.0f, 0.0f}},
+                {{first.x, first.y - 25.0f, first.z + 15.0f}, {60.0f, 0.0f, 0.0f}}};
+    }
+    void pose(const std::pair<NPfloatXYZ, NPfloatXYZ>& p)
+    {
+        look(p.first, p.second.y, p.second.x);
+    }
+    std::pair<NPfloatXYZ, NPfloatXYZ> home_;
+};
+
+TEST_P(SampleSceneDetail, FullDetailIsTheFrameWithoutCulling)
+{
+    for (const auto& p : poses()) {
+        pose(p);
+        EXPECT_EQ(frame(kCullOnly), frame(kBothOff)) << "camera at " << p.first.x << ", " << p.first.y;
+        EXPECT_EQ(frame(kCullOnly, true), frame(kBothOff, true)) << "picking image";
+    }
+}
+
+TEST_P(SampleSceneDetail, DetailChangesFewPixelsAndNoPickOfANodeFourPixelsAcross)
+{
+    int checked = 0;
+    for (const auto& p : poses()) {
+        pose(p);
+        const std::string where = "camera at " + std::to_string(p.first.x) + ", " + std::to_string(p.first.y);
+        const int changed = differingPixels(frame(kCullAndDetail), frame(kBothOff));
+        EXPECT_LE(changed, kWidth * kHeight / 200) << where;
+
+        const Image exact = frame(kBothOff, true);
+        const Image detailed = frame(kCullAndDetail, true);
+        // Each node's pixels in the exact picking image: their box and centre.
+        struct Extent { int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1; double sx = 0, sy = 0; int n = 0; };
+        std::map<int, Extent> nodes;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (const int id = idAt(exact, x, y)) {
+                    Extent& e = nodes[id];
+                    e.x0 = std::min(e.x0, x), e.x1 = std::max(e.x1, x);
+                    e.y0 = std::min(e.y0, y), e.y1 = std::max(e.y1, y);
+                    e.sx += x, e.sy += y, ++e.n;
+                }
+        for (const auto& [id, e] : nodes) {
+            if (e.x1 - e.x0 + 1 < 4 && e.y1 - e.y0 + 1 < 4)
+                continue;
+            // The node's pixel nearest the centre of its pixels.
+            const double cx = e.sx / e.n, cy = e.sy / e.n;
+            int bx = -1, by = -1;
+            double best = 1e30;
+            for (int y = e.y0; y <= e.y1; ++y)
+                for (int x = e.x0; x <= e.x1; ++x)
+                    if (idAt(exact, x, y) == id && (x - cx) * (x - cx) + (y - cy) * (y - cy) < best)
+                        best = (x - cx) * (x - cx) + (y - cy) * (y - cy), bx = x, by = y;
+            EXPECT_EQ(idAt(detailed, bx, by), id) << where << ", pick at " << bx << ", " << by;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0) << "some node is 4 pixels across";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SampleScenes, SampleSceneDetail,
+    testing::Values(NPsampleScene{"stations", "stations.csv", 0}, NPsampleScene{"globe", "globe.csv", 0},
+                    NPsampleScene{"waves", "waves.csv", 0}, NPsampleScene{"chain", nullptr, kNPcmdSampleChain},
+                    NPsampleScene{"array", nullptr, kNPcmdSampleArray},
+                    NPsampleScene{"spin", nullptr, kNPcmdSampleSpin}),
+    [](const testing::TestParamInfo<NPsampleScene>& info) { return std::string(info.param.name); });
+
+}  // namespace
