@@ -3,9 +3,11 @@
 // per tree. Each round draws one frame of every variant in turn (scene
 // alone; scene with status line and legend; scene with status line, legend
 // and the 300 tree labels, named by a scene key or by record ids; the help
-// over the scene), each ended by glFinish so the GL's work is inside the
-// time, and the medians over the rounds are printed with each variant's
-// cost over the scene alone. Side by side in one run, so the machine's load
+// over the scene; and the status line, legend and labels over a cleared
+// frame, whose smaller time is less noisy), each ended by glFinish so the
+// GL's work is inside the time, and the medians over the rounds are printed
+// with each variant's cost over its base, then the 300-label figure beside
+// the scene alone and the 1 ms goal. Side by side in one run, so the machine's load
 // touches every variant alike. The label placement alone (projection,
 // names, widths, layout, no drawing) is timed the same way. Run it from the
 // build folder under a display or a private Xvfb:
@@ -76,6 +78,7 @@ void npSceneBuild(NPstate* state, NPsceneKey* key) {
 
 struct NPvariant {
     const char* name;
+    int base;  // the variant this one's overlay cost is counted over; -1: none
     std::function<void()> run;
 };
 
@@ -131,31 +134,41 @@ int main(int argc, char** argv) {
     const size_t keyed_kept = placed(true), ids_kept = placed(false);
 
     const std::vector<NPvariant> variants = {
-        {"scene alone", [&] { npSceneRender(state); }},
-        {"scene + status line + legend",
+        {"scene alone", -1, [&] { npSceneRender(state); }},
+        {"scene + status line + legend", 0,
          [&] {
              settings(kNPlabelsOff, true, false);
              npSceneRender(state);
              npOverlayDraw(state, w, h);
          }},
-        {"scene + status + legend + 300 keyed labels",
+        {"scene + status + legend + 300 keyed labels", 0,
          [&] {
              settings(kNPlabelsTrees, true, false);
              npSceneRender(state);
              npOverlayDraw(state, w, h);
          }},
-        {"scene + status + 300 record-id labels",
+        {"scene + status + 300 record-id labels", 0,
          [&] {
              settings(kNPlabelsTrees, false, false);
              npSceneRender(state);
              npOverlayDraw(state, w, h);
          }},
-        {"scene + help", [&] {
+        {"cleared frame alone", -1, [&] { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }},
+        {"cleared frame + status + legend + 300 keyed labels", 4,
+         [&] {
+             settings(kNPlabelsTrees, true, false);
+             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+             glMatrixMode(GL_MODELVIEW);
+             glLoadIdentity();
+             npCameraView(state, 1.0f);
+             npOverlayDraw(state, w, h);
+         }},
+        {"scene + help", 0, [&] {
              settings(kNPlabelsOff, true, true);
              npSceneRender(state);
              npOverlayDraw(state, w, h);
          }},
-        {"label placement alone (300 keyed)", [&] {
+        {"label placement alone (300 keyed)", -1, [&] {
              settings(kNPlabelsTrees, true, false);
              std::vector<std::string> texts;
              glMatrixMode(GL_MODELVIEW);
@@ -169,10 +182,14 @@ int main(int argc, char** argv) {
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)), rounds);
     std::printf("labels kept apart of 300: %zu keyed names, %zu record ids\n", keyed_kept, ids_kept);
     for (size_t v = 0; v < variants.size(); ++v) {
-        if (v == 0 || v + 1 == variants.size())
-            std::printf("  %-44s %8.3f\n", variants[v].name, ms[v]);
+        const int base = variants[v].base;
+        if (base < 0)
+            std::printf("  %-52s %8.3f\n", variants[v].name, ms[v]);
         else
-            std::printf("  %-44s %8.3f   overlay +%.3f\n", variants[v].name, ms[v], ms[v] - ms[0]);
+            std::printf("  %-52s %8.3f   overlay +%.3f\n", variants[v].name, ms[v], ms[v] - ms[base]);
     }
+    std::printf("300 labels (%zu drawn) with status line and legend: scene alone %.3f ms, with the overlay %.3f ms: "
+                "overlay +%.3f ms (+%.3f ms over a cleared frame); goal 1 ms\n",
+                keyed_kept, ms[0], ms[2], ms[2] - ms[0], ms[5] - ms[4]);
     return 0;
 }

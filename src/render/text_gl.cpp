@@ -143,7 +143,7 @@ bool npAtlasPlace(NPfont* font, int w, int h, int* x, int* y) {
 
 // Copies an image into the atlas, leaving the caller's texture binding and
 // unpacking state as they were (text is measured outside npTextBegin too).
-void npAtlasUpload(const NPfont* font, int x, int y, int w, int h, const unsigned char* rgba) {
+void npAtlasUpload(const NPfont* font, int x, int y, int w, int h, const unsigned char* texels) {
     GLint bound = 0, alignment = 4, row_length = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
@@ -151,7 +151,7 @@ void npAtlasUpload(const NPfont* font, int x, int y, int w, int h, const unsigne
     glBindTexture(GL_TEXTURE_2D, font->texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, texels);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, row_length);
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
@@ -198,7 +198,9 @@ const NPtextImage& npTextImage(NPfont* font, const std::string& text) {
         }
         pen += g.advance;
     }
-    std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4, 0);
+    // Luminance and alpha, premultiplied: the luminance is the glyph's own
+    // coverage (white) and the alpha adds the dark halo around it.
+    std::vector<unsigned char> texels(static_cast<size_t>(width) * height * 2, 0);
     for (int row = 0; row < height; ++row)
         for (int col = 0; col < width; ++col) {
             int near = 0;  // the strongest coverage within the halo
@@ -209,13 +211,11 @@ const NPtextImage& npTextImage(NPfont* font, const std::string& text) {
                         near = std::max<int>(near, cover[static_cast<size_t>(r) * width + c]);
                 }
             const int a = cover[static_cast<size_t>(row) * width + col];
-            unsigned char* p = &rgba[(static_cast<size_t>(row) * width + col) * 4];
+            unsigned char* p = &texels[(static_cast<size_t>(row) * width + col) * 2];
             // Glyph over halo: white where covered, black halo behind.
             const int halo_alpha = near * kNPhaloAlpha / 255;
-            const int out_alpha = a + halo_alpha * (255 - a) / 255;
-            const int white = out_alpha > 0 ? 255 * a / out_alpha : 0;
-            p[0] = p[1] = p[2] = static_cast<unsigned char>(white);
-            p[3] = static_cast<unsigned char>(out_alpha);
+            p[0] = static_cast<unsigned char>(a);
+            p[1] = static_cast<unsigned char>(a + halo_alpha * (255 - a) / 255);
         }
 
     int x = 0, y = 0;
@@ -228,7 +228,7 @@ const NPtextImage& npTextImage(NPfont* font, const std::string& text) {
             return font->strings.emplace(text, NPtextImage{0, 0, 0, 0, 0, 0, 0, 0, pen}).first->second;
         }
     }
-    npAtlasUpload(font, x, y, width, height, rgba.data());
+    npAtlasUpload(font, x, y, width, height, texels.data());
     const float s = 1.0f / kNPatlasSize;
     const NPtextImage image{x * s, y * s, (x + width) * s, (y + height) * s, width, height, bottom + halo, left - halo, pen};
     return font->strings.emplace(text, image).first->second;
@@ -285,7 +285,7 @@ void npBatchDraw() {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glShadeModel(GL_FLAT);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // colours and texels are premultiplied
     glMatrixMode(GL_TEXTURE);
     glPushMatrix();
     glLoadIdentity();
@@ -345,7 +345,7 @@ NPfont* npFontGet(int pixel_size) {
     font->line_height = static_cast<float>(metrics.height) / 64.0f;
     font->ascender = static_cast<float>(metrics.ascender) / 64.0f;
 
-    const std::vector<unsigned char> blank(static_cast<size_t>(kNPatlasSize) * kNPatlasSize * 4, 0);
+    const std::vector<unsigned char> blank(static_cast<size_t>(kNPatlasSize) * kNPatlasSize * 2, 0);
     GLint bound = 0, alignment = 4;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
@@ -357,7 +357,8 @@ NPfont* npFontGet(int pixel_size) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kNPatlasSize, kNPatlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, blank.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8_ALPHA8, kNPatlasSize, kNPatlasSize, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                 blank.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     fonts.push_back(std::move(font));
@@ -379,7 +380,8 @@ float npFontAscender(NPfont* font) { return font ? font->ascender : 0; }
 
 void npTextColor(float r, float g, float b, float a) {
     unsigned char* c = npBatch().rgba;
-    const float v[4] = {r, g, b, a};
+    const float alpha = std::fmin(std::fmax(a, 0.0f), 1.0f);
+    const float v[4] = {r * alpha, g * alpha, b * alpha, alpha};  // premultiplied, as the blending expects
     for (int i = 0; i < 4; ++i)
         c[i] = static_cast<unsigned char>(std::lround(std::fmin(std::fmax(v[i], 0.0f), 1.0f) * 255.0f));
 }
