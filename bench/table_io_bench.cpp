@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "bench_support.h"
 #include "big_scene.h"
 #include "io/table_file.h"
 #include "io/table_writer.h"
@@ -33,43 +34,6 @@
 namespace {
 
 constexpr int kTargetNodes = kNPnodeMax - 1;
-
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// A /proc/self/status figure in kB ("VmRSS", "VmHWM").
-long statusKb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t key_length = std::strlen(key);
-    while (std::getline(status, line)) {
-        if (line.compare(0, key_length, key) == 0 && line[key_length] == ':') return std::atol(line.c_str() + key_length + 1);
-    }
-    return -1;
-}
-
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-// Runs `body` with the console sent to /dev/null.
-template <typename Body>
-void quietly(Body body) {
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    const int null_fd = open("/dev/null", O_WRONLY);
-    dup2(null_fd, STDOUT_FILENO);
-    close(null_fd);
-    body();
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-}
 
 void buildScene(NPstate* state) { npBigSceneBuild(state, kTargetNodes); }
 
@@ -100,24 +64,24 @@ std::string readWhole(const std::string& file) {
 // "seconds peak_kb loaded_kb before_kb nodes same read_seconds".
 int loadOnce(const std::string& file, bool check) {
     NPstate* state = nullptr;
-    quietly([&] { state = npStateNew(); });
+    npBenchQuietly([&] { state = npStateNew(); });
     const std::string name = std::filesystem::relative(file, std::filesystem::read_symlink("/proc/self/exe").parent_path());
-    const long before = statusKb("VmRSS");
-    resetPeak();
+    const long before = npBenchStatusKb("VmRSS");
+    npBenchResetPeak();
     double seconds = 0;
-    quietly([&] {
-        const double start = now();
+    npBenchQuietly([&] {
+        const double start = npBenchNow();
         npFileLoad(state, name.c_str());
-        seconds = now() - start;
+        seconds = npBenchNow() - start;
     });
-    const long peak = statusKb("VmHWM");
-    const long loaded = statusKb("VmRSS");
+    const long peak = npBenchStatusKb("VmHWM");
+    const long loaded = npBenchStatusKb("VmRSS");
     // The share of the load that only reads the file into memory.
     std::FILE* again = std::fopen(file.c_str(), "rb");
     NPtextBuffer text{};
-    const double read_start = now();
+    const double read_start = npBenchNow();
     npTextBufferReadFile(&text, again);
-    const double read_seconds = now() - read_start;
+    const double read_seconds = npBenchNow() - read_start;
     std::fclose(again);
     npTextBufferFree(&text);
     int same = -1;
@@ -137,7 +101,7 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--load") == 0) return loadOnce(argv[2], argc >= 4);
     if (argc >= 3 && std::strcmp(argv[1], "--save") == 0) {  // only writes the table, for profiling
         NPstate* state = nullptr;
-        quietly([&] {
+        npBenchQuietly([&] {
             state = npStateNew();
             buildScene(state);
             npFileSave(state, argv[2]);
@@ -153,7 +117,7 @@ int main(int argc, char** argv) {
     const std::string file = folder + "/table.csv";
 
     NPstate* state = nullptr;
-    quietly([&] {
+    npBenchQuietly([&] {
         state = npStateNew();
         buildScene(state);
     });
@@ -162,14 +126,14 @@ int main(int argc, char** argv) {
     std::vector<double> format_times, save_times;
     for (int run = 0; run < runs; ++run) {
         NPtextBuffer buffer{};
-        double start = now();
+        double start = npBenchNow();
         npMapWrite(state, &buffer);
-        format_times.push_back(now() - start);
+        format_times.push_back(npBenchNow() - start);
         npTextBufferFree(&buffer);
-        quietly([&] {
-            start = now();
+        npBenchQuietly([&] {
+            start = npBenchNow();
             npFileSave(state, file.c_str());
-            save_times.push_back(now() - start);
+            save_times.push_back(npBenchNow() - start);
         });
     }
     const double file_mb = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
@@ -212,16 +176,16 @@ int main(int argc, char** argv) {
         for (double seconds; lines >> seconds;) pandas_times.push_back(seconds);
     }
 
-    std::printf("save (format only): median %.3f s\n", median(format_times));
-    std::printf("save (npFileSave, with fsync and rename): median %.3f s   goal 0.6 s\n", median(save_times));
-    std::printf("load (npFileLoad: read, parse, create, link): median %.3f s   goal 0.8 s\n", median(load_times));
-    std::printf("  of which reading the file into memory: median %.3f s\n", median(read_times));
+    std::printf("save (format only): median %.3f s\n", npBenchMedian(format_times));
+    std::printf("save (npFileSave, with fsync and rename): median %.3f s   goal 0.6 s\n", npBenchMedian(save_times));
+    std::printf("load (npFileLoad: read, parse, create, link): median %.3f s   goal 0.8 s\n", npBenchMedian(load_times));
+    std::printf("  of which reading the file into memory: median %.3f s\n", npBenchMedian(read_times));
     std::printf("load peak memory above the loaded scene: %.1f MB = %.2f x file   goal 1.5 x\n", overhead_mb,
                 overhead_mb / file_mb);
     std::printf("loaded scene's own memory: %.1f MB\n", scene_mb);
     if (!pandas_times.empty()) {
-        std::printf("pandas.read_csv: median %.3f s   load is %.1f x faster   goal 3 x\n", median(pandas_times),
-                    median(pandas_times) / median(load_times));
+        std::printf("pandas.read_csv: median %.3f s   load is %.1f x faster   goal 3 x\n", npBenchMedian(pandas_times),
+                    npBenchMedian(pandas_times) / npBenchMedian(load_times));
     } else {
         std::printf("pandas.read_csv: not run (%s without pandas?)\n", python);
     }

@@ -18,13 +18,14 @@ cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --output-on-failure --no-tests=error -j"$jobs")
 
-# libFuzzer targets for the table reader and the channel parser, about a
+# libFuzzer targets for the table reader, the channel parser and the data
+# table reader with the import, about a
 # minute each (QUOR_FUZZ_SECONDS). Keep any crash input under tests/fuzz/
 # as a regression case; the core tests replay every file there.
 fuzz_seconds=${QUOR_FUZZ_SECONDS:-60}
 cmake -S fuzz -B build-fuzz -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
 cmake --build build-fuzz -j"$jobs"
-for target in table_reader channel_parse; do
+for target in table_reader channel_parse data_reader; do
   mkdir -p "build-fuzz/corpus/$target"
   build-fuzz/${target}_fuzz -max_total_time="$fuzz_seconds" -max_len=16384 -artifact_prefix=build-fuzz/ \
     "build-fuzz/corpus/$target" "tests/fuzz/$target"

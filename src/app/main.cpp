@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/import_main.h"
 #include "app/options.h"
 #include "app/startup.h"
 #include "app/stereo_path.h"
@@ -26,6 +27,7 @@ constexpr const char* kNPusage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && strcmp(argv[1], "import") == 0) return npImportMain(argc - 1, argv + 1);
     // The window's options and operands; a subcommand, dispatched before
     // this, reads its own.
     std::vector<char*> operands;

@@ -11,7 +11,9 @@
 #include <climits>
 #include <cstring>
 
+#include "io/data_import.h"
 #include "io/file_path.h"
+#include "io/scene_key_file.h"
 #include "io/table_reader.h"
 #include "io/table_writer.h"
 #include "io/text_buffer.h"
@@ -97,9 +99,19 @@ void reportStoreFailure() {
     std::printf("err 4217 - file close failed, return: %d\n", -1);
 }
 
-// Reads an open table file whole, closes it and merges it into the scene;
-// `name` is how the status line calls the file.
-void loadFromFile(NPstate* state, FILE* file, const char* zero_bytes_line, const char* name) {
+// The path an open file was opened under, for a file given without one.
+std::string openPath(FILE* file) {
+    char link[PATH_MAX];
+    const std::string fd_link = "/proc/self/fd/" + std::to_string(fileno(file));
+    const ssize_t length = readlink(fd_link.c_str(), link, sizeof link);
+    return length > 0 && length < static_cast<ssize_t>(sizeof link) ? std::string(link, static_cast<size_t>(length))
+                                                                      : std::string("opened file");
+}
+
+// Reads an open table file whole, closes it and merges it into the scene:
+// a node table with its key file, or a data table through the import (which
+// posts its own status). `name` is how the status line calls the file.
+void loadFromFile(NPstate* state, FILE* file, const std::string& path, const char* zero_bytes_line, const char* name) {
     std::printf("Reading File...\n");
     NPtextBuffer buffer{};
     if (!npTextBufferReadReported(&buffer, file, "err 4285 - malloc failed, cannot write file")) {
@@ -111,9 +123,15 @@ void loadFromFile(NPstate* state, FILE* file, const char* zero_bytes_line, const
     if (closed != 0) std::printf("err 4286 - file close failed, returned: %d\n", closed);
     if (buffer.length > 0) {
         std::printf("Loading File\n");
-        npMapRead(state, buffer.data, buffer.length);
+        const bool data_table = npDataTableIs(buffer.data, buffer.length);
+        if (data_table) {
+            npDataImportText(state, path, buffer.data, buffer.length);
+        } else {
+            npMapRead(state, buffer.data, buffer.length);
+            npSceneKeyLoadBeside(state, path);
+        }
         std::printf("Done\n\n");
-        npStatusPost(state, "loaded %s, %d nodes", name, state->load_count);
+        if (!data_table) npStatusPost(state, "loaded %s, %d nodes", name, state->load_count);
     } else {
         std::printf("%s", zero_bytes_line);
         npStatusPost(state, "%s is empty: nothing loaded", name);
@@ -123,7 +141,7 @@ void loadFromFile(NPstate* state, FILE* file, const char* zero_bytes_line, const
 
 }  // namespace
 
-void npFileSave(NPstate* state, const char* name) {
+bool npFileSave(NPstate* state, const char* name) {
     std::printf("\nSave File: %s\n", name);
     const std::string target = resolveLinks(name);
     const size_t slash = target.rfind('/');
@@ -141,7 +159,7 @@ void npFileSave(NPstate* state, const char* name) {
             close(fd);
             unlink(temp.c_str());
         }
-        return;
+        return false;
     }
     if (exists) keepOwner(fd, old);
 
@@ -154,9 +172,10 @@ void npFileSave(NPstate* state, const char* name) {
         close(fd);
         unlink(temp.c_str());
         npTextBufferFree(&buffer);
-        return;
+        return false;
     }
     std::printf("Writing...\n");
+    bool stored = false;
     if (!writeAll(fd, buffer.data, length)) {
         // The target has received nothing: the old file stays as it was.
         std::printf("Failed to write file: %s\n", std::strerror(errno));
@@ -172,7 +191,8 @@ void npFileSave(NPstate* state, const char* name) {
         std::printf("File Contents:\n");
         if (got > 0) std::fwrite(head, 1, static_cast<size_t>(got), stdout);
         std::printf("\n");
-        if (!storeFile(fd, temp, target)) {
+        stored = storeFile(fd, temp, target);
+        if (!stored) {
             npStatusPost(state, "could not save %s: %s", name, std::strerror(errno));
             reportStoreFailure();
             unlink(temp.c_str());
@@ -180,8 +200,10 @@ void npFileSave(NPstate* state, const char* name) {
             npStatusPost(state, "saved %s, %d nodes", name, state->node_count);
         }
     }
+    if (stored) stored = npSceneKeySaveBeside(state, target);
     std::printf("Done\n\n");
     npTextBufferFree(&buffer);
+    return stored;
 }
 
 void npFileLoad(NPstate* state, const char* name) {
@@ -195,7 +217,7 @@ void npFileLoad(NPstate* state, const char* name) {
         npFileLookupReport(state, name, lookup);
         return;
     }
-    loadFromFile(state, file, "err 4287 - zero bytes read\n", name);
+    loadFromFile(state, file, path, "err 4287 - zero bytes read\n", name);
 }
 
 void npFileLoadStream(NPstate* state, FILE* file) {
@@ -204,7 +226,7 @@ void npFileLoadStream(NPstate* state, FILE* file) {
         npStatusPost(state, "no table opened");
         return;
     }
-    loadFromFile(state, file, "err 4297 - zero bytes read\n", "the chosen table");
+    loadFromFile(state, file, openPath(file), "err 4297 - zero bytes read\n", "the chosen table");
 }
 
 std::string npAppDirectoryGet() {

@@ -12,12 +12,15 @@
 // a temporary file beside the target, is synced and renamed over it (through
 // a symbolic link to its target, keeping the old permission bits), so on any
 // failure the previous file is left byte for byte as it was, the temporary
-// file is removed and the err line is printed.
-void npFileSave(NPstate* state, const char* name);
+// file is removed and the err line is printed. A scene with a key also gets
+// its key file beside the table. True when the table (and key) were stored.
+bool npFileSave(NPstate* state, const char* name);
 
 // Loads the table `name` (found by npFileLookup: as given when absolute, else
 // from the current folder, then the program's) into the scene; a file that
 // cannot be read whole prints its err line and leaves the scene as it was.
+// A data table (a header that is not the node table's) is imported with the
+// automatic mapping; a node table's key file beside it is read.
 void npFileLoad(NPstate* state, const char* name);
 
 // Loads a table from an already open file (or none) and closes it.

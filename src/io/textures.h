@@ -17,3 +17,9 @@ constexpr int64_t kNPtextureBudgetBytes = int64_t{256} << 20;
 // texture size on a side, or past `budget` decoded bytes for the whole
 // search, are skipped with one line each.
 void npTexturesLoad(NPstate* state, int64_t budget = kNPtextureBudgetBytes);
+
+// The texture of the scene key's ground image (the earth under a lat/lon
+// map frame) in the current GL context, decoded on first use with the same
+// checks and options as the numbered maps. 0 when the scene has no ground
+// image or it cannot be loaded; then one line says so, once per image.
+unsigned int npTextureGround(NPstate* state);

@@ -10,11 +10,14 @@
 #include <SOIL/stb_image_aug.h>
 
 #include <cstdio>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "io/image_file.h"
 #include "io/image_size.h"
+#include "scene/scene_key.h"
 
 namespace {
 
@@ -111,4 +114,41 @@ void npTexturesLoad(NPstate* state, int64_t budget) {
         glDeleteTextures(static_cast<GLsizei>(previous.size() - loaded.size()), previous.data() + loaded.size());
 
     printf(state->texture_last != 0 ? "Done Loading Textures\n\n" : "Could Not Find Textures\n\n");
+}
+
+unsigned int npTextureGround(NPstate* state) {
+    if (!state->scene_key || state->scene_key->ground.empty()) return 0;
+    const std::string& path = state->scene_key->ground;
+    struct Ground {
+        GLXContext context;
+        std::string path;
+        unsigned int name;  // 0: tried and failed
+    };
+    static std::vector<Ground> loaded;
+    static std::set<std::string> reported;
+    const GLXContext context = glXGetCurrentContext();
+    for (const Ground& ground : loaded)
+        if (ground.context == context && ground.path == path) return ground.name;
+
+    unsigned int name = 0;
+    const char* problem = "cannot be read";
+    if (FILE* file = npImageFileOpen(path.c_str())) {
+        NPimageSize size{};
+        GLint max_size = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+        if (!npImageSizeRead(file, &size)) {
+            problem = "is not an image the texture library reads";
+        } else if (size.width > max_size || size.height > max_size) {
+            problem = "is larger than the display's largest texture";
+        } else {
+            name = textureCreate(file, SOIL_CREATE_NEW_ID);
+        }
+        fclose(file);
+    }
+    loaded.push_back({context, path, name});
+    if (name == 0 && reported.insert(path).second) {
+        printf("Ground image %s %s: the map shows the default ground\n", path.c_str(), problem);
+        npStatusPost(state, "Ground image missing: default ground");
+    }
+    return name;
 }

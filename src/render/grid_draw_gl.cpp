@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "io/textures.h"
 #include "render/node_placement.h"
 #include "render/pin_draw.h"
 #include "render/tree_walk.h"
@@ -16,10 +17,10 @@ constexpr GLubyte kNPactiveGridColor[4] = {255, 255, 0, 192};
 
 int segmentCount(int count) { return std::clamp(count, -1, kNPgridSegmentMax); }
 
-void gridMapDraw(const NPnode* node, float width, float depth)
+void gridMapDraw(const NPnode* node, GLuint texture, float width, float depth)
 {
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, GLuint(node->texture_id));
+    glBindTexture(GL_TEXTURE_2D, texture);
     // A sub-grid's map takes the grid's alpha; the ground map is opaque.
     if (node->branch_level > 0)
         glColor4ub(255, 255, 255, node->color.a);
@@ -118,8 +119,12 @@ void gridNodeDraw(NPstate* state, const NPnode* node, const NPmatrix& frame, NPm
     npMatrixTranslate(&corner, -width / 2, -depth / 2, 0.0f);
     glLoadMatrixf(corner.m);
 
-    if (node->texture_id != 0)
-        gridMapDraw(node, width, depth);
+    // An imported map frame lays its own image (the earth) on the ground.
+    const unsigned int ground = main_grid ? npTextureGround(state) : 0;
+    if (ground != 0)
+        gridMapDraw(node, ground, width, depth);
+    else if (node->texture_id != 0)
+        gridMapDraw(node, GLuint(node->texture_id), width, depth);
     if (!node->hide)
         gridLinesDraw(node, *grid, width, depth, node == state->active_node);
 

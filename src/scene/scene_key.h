@@ -33,6 +33,7 @@ struct NPsceneKey {
     std::string source;       // the data table's file name
     std::string command;      // the `quor import` line that reproduces the mapping
     std::string record_url;   // record page template with {id}; empty for the default page
+    std::string ground;       // image under a lat/lon map frame (equirectangular); empty: the default ground
     std::vector<NPkeyRole> roles;
     std::unordered_map<int, std::string> labels;  // record_id -> label
 };

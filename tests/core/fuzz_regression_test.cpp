@@ -1,9 +1,11 @@
 // Fuzz inputs kept as regression cases: every seed and crash input under
-// tests/fuzz is replayed through the table reader or the channel parser.
+// tests/fuzz is replayed through the table reader, the channel parser or the
+// data table import.
 #include <filesystem>
 
 #include "core/io_fixture.h"
 #include "io/channel_file.h"
+#include "io/data_import.h"
 
 namespace {
 
@@ -33,6 +35,27 @@ TEST_F(FuzzRegression, ChannelInputsKeepThePlayableCountInTheStore) {
         npCaptureStdout([&] { npChannelParse(state, text.data(), static_cast<long>(text.size())); });
         EXPECT_GE(state->channel_sample_count, 1) << file;
         EXPECT_LE(state->channel_sample_count, kNPchannelSampleMax) << file;
+    }
+}
+
+// As the data reader's fuzz target: the first byte picks the decimal mark,
+// the rest is imported with the automatic mapping.
+TEST_F(FuzzRegression, DataInputsImportIntoAForest) {
+    const auto files = inputs("data_reader");
+    ASSERT_FALSE(files.empty());
+    for (const std::string& file : files) {
+        const std::string bytes = readFile(file);
+        ASSERT_FALSE(bytes.empty()) << file;
+        NPdataMapping mapping;
+        mapping.read.decimal = bytes[0] & 1 ? ',' : '.';
+        NPdataTable table;
+        std::string error;
+        if (!npDataRead(&table, "fuzz.csv", bytes.data() + 1, bytes.size() - 1, mapping.read, &error)) continue;
+        npDataMappingAuto(table, &mapping);
+        NPsceneKey key;
+        std::vector<std::string> notes;
+        npCaptureStdout([&] { npDataImport(state, &table, mapping, "fuzz.scene.csv", &key, &notes, &error); });
+        expectForest(state);
     }
 }
 

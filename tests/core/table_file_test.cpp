@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "core/io_fixture.h"
+#include "core/locale_fixture.h"
 
 namespace {
 
@@ -154,23 +155,6 @@ TEST_F(TableFile, SaveKeepsPermissionsAndReplacesALinksTarget) {
     EXPECT_TRUE(std::filesystem::is_symlink(path("link.csv")));
     EXPECT_EQ(readFile(path("real/target.csv")), table(state));
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"kept.csv", "link.csv", "real"}));
-}
-
-// A locale with a decimal comma: the system's, or else one made with
-// localedef in `folder` (the test's own: a fixed folder shared by every run
-// let runs collide, and let anyone who made it first supply the locale).
-bool useDecimalCommaLocale(const std::string& folder) {
-    if (!setlocale(LC_ALL, "de_DE.UTF-8")) {
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) return false;
-        setenv("LOCPATH", folder.c_str(), 1);
-        const bool made = setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-        unsetenv("LOCPATH");
-        if (!made) return false;
-    }
-    char text[16];
-    std::snprintf(text, sizeof text, "%.1f", 1.5);
-    return std::string(text) == "1,5";
 }
 
 TEST_F(TableFile, DecimalCommaLocaleChangesNothing) {

@@ -1,0 +1,360 @@
+// Data table reader: one pass over the file's bytes. Quoted fields are
+// unquoted in place (the text never grows), every cell ends with a zero byte
+// where its delimiter or line break was, and only the cell offsets are kept,
+// so a table takes its file's size plus four bytes a cell.
+#include "io/data_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Bytes that end an unquoted field; the zero byte is the sentinel after the
+// last byte of the text.
+std::array<bool, 256> stopTable(char delimiter) {
+    std::array<bool, 256> stop{};
+    stop[static_cast<unsigned char>(delimiter)] = true;
+    stop['\r'] = stop['\n'] = stop[0] = true;
+    return stop;
+}
+
+// The delimiter among comma, semicolon and tab that the header line (outside
+// quotes) holds most often; a comma when it holds none.
+char findDelimiter(const char* at, const char* end) {
+    int comma = 0, semicolon = 0, tab = 0;
+    bool quoted = false;
+    for (; at < end; ++at) {
+        const char c = *at;
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        if (c == '\n' || c == '\r') break;
+        comma += c == ',';
+        semicolon += c == ';';
+        tab += c == '\t';
+    }
+    if (semicolon > comma && semicolon >= tab) return ';';
+    if (tab > comma && tab > semicolon) return '\t';
+    return ',';
+}
+
+// Text has no zero bytes and few control characters; a sample of the start
+// decides, the zero-byte check covers the whole file.
+bool looksLikeText(const char* text, size_t length, size_t* zero_at) {
+    if (const void* zero = std::memchr(text, 0, length)) {
+        *zero_at = static_cast<size_t>(static_cast<const char*>(zero) - text);
+        return false;
+    }
+    *zero_at = length;
+    const size_t sample = length < 4096 ? length : 4096;
+    size_t control = 0;
+    for (size_t i = 0; i < sample; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        control += c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    }
+    return control * 64 <= sample;
+}
+
+struct Parser {
+    char* text;
+    size_t end;
+    char delimiter;
+    std::array<bool, 256> stop;
+};
+
+enum class RecordEnd { kOk, kUnclosedQuote };
+
+// Reads one record starting at `at` (not at a line break), appending the
+// offset of each of its cells, and leaves `at` after its line break.
+template <typename Cells>
+RecordEnd readRecord(const Parser& p, size_t* at, Cells* cells, int* bad_field) {
+    char* const t = p.text;
+    size_t r = *at;
+    for (int field = 0;; ++field) {
+        size_t w = r;
+        cells->push_back(static_cast<uint32_t>(r));
+        if (r < p.end && t[r] == '"') {
+            ++r;
+            for (;;) {
+                const void* q = std::memchr(t + r, '"', p.end - r);
+                if (!q) {
+                    *bad_field = field;
+                    return RecordEnd::kUnclosedQuote;
+                }
+                const size_t quote = static_cast<size_t>(static_cast<const char*>(q) - t);
+                std::memmove(t + w, t + r, quote - r);
+                w += quote - r;
+                r = quote + 1;
+                if (r < p.end && t[r] == '"') {
+                    t[w++] = '"';
+                    ++r;
+                    continue;
+                }
+                break;
+            }
+            // Text after the closing quote is kept as it stands.
+            while (!p.stop[static_cast<unsigned char>(t[r])]) t[w++] = t[r++];
+        } else {
+            while (!p.stop[static_cast<unsigned char>(t[r])]) ++r;
+            w = r;
+        }
+        const char c = r < p.end ? t[r] : '\n';
+        t[w] = '\0';
+        if (c == p.delimiter && r < p.end) {
+            ++r;
+            continue;
+        }
+        // The line break: CR LF, LF or a lone CR (its first byte is zeroed now).
+        if (r < p.end) {
+            ++r;
+            if (c == '\r' && r < p.end && t[r] == '\n') ++r;
+        }
+        *at = r;
+        return RecordEnd::kOk;
+    }
+}
+
+std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+
+// One note for every kind of ragged row: the first such row and how many.
+struct RaggedRows {
+    int count = 0;
+    int first_row = 0;
+    int first_fields = 0;
+};
+
+void noteRagged(NPdataTable* table, const RaggedRows& rows, bool too_few) {
+    if (rows.count == 0) return;
+    const int columns = table->columns();
+    std::string where = too_few ? "no " + quoted(table->names[static_cast<size_t>(rows.first_fields)])
+                                : "more after " + quoted(table->names.back());
+    std::string note = table->source + " row " + std::to_string(rows.first_row) + ": " +
+                       std::to_string(rows.first_fields) + " fields where the header has " + std::to_string(columns) +
+                       " (" + where + "); left out";
+    if (rows.count > 1) note += ", with " + std::to_string(rows.count - 1) + " more rows like it";
+    table->notes.push_back(note);
+}
+
+std::string trimmed(const char* cell) {
+    const char* end = cell + std::strlen(cell);
+    while (*cell == ' ') ++cell;
+    while (end > cell && end[-1] == ' ') --end;
+    return std::string(cell, end);
+}
+
+// Parses the table's own text (length bytes and a zero byte after them).
+bool parseTable(NPdataTable* table, const NPdataOptions& options, std::string* error) {
+    const std::string& source = table->source;
+    const size_t length = table->length;
+    const char* const text = table->text.data();
+    if (length > kNPdataTextMax) {
+        *error = source + " is too large to import (" + std::to_string(length) + " bytes, at most " +
+                 std::to_string(kNPdataTextMax) + ")";
+        return false;
+    }
+    size_t zero_at = 0;
+    if (length > 0 && !looksLikeText(text, length, &zero_at)) {
+        *error = source + " is not a text file" +
+                 (zero_at < length ? " (a zero byte at byte " + std::to_string(zero_at + 1) + ")" : std::string());
+        return false;
+    }
+    char* const t = table->text.data();
+    size_t at = length >= 3 && std::memcmp(t, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    while (at < length && (t[at] == '\r' || t[at] == '\n')) ++at;
+    if (at >= length) {
+        *error = source + " is empty";
+        return false;
+    }
+    table->delimiter = findDelimiter(t + at, t + length);
+    const Parser parser{t, length, table->delimiter, stopTable(table->delimiter)};
+
+    std::vector<uint32_t> header;
+    int bad_field = 0;
+    if (readRecord(parser, &at, &header, &bad_field) != RecordEnd::kOk) {
+        *error = source + " header, column " + std::to_string(bad_field + 1) + ": a quoted field is not closed";
+        return false;
+    }
+    for (size_t c = 0; c < header.size(); ++c) {
+        std::string name = trimmed(t + header[c]);
+        table->names.push_back(name.empty() ? "column " + std::to_string(c + 1) : name);
+    }
+    const size_t columns = header.size();
+
+    // One reservation from the line count, so the cell list never doubles.
+    size_t lines = 1;
+    for (const char* p = t + at; (p = static_cast<const char*>(std::memchr(p, '\n', t + length - p))); ++p) ++lines;
+    if (options.limit > 0 && static_cast<size_t>(options.limit) < lines) lines = static_cast<size_t>(options.limit);
+    table->cells.reserve(lines * columns);
+    table->row_number.reserve(lines);
+
+    RaggedRows too_few, too_many;
+    while (at < length) {
+        if (t[at] == '\r' || t[at] == '\n') {  // a blank line
+            ++at;
+            continue;
+        }
+        if (options.limit > 0 && table->rows_in_file >= options.limit) {
+            table->notes.push_back(source + ": imported the first " + std::to_string(options.limit) +
+                                   " rows (--limit " + std::to_string(options.limit) + ")");
+            break;
+        }
+        const int row = ++table->rows_in_file;
+        const size_t first = table->cells.size();
+        if (readRecord(parser, &at, &table->cells, &bad_field) != RecordEnd::kOk) {
+            const std::string column = static_cast<size_t>(bad_field) < columns
+                                           ? quoted(table->names[static_cast<size_t>(bad_field)])
+                                           : std::to_string(bad_field + 1);
+            *error = source + " row " + std::to_string(row) + ", column " + column + ": a quoted field is not closed";
+            return false;
+        }
+        const size_t fields = table->cells.size() - first;
+        if (fields != columns) {
+            RaggedRows& kind = fields < columns ? too_few : too_many;
+            if (kind.count++ == 0) {
+                kind.first_row = row;
+                kind.first_fields = static_cast<int>(fields);
+            }
+            table->cells.resize(first);
+            continue;
+        }
+        table->row_number.push_back(row);
+    }
+    noteRagged(table, too_few, true);
+    noteRagged(table, too_many, false);
+    if (table->rows() == 0) {
+        *error = source + (table->rows_in_file == 0 ? " has a header but no data rows"
+                                                    : " has no row with as many fields as its header");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool npDataRead(NPdataTable* table, const std::string& source, const char* text, size_t length,
+                const NPdataOptions& options, std::string* error) {
+    *table = NPdataTable{};
+    table->source = source;
+    table->text.resize(length + 1);
+    if (length > 0) std::memcpy(table->text.data(), text, length);
+    table->length = length;
+    return parseTable(table, options, error);
+}
+
+bool npDataReadFile(NPdataTable* table, const std::string& path, const std::string& source,
+                    const NPdataOptions& options, std::string* error) {
+    *table = NPdataTable{};
+    table->source = source;
+    // Opened without blocking, so a pipe or device under the name is refused
+    // instead of waiting for a writer.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = source + " cannot be opened: " + std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        close(fd);
+        *error = source + " is not a regular file";
+        return false;
+    }
+    // Read straight into the table's text: the file is never held twice.
+    const auto size = static_cast<size_t>(info.st_size);
+    if (size > kNPdataTextMax) {
+        std::fclose(file);
+        table->length = size;
+        return parseTable(table, options, error);
+    }
+    table->text.resize(size + 1);
+    const size_t got = std::fread(table->text.data(), 1, size, file);
+    const bool failed = std::ferror(file) != 0 || got != size;
+    const int read_errno = errno;
+    std::fclose(file);
+    if (failed) {
+        *error =
+            source + " cannot be read: " + (got != size ? "it changed while it was read" : std::strerror(read_errno));
+        return false;
+    }
+    table->length = size;
+    return parseTable(table, options, error);
+}
+
+bool npDataMissing(const char* cell) {
+    while (*cell == ' ') ++cell;
+    if (*cell == '\0') return true;
+    if ((*cell | 0x20) != 'n') return false;  // most cells end the test here
+    // The first five characters, lower case, always terminated: a longer
+    // word leaves text after them and is not missing.
+    char word[6] = {};
+    for (int i = 0; i < 5 && cell[i] && cell[i] != ' '; ++i) word[i] = static_cast<char>(cell[i] | 0x20);
+    const size_t length = std::strlen(word);
+    for (const char* rest = cell + length; *rest; ++rest)
+        if (*rest != ' ') return false;
+    return std::strcmp(word, "na") == 0 || std::strcmp(word, "nan") == 0 || std::strcmp(word, "null") == 0;
+}
+
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Plain decimals of at most 15 digits: the digits and the power of ten are
+// exact doubles, so one division rounds correctly, as a full conversion
+// would. False for anything else, which the full conversion then takes.
+bool shortDecimal(const char* at, char decimal, double* value) {
+    const bool negative = *at == '-';
+    if (negative || *at == '+') ++at;
+    uint64_t digits = 0;
+    int count = 0, scale = 0;
+    bool point = false;
+    for (;; ++at) {
+        const char c = *at;
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + static_cast<uint64_t>(c - '0');
+            scale += point;
+            if (++count > 15) return false;
+        } else if (c == decimal && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    while (*at == ' ') ++at;
+    if (*at != '\0' || count == 0) return false;
+    const double magnitude = static_cast<double>(digits) / kPowersOfTen[scale];
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+}  // namespace
+
+bool npDataNumber(const char* cell, char decimal, double* value) {
+    while (*cell == ' ') ++cell;
+    if (shortDecimal(cell, decimal, value)) return true;
+    const char* end = cell + std::strlen(cell);
+    while (end > cell && end[-1] == ' ') --end;
+    if (end > cell && *cell == '+') ++cell;
+    const size_t length = static_cast<size_t>(end - cell);
+    if (length == 0 || length > 64) return false;
+    char copy[65];
+    if (decimal != '.') {
+        // The point of a decimal-comma table is the comma; a point is not a number there.
+        for (size_t i = 0; i < length; ++i) {
+            if (cell[i] == '.') return false;
+            copy[i] = cell[i] == decimal ? '.' : cell[i];
+        }
+        cell = copy;
+        end = copy + length;
+    }
+    const auto result = std::from_chars(cell, end, *value);
+    return result.ec == std::errc() && result.ptr == end && std::isfinite(*value);
+}
