@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 
+#include "app/screenshot.h"
 #include "input/keymap.h"
 #include "scene/draw_detail.h"
 
@@ -55,6 +56,8 @@ constexpr std::array kFeatureKeys = {
                  npStereoSeparationPress},
     NPfeatureKey{kNPspecialDown, kNPkeyF7, "F7", "detail by size on screen on or off (big scenes)", nullptr,
                  [](NPstate* state, bool) { npDrawDetailToggle(state); }},
+    NPfeatureKey{kNPspecialDown, kNPkeyF12, "F12", "screenshot: the frame as shown to a PNG, named by date and time",
+                 nullptr, npScreenshotRequest},
 };
 
 constexpr int kNPcharEscape = 27;

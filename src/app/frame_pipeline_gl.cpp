@@ -12,6 +12,7 @@
 #include "app/frame.h"
 #include "app/gl_scene.h"
 #include "app/overlay.h"
+#include "app/screenshot.h"
 #include "app/startup.h"
 #include "render/scene_draw.h"
 #include "stereo/head_tracking.h"
@@ -76,7 +77,10 @@ void npDisplay() {
     // never inside npSceneRender, which the picking pass runs too. In a
     // stereo window GL_BACK writes both eyes' buffers.
     if (state->stereo_3d) glDrawBuffer(GL_BACK);
-    npOverlayDraw(state, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    const int width = glutGet(GLUT_WINDOW_WIDTH);
+    const int height = glutGet(GLUT_WINDOW_HEIGHT);
+    npOverlayDrawParts(state, width, height, npOverlayPartsNow(state));
+    npFrameDrawn(state, width, height);
     glutSwapBuffers();
     // Measured from the start before the sleep, so a slow frame is not
     // followed by a full extra wait.
@@ -87,10 +91,14 @@ void npIdle() { npDisplay(); }
 
 void npReshape(int width, int height) {
     NPstate* state = npStateGet();
+    printf("GL Resize: %dx%d\n", width, height);
+    npProjectionSet(state, width, height);
+    npSceneRender(state);
+}
+
+void npProjectionSet(NPstate* state, int width, int height) {
     state->width = width;
     state->height = height;
-    printf("GL Resize: %dx%d\n", width, height);
-
     // The first camera holds the projection, whichever camera is active.
     NPcamera* camera = npCameraData(state->root_list[kNProotCamera]);
     glMatrixMode(GL_PROJECTION);
@@ -101,7 +109,6 @@ void npReshape(int width, int height) {
         gluPerspective(camera->fov, camera->aspect_ratio, camera->clip_near, camera->clip_far);
     }
     glMatrixMode(GL_MODELVIEW);
-    npSceneRender(state);
 }
 
 void npStereoCameraView(NPstate* state) {
@@ -117,11 +124,12 @@ void npStereoEyePass(NPheadTracking* tracking) {
     npScenePass(state);
     // Over this eye's image, with its matrices, so labels sit by their nodes
     // in each eye while the text itself stays flat on the screen plane; at
-    // the eye image's size, in the viewport the mode gives it.
+    // the eye image's size, in the viewport the mode gives it (no window
+    // toolkit needed: quor render draws it off-screen).
     const NPstereoView& view = tracking->view;
     const NPstereoFramePlan plan = npStereoFramePlan(view.mode, view.width, view.height, 0);
-    npOverlayDrawParts(state, plan.image_width, plan.image_height,
-                       view.pass == 0 ? kNPoverlayAll : kNPoverlayAll | kNPoverlayNoClock);
+    const unsigned counted = view.pass == 0 ? 0u : static_cast<unsigned>(kNPoverlayNoClock);
+    npOverlayDrawParts(state, plan.image_width, plan.image_height, npOverlayPartsNow(state) | counted);
     glScalef(100.0f, 100.0f, 100.0f);
 
     if (state->stereo_request) {
@@ -131,4 +139,17 @@ void npStereoEyePass(NPheadTracking* tracking) {
             npStatusPost(state, "Stereo: %s", npStereoModeName(tracking->view.mode));
         }
     }
+}
+
+unsigned npOverlayPartsNow(const NPstate* state) {
+    // A frame that becomes a picture shows the help only after the capture.
+    return state->screenshot_request ? kNPoverlayNoHelp : kNPoverlayAll;
+}
+
+void npFrameDrawn(NPstate* state, int width, int height) {
+    if (!state->screenshot_request) return;
+    npScreenshotTake(state);
+    // The help held back from the picture is on screen all the same.
+    glDrawBuffer(GL_BACK);
+    npOverlayDrawParts(state, width, height, kNPoverlayHelp);
 }

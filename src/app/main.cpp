@@ -7,6 +7,7 @@
 
 #include "app/import_main.h"
 #include "app/options.h"
+#include "app/render_main.h"
 #include "app/startup.h"
 #include "app/stereo_path.h"
 #include "app/window.h"
@@ -28,6 +29,7 @@ constexpr const char* kNPusage =
 
 int main(int argc, char** argv) {
     if (argc > 1 && strcmp(argv[1], "import") == 0) return npImportMain(argc - 1, argv + 1);
+    if (argc > 1 && strcmp(argv[1], "render") == 0) return npRenderMain(argc - 1, argv + 1);
     // The window's options and operands; a subcommand, dispatched before
     // this, reads its own.
     std::vector<char*> operands;

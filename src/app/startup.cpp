@@ -136,6 +136,7 @@ void npStateDefaults(NPstate* state) {
 
     recordPageDefault(state);
     state->draw_detail = npDrawDetailFromEnvironment();
+    state->screenshot_request = 0;
 }
 
 NPstate* npInputStateInit(NPstate* state) {

@@ -58,6 +58,7 @@ void npStereoDisplay() {
     NPstereoContext* stereo = head->stereo;
     npStereoFrameDraw(head);
     if (StereoBuffer* buffer = bufferGet(stereo)) buffer->endFrame();
+    npFrameDrawn(npStateGet(), glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
     std::this_thread::sleep_for(kNPstereoFramePause);
     glutSwapBuffers();
 }

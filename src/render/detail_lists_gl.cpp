@@ -1,12 +1,13 @@
 // Detail lists: compiles the cheaper forms of the fixed shapes from the
-// same library primitives as the full ones, with fewer slices, stacks,
+// same primitives as the full ones (shapes_gl), with fewer slices, stacks,
 // sides and rings.
 #include "render/detail_lists.h"
 
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 #include <GL/glx.h>
 
 #include "render/display_lists.h"
+#include "render/shapes_gl.h"
 
 namespace {
 
@@ -20,27 +21,27 @@ void cheapPinDraw(bool solid)
     glTranslatef(0.0f, 0.0f, kNPpinHeight);
     glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
     if (solid)
-        glutSolidCone(0.5, kNPpinHeight, 4, 1);
+        npShapeCone(0.5, kNPpinHeight, 4, 1, true);
     else
-        glutWireCone(0.5, kNPpinHeight, 4, 1);
+        npShapeCone(0.5, kNPpinHeight, 4, 1, false);
     glRotatef(-180.0f, 0.0f, 1.0f, 0.0f);
     if (solid)
-        glutSolidSphere(0.5, 4, 3);
+        npShapeSphere(0.5, 4, 3, true);
     else
-        glutWireSphere(0.5, 4, 3);
+        npShapeSphere(0.5, 4, 3, false);
 }
 
 void cheapShapeDraw(int geometry)
 {
     switch (geometry) {
-    case kNPgeoCubeWire: glutWireCube(1.4142f); break;
-    case kNPgeoCube: glutSolidCube(1.4142f); break;
-    case kNPgeoSphereWire: glutWireSphere(1.0, 6, 4); break;
-    case kNPgeoSphere: glutSolidSphere(1.0, 6, 4); break;
-    case kNPgeoConeWire: glutWireCone(1.0, 2.0, 6, 1); break;
-    case kNPgeoCone: glutSolidCone(1.0, 2.0, 6, 1); break;
-    case kNPgeoTorusWire: glutWireTorus(0.15f, 1.5f, kNPcheapTorusSides, kNPcheapTorusRings); break;
-    case kNPgeoTorus: glutSolidTorus(0.15f, 1.5f, kNPcheapTorusSides, kNPcheapTorusRings); break;
+    case kNPgeoCubeWire: npShapeCube(1.4142f, false); break;
+    case kNPgeoCube: npShapeCube(1.4142f, true); break;
+    case kNPgeoSphereWire: npShapeSphere(1.0, 6, 4, false); break;
+    case kNPgeoSphere: npShapeSphere(1.0, 6, 4, true); break;
+    case kNPgeoConeWire: npShapeCone(1.0, 2.0, 6, 1, false); break;
+    case kNPgeoCone: npShapeCone(1.0, 2.0, 6, 1, true); break;
+    case kNPgeoTorusWire: npShapeTorus(0.15f, 1.5f, kNPcheapTorusSides, kNPcheapTorusRings, false); break;
+    case kNPgeoTorus: npShapeTorus(0.15f, 1.5f, kNPcheapTorusSides, kNPcheapTorusRings, true); break;
     case kNPgeoPin: cheapPinDraw(true); break;
     case kNPgeoPinWire: cheapPinDraw(false); break;
     default: npPrimitiveDraw(geometry); break;   // polyhedra and teapot as they are

@@ -1,13 +1,15 @@
 // Display lists: compiles the fixed shapes of the geometry ids from the
-// freeglut primitives and the pin shape, one block of 20 lists per context.
+// program's own primitives (shapes_gl) and the pin shape, one block of 20
+// lists per context.
 #include "render/display_lists.h"
 
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 #include <GL/glx.h>
 
 #include <cstdio>
 
 #include "render/detail_lists.h"
+#include "render/shapes_gl.h"
 
 namespace {
 
@@ -49,14 +51,14 @@ void pinDraw(bool solid)
     glTranslatef(0.0f, 0.0f, kNPpinHeight);
     glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
     if (solid)
-        glutSolidCone(0.5, kNPpinHeight, 10, 1);
+        npShapeCone(0.5, kNPpinHeight, 10, 1, true);
     else
-        glutWireCone(0.5, kNPpinHeight, 10, 1);
+        npShapeCone(0.5, kNPpinHeight, 10, 1, false);
     glRotatef(-180.0f, 0.0f, 1.0f, 0.0f);
     if (solid)
-        glutSolidSphere(0.5, 10, 10);
+        npShapeSphere(0.5, 10, 10, true);
     else
-        glutWireSphere(0.5, 10, 10);
+        npShapeSphere(0.5, 10, 10, false);
 }
 
 }  // namespace
@@ -67,28 +69,25 @@ void npPinWireDraw() { pinDraw(false); }
 void npPrimitiveDraw(int geometry)
 {
     switch (geometry) {
-    case kNPgeoSphereWire: glutWireSphere(1.0, 24, 12); break;
-    case kNPgeoSphere: glutSolidSphere(1.0, 24, 12); break;
-    case kNPgeoConeWire: glutWireCone(1.0, 2.0, 24, 1); break;
-    case kNPgeoCone: glutSolidCone(1.0, 2.0, 24, 1); break;
+    case kNPgeoSphereWire: npShapeSphere(1.0, 24, 12, false); break;
+    case kNPgeoSphere: npShapeSphere(1.0, 24, 12, true); break;
+    case kNPgeoConeWire: npShapeCone(1.0, 2.0, 24, 1, false); break;
+    case kNPgeoCone: npShapeCone(1.0, 2.0, 24, 1, true); break;
     case kNPgeoDodecaWire:
     case kNPgeoDodeca:
-        // The library's dodecahedron is about twice the size of the others.
+        // The dodecahedron's corners lie at radius sqrt(3), the others' at 1.
         glScalef(kNPdodecaShrink, kNPdodecaShrink, kNPdodecaShrink);
-        if (geometry == kNPgeoDodeca)
-            glutSolidDodecahedron();
-        else
-            glutWireDodecahedron();
+        npShapePolyhedron(kNPdodecahedron, geometry == kNPgeoDodeca);
         glScalef(kNPdodecaGrow, kNPdodecaGrow, kNPdodecaGrow);
         break;
-    case kNPgeoOctaWire: glutWireOctahedron(); break;
-    case kNPgeoOcta: glutSolidOctahedron(); break;
-    case kNPgeoTetraWire: glutWireTetrahedron(); break;
-    case kNPgeoTetra: glutSolidTetrahedron(); break;
-    case kNPgeoIcosaWire: glutWireIcosahedron(); break;
-    case kNPgeoIcosa: glutSolidIcosahedron(); break;
-    case kNPgeoTeapotWire: glutWireTeapot(2.0); break;
-    case kNPgeoTeapot: glutSolidTeapot(2.0); break;
+    case kNPgeoOctaWire: npShapePolyhedron(kNPoctahedron, false); break;
+    case kNPgeoOcta: npShapePolyhedron(kNPoctahedron, true); break;
+    case kNPgeoTetraWire: npShapePolyhedron(kNPtetrahedron, false); break;
+    case kNPgeoTetra: npShapePolyhedron(kNPtetrahedron, true); break;
+    case kNPgeoIcosaWire: npShapePolyhedron(kNPicosahedron, false); break;
+    case kNPgeoIcosa: npShapePolyhedron(kNPicosahedron, true); break;
+    case kNPgeoTeapotWire: npShapeTeapot(2.0, false); break;
+    case kNPgeoTeapot: npShapeTeapot(2.0, true); break;
     default: break;
     }
 }
@@ -109,13 +108,13 @@ void npDisplayListsBuild()
     for (int id = 0; id < kNPgeoCount; ++id) {
         glNewList(base + id, GL_COMPILE);
         switch (id) {
-        case kNPgeoCubeWire: glutWireCube(kNPcubeEdge); break;
-        case kNPgeoCube: glutSolidCube(kNPcubeEdge); break;
+        case kNPgeoCubeWire: npShapeCube(kNPcubeEdge, false); break;
+        case kNPgeoCube: npShapeCube(kNPcubeEdge, true); break;
         case kNPgeoTorusWire:
-            glutWireTorus(kNPtorusTube, kNPtorusRing, kNPtorusSides, kNPtorusRings);
+            npShapeTorus(kNPtorusTube, kNPtorusRing, kNPtorusSides, kNPtorusRings, false);
             break;
         case kNPgeoTorus:
-            glutSolidTorus(kNPtorusTube, kNPtorusRing, kNPtorusSides, kNPtorusRings);
+            npShapeTorus(kNPtorusTube, kNPtorusRing, kNPtorusSides, kNPtorusRings, true);
             break;
         case kNPgeoPin: npPinSolidDraw(); break;
         case kNPgeoPinWire: npPinWireDraw(); break;

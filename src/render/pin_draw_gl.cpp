@@ -11,7 +11,7 @@
 //   [Trees]          npPinRootDraw, npPinChildDraw, npQuadDraw
 #include "render/pin_draw.h"
 
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 
 #include <vector>
 
@@ -20,6 +20,7 @@
 #include "render/draw_bounds.h"
 #include "render/node_placement.h"
 #include "render/point_batch.h"
+#include "render/shapes_gl.h"
 #include "render/tree_walk.h"
 
 namespace {
@@ -198,9 +199,9 @@ void npTorusDraw(float ratio, bool cheap)
     if (r == kNPdefaultRatio)
         npShapeListCall(kNPgeoTorus, cheap);
     else if (cheap)
-        glutSolidTorus(r * kNPringRadius, kNPringRadius, kNPcheapTorusSides, kNPcheapTorusRings);
+        npShapeTorus(r * kNPringRadius, kNPringRadius, kNPcheapTorusSides, kNPcheapTorusRings, true);
     else
-        glutSolidTorus(r * kNPringRadius, kNPringRadius, 8, 12);
+        npShapeTorus(r * kNPringRadius, kNPringRadius, 8, 12, true);
 }
 
 void npSelectRingDraw(float ratio, bool cheap)
@@ -210,9 +211,9 @@ void npSelectRingDraw(float ratio, bool cheap)
     if (r == kNPdefaultRatio)
         npShapeListCall(kNPgeoTorusWire, cheap);
     else if (cheap)
-        glutWireTorus(r * kNPringRadius, kNPringRadius, kNPcheapTorusSides, kNPcheapTorusRings);
+        npShapeTorus(r * kNPringRadius, kNPringRadius, kNPcheapTorusSides, kNPcheapTorusRings, false);
     else
-        glutWireTorus(r * kNPringRadius, kNPringRadius, 8, 16);
+        npShapeTorus(r * kNPringRadius, kNPringRadius, 8, 16, false);
     glPopMatrix();
 }
 

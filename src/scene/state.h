@@ -163,4 +163,7 @@ struct NPstate {
     // --- Drawing detail --------------------------------------------------
     NPdrawDetail draw_detail;    // culling and detail by size on screen
     NPdrawBounds* draw_bounds;   // the trees' bounds (render/draw_bounds), made on the first draw
+
+    // --- Pictures ----------------------------------------------------------
+    int screenshot_request;      // set by the screenshot key, taken by the next frame drawn
 };
