@@ -33,11 +33,27 @@ void npLegendToggle(NPstate* state, bool) {
     npStatusPost(state, "legend: %s", shown);
 }
 
+// --- Stereo: mode and separation, through the GL side's hooks --------------
+
+// Runs a display hook a step on or back; nothing until the GL side installs it.
+void hookStep(void (*hook)(NPstate*, int), NPstate* state, bool shift) {
+    if (hook) hook(state, shift ? -1 : 1);
+}
+
+void npStereoModePress(NPstate* state, bool shift) { hookStep(state->hooks.stereo_mode_step, state, shift); }
+
+void npStereoSeparationPress(NPstate* state, bool shift) {
+    hookStep(state->hooks.stereo_separation_step, state, shift);
+}
+
 constexpr std::array kFeatureKeys = {
     NPfeatureKey{kNPspecialDown, kNPkeyF1, "F1", "help on or off", nullptr, npHelpToggle},
     NPfeatureKey{kNPspecialDown, kNPkeyF2, "F2", "status line on or off", nullptr, npStatusLineToggle},
     NPfeatureKey{kNPspecialDown, kNPkeyF3, "F3", "labels: off, trees, rings", "back", npLabelsStep},
     NPfeatureKey{kNPspecialDown, kNPkeyF4, "F4", "legend on or off", nullptr, npLegendToggle},
+    NPfeatureKey{kNPspecialDown, kNPkeyF5, "F5", "next stereo mode", "previous stereo mode", npStereoModePress},
+    NPfeatureKey{kNPspecialDown, kNPkeyF6, "F6", "stereo separation up", "stereo separation down",
+                 npStereoSeparationPress},
     NPfeatureKey{kNPspecialDown, kNPkeyF7, "F7", "detail by size on screen on or off (big scenes)", nullptr,
                  [](NPstate* state, bool) { npDrawDetailToggle(state); }},
     NPfeatureKey{kNPspecialDown, kNPkeyF12, "F12", "screenshot: the frame as shown to a PNG, named by date and time",

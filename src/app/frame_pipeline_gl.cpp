@@ -123,17 +123,21 @@ void npStereoEyePass(NPheadTracking* tracking) {
     npFrameUpdate(state);
     npScenePass(state);
     // Over this eye's image, with its matrices, so labels sit by their nodes
-    // in each eye while the text itself stays flat on the screen plane.
-    // The size from the viewport the stereo reshape set to the window's, so
-    // the pass needs no window toolkit (quor render draws it off-screen).
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    npOverlayDrawParts(state, viewport[2], viewport[3], npOverlayPartsNow(state));
+    // in each eye while the text itself stays flat on the screen plane; at
+    // the eye image's size, in the viewport the mode gives it (no window
+    // toolkit needed: quor render draws it off-screen).
+    const NPstereoView& view = tracking->view;
+    const NPstereoFramePlan plan = npStereoFramePlan(view.mode, view.width, view.height, 0);
+    const unsigned counted = view.pass == 0 ? 0u : static_cast<unsigned>(kNPoverlayNoClock);
+    npOverlayDrawParts(state, plan.image_width, plan.image_height, npOverlayPartsNow(state) | counted);
     glScalef(100.0f, 100.0f, 100.0f);
 
     if (state->stereo_request) {
         state->stereo_request = 0;
-        if (tracking && tracking->request) tracking->request(tracking);
+        if (tracking && tracking->request) {
+            tracking->request(tracking);
+            npStatusPost(state, "Stereo: %s", npStereoModeName(tracking->view.mode));
+        }
     }
 }
 

@@ -19,6 +19,9 @@ enum NPoverlayPart : unsigned {
     kNPoverlayAll = 15u,
     // What a picture of the scene shows: everything but the help.
     kNPoverlayNoHelp = kNPoverlayAll & ~kNPoverlayHelp,
+    // Not a part: this frame was counted already (a later eye pass of a
+    // stereo mode that shows both eyes side by side, stacked or interlaced).
+    kNPoverlayNoClock = 16u,
 };
 
 // Draws every part the settings (F1 to F4) show over a width x height window,

@@ -299,6 +299,8 @@ void npOverlayDraw(NPstate* state, int width, int height) { npOverlayDrawParts(s
 
 void npOverlayDrawParts(NPstate* state, int width, int height, unsigned parts) {
     if (state->pick_pass || width <= 0 || height <= 0) return;
+    const bool counted = (parts & kNPoverlayNoClock) != 0;
+    parts &= kNPoverlayAll;
     const NPoverlaySettings& settings = state->overlay;
     if (settings.status_hidden) parts &= ~kNPoverlayStatus;
     if (!settings.help_shown) parts &= ~kNPoverlayHelp;
@@ -313,7 +315,7 @@ void npOverlayDrawParts(NPstate* state, int width, int height, unsigned parts) {
     GLint buffer = GL_BACK;
     glGetIntegerv(GL_DRAW_BUFFER, &buffer);
     const int64_t now = npStatusClockMs();
-    if (buffer != GL_BACK_RIGHT && mask[0]) npClockTick(now);
+    if (buffer != GL_BACK_RIGHT && mask[0] && !counted) npClockTick(now);
     if (parts == 0) return;
     NPfont* font = npFontGet(npOverlayTextSize(height));
     if (!font) return;

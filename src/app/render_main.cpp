@@ -213,6 +213,9 @@ int renderRun(NPstate* state, const NPrenderOptions& options, FILE* scene, FILE*
         r.head = npHeadTrackingGet();
         if (!npStereoInit(r.head) || !npStereoContextNew(r.head)) return failLine("the stereo eyes could not be set up");
         r.head->scene = &gl_scene;
+        // The eyes are drawn one by one at the picture's size, whatever
+        // mode QUOR_STEREO_MODE gives the window.
+        r.head->view.mode = kNPstereoMono;
         npStereoReshape(options.width, options.height);
     }
     // The start-up leaves the logo texture bound and texturing on, which

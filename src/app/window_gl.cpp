@@ -17,6 +17,7 @@
 #include "input/x11_keys.h"
 #include "io/textures.h"
 #include "render/display_lists.h"
+#include "stereo/head_tracking.h"
 
 namespace {
 
@@ -112,6 +113,9 @@ void npCallbacksSet() {
     glutDisplayFunc(npDisplay);
     glutIdleFunc(npIdle);
     glutReshapeFunc(npReshape);
+    // The stereo path picks through its eyes; the plain path through its view.
+    if (NPstate* state = npStateGet()) npPickInstall(state);
+    npHeadTrackingGet()->view.path_live = false;
 }
 
 void npWindowInit(NPstate* state) {
@@ -135,7 +139,6 @@ void npWindowInit(NPstate* state) {
     npCallbacksSet();
     contextResourcesBuild(state);
     state->hooks.full_screen_toggle = [](NPstate*) { npFullScreenToggle(); };
-    npPickInstall(state);
 
     printf("Using a Window\n");
     glutShowWindow();

@@ -414,7 +414,6 @@ void npTextBegin(int width, int height) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    glViewport(0, 0, width, height);
     NPbatch& batch = npBatch();
     batch.strings.clear();
     batch.solids.clear();

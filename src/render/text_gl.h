@@ -27,8 +27,10 @@ float npTextWidth(NPfont* font, std::string_view utf8);
 float npFontLineHeight(NPfont* font);
 float npFontAscender(NPfont* font);
 
-// Saves the GL state and sets a projection of width x height window pixels
-// with depth, lighting, texture generation and fog off and blending on.
+// Saves the GL state and sets a projection of width x height pixels over the
+// viewport in force (a stereo eye's half of the window shows a whole eye
+// image, squeezed where its mode squeezes it), with depth, lighting, texture
+// generation and fog off and blending on.
 // npTextEnd draws what was collected and restores everything.
 void npTextBegin(int width, int height);
 void npTextEnd();

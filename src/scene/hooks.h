@@ -15,4 +15,7 @@ struct NPhooks {
     // Draws the picking pass and reads the node id at window pixel (x, y),
     // y counted from the top; 0 for none.
     int (*pick)(NPstate* state, int x, int y);
+    // Stereo mode and stereo separation a step on (direction +1) or back (-1).
+    void (*stereo_mode_step)(NPstate* state, int direction);
+    void (*stereo_separation_step)(NPstate* state, int direction);
 };

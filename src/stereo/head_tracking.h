@@ -5,6 +5,8 @@
 #pragma once
 
 #include "scene/state.h"
+#include "stereo/model/display_model.h"
+#include "stereo/model/stereo_mode.h"
 
 class StereoViewport;
 class StereoWindow;
@@ -18,6 +20,20 @@ struct NPstereoContext {
     TrackerSystem* tracker;
 };
 
+// How the stereo path shows the eyes: the mode, the display model and the
+// separation, the window size and the GL texture the composition keeps.
+struct NPstereoView {
+    NPstereoMode mode = kNPstereoMono;
+    NPdisplayModel display = kNPdisplayDesktop;
+    float separation_scale = 1.0f;   // 1: the comfortable separation; 0: identical eyes
+    int width = 640, height = 480;   // the window, from the stereo reshape
+    unsigned keep_texture = 0;       // the first eye pass, for the rows and anaglyph overlays
+    int keep_width = 0, keep_height = 0;
+    long long dropped_seen = 0;      // tracker drops already posted on the status line
+    bool path_live = false;          // the stereo callbacks draw (until the first Esc)
+    int pass = 0;                    // the eye pass of the frame being drawn: 0 or 1
+};
+
 struct NPheadTracking {
     NPglScene* scene;          // null until the GL set-up has run: nothing is drawn until then
     NPstereoContext* stereo;   // null until npStereoContextNew
@@ -26,6 +42,7 @@ struct NPheadTracking {
     // Passes the stereo request of command 4332 on (npStereoRequest, installed
     // with the stereo callbacks); until then a request is only cleared.
     void (*request)(NPheadTracking* head);
+    NPstereoView view;
 };
 
 constexpr int kNPstereoWindowWidth = 1920;
@@ -68,6 +85,35 @@ void npEyeClear(NPstereoContext* stereo);
 void npStereoWindowFollow(NPstereoContext* stereo, int x, int y);
 
 // Hands the stereo request of command 4332 to the stereo window's buffer
-// object. The eye pass calls it once per request (installed by
-// the stereo callbacks); without a window or buffer object it does nothing.
+// object and switches the mode between the anaglyph and the left eye alone
+// (a quad-buffered mode stays). The eye pass calls it once per request
+// (installed by npStereoCallbacksSet); without a window it does nothing.
 void npStereoRequest(NPheadTracking* head);
+
+// --- Stereo view (stereo_view_gl.cpp) ------------------------------------
+
+// Reads the settings QUOR_STEREO_MODE (else QUOR_STEREO_ANAGLYPH=1, else the
+// quad buffer where the window has stereo buffers, else mono),
+// QUOR_STEREO_DISPLAY and QUOR_STEREO_SEPARATION into the view, with one
+// console line for each value it refuses and one naming a mode a setting chose.
+void npStereoViewStart(NPheadTracking* head);
+
+// Hands the display model, the eye image size and the separation of the
+// current mode and window to the frustum.
+void npStereoViewApply(NPheadTracking* head);
+
+// Whether the current GL context has quad-buffered stereo.
+bool npStereoQuadOffered();
+
+// The mode key: the next (direction +1) or previous mode, passing over the
+// quad buffer on a display without it with one line; prints
+// "Stereo mode: NAME" and posts it on the status line.
+void npStereoModeStep(NPstate* state, int direction);
+// Sets the mode (the quad buffer only where offered), prints and posts it.
+// False when the quad buffer is asked for and not offered.
+bool npStereoModeSet(NPstate* state, NPstereoMode mode);
+
+// The separation key: scales the separation a step up or down (to 0, where
+// both eyes see the same image); prints and posts the scale and the
+// separation on screen of a point at infinity.
+void npStereoSeparationStep(NPstate* state, int direction);

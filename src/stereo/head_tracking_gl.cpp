@@ -47,6 +47,7 @@ int npStereoContextNew(NPheadTracking* head) {
     stereo->viewport = StereoGl::createStereoViewport();
     if (!stereo->tracker || !stereo->window || !stereo->viewport) return 0;
     stereo->viewport->setup(1);
+    npStereoViewStart(head);
     if (StereoFrustum* frustum = stereo->viewport->getFrustum()) {
         std::printf("StereoLevel: %f\n", frustum->getStereoLevel());
         std::printf("parallax: %f\n", frustum->getParallax());
@@ -101,4 +102,11 @@ void npStereoWindowFollow(NPstereoContext* stereo, int x, int y) {
 void npStereoRequest(NPheadTracking* head) {
     if (!head || !head->stereo || !head->stereo->window) return;
     if (StereoBuffer* buffer = head->stereo->window->getBuffer()) buffer->request();
+    // The request switches a window between the anaglyph and the left eye
+    // alone, as it always has; a quad-buffered mode stays. Quietly on the
+    // console, as before (the eye pass posts it on the status line).
+    NPstereoView& view = head->view;
+    if (view.mode == kNPstereoQuadBuffer) return;
+    view.mode = view.mode == kNPstereoAnaglyph ? kNPstereoLeftEye : kNPstereoAnaglyph;
+    npStereoViewApply(head);
 }

@@ -20,7 +20,11 @@ binary=$(readlink -f "$1")
 out=$(mktemp)
 shots=$(mktemp -d "/tmp/quor-e2e-render-$$-XXXX")
 cd "$(dirname "$binary")"    # beside its assets
-QUOR_SCREENSHOT_DIR=$shots "$binary" samples/stations.csv >"$out" 2>&1 &
+# The window shows the left eye alone, as `quor render --eye left` draws it,
+# both without eye separation: the separation follows the screen's pixel
+# pitch, which a render without a display cannot know.
+export QUOR_STEREO_SEPARATION=0
+QUOR_STEREO_MODE=left QUOR_SCREENSHOT_DIR=$shots "$binary" samples/stations.csv >"$out" 2>&1 &
 pid=$!
 trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$out" "$shots"' EXIT
 

@@ -297,7 +297,7 @@ TEST_F(HeadTrackingTest, WithoutAHeadTargetEveryIdleHandsTheIdentityPose) {
     npHeadPoseUpdate(head->stereo);
     float view[16];
     frustum->getEyeViewMatrix(0, view);
-    EXPECT_FLOAT_EQ(view[12], -0.1f + 0.0325f);
+    EXPECT_FLOAT_EQ(view[12], -0.1f + 0.5f * frustum->eyeSeparation());
 }
 
 TEST_F(HeadTrackingTest, StereoWindowFollowsOnlyWhenBothCoordinatesDiffer) {
@@ -384,7 +384,7 @@ GLuint primitivesSent(Draw draw) {
     return count;
 }
 
-// A mono window shows the left eye alone: the right eye is not drawn, yet
+// A mono window shows one eye, the centre one: the other is not drawn, yet
 // the frame still runs the update step three times; with the anaglyph both
 // eyes show, and both are drawn.
 TEST_F(HeadTrackingTest, UnseenRightEyeIsNotDrawn) {
@@ -396,9 +396,9 @@ TEST_F(HeadTrackingTest, UnseenRightEyeIsNotDrawn) {
         state_->stereo_request = 0;   // a request would switch the mode
         npStereoIdle();
         npStereoDisplay();
-        ASSERT_EQ(head->stereo->window->getBuffer()->mode(), anaglyph ? kStereoModeAnaglyph : kStereoModeLeftEye);
+        ASSERT_EQ(head->view.mode, anaglyph ? kNPstereoAnaglyph : kNPstereoMono);
         const GLuint left_eye = primitivesSent([&] {
-            npEyeSetup(head->stereo, 0);
+            npEyeSetup(head->stereo, anaglyph ? kNPeyeLeft : kNPeyeCentre);
             npStereoEyePass(head);
             npEyeClear(head->stereo);
         });
@@ -410,7 +410,7 @@ TEST_F(HeadTrackingTest, UnseenRightEyeIsNotDrawn) {
         if (anaglyph)
             EXPECT_GT(frame, left_eye + left_eye / 2) << "both eyes drawn";
         else
-            EXPECT_EQ(frame, left_eye) << "the left eye alone is drawn";
+            EXPECT_EQ(frame, left_eye) << "one eye alone is drawn";
         TearDown();
         SetUp();
     }

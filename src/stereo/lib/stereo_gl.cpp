@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -96,6 +97,17 @@ void StereoFrustum::getEyeViewMatrix(int eye, float out[16]) const {
 void StereoFrustum::getEyeProjectionMatrix(int eye, float out[16]) const {
     const StereoMatrix projection = stereoEyeProjection(display_, screenArea(), eyeOffset(eye));
     std::memcpy(out, projection.data(), sizeof(float) * 16);
+}
+
+void StereoFrustum::setDisplay(const StereoDisplayModel& display) {
+    const bool valid = std::isfinite(display.width_m) && std::isfinite(display.height_m) &&
+                       std::isfinite(display.viewer_distance) && display.width_m > 0 && display.height_m > 0 &&
+                       display.viewer_distance > 0;
+    if (valid) display_ = display;
+}
+
+void StereoFrustum::setEyeSeparation(float separation) {
+    separation_ = std::isfinite(separation) && separation > 0 ? separation : 0.0f;
 }
 
 // --- Viewport ------------------------------------------------------------

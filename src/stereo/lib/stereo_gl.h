@@ -68,9 +68,17 @@ public:
     // frame (frame 0, the only one this library knows; other frames are
     // ignored). A non-finite pose counts as the identity.
     void setHeadPose(const Matrix4& pose, int frame);
-    // Eye 0 (left) or 1 (right); 16 floats, column-major, always finite.
+    // Eye 0 (left), 1 (right) or 2 (the head centre); 16 floats,
+    // column-major, always finite.
     void getEyeViewMatrix(int eye, float out[16]) const;
     void getEyeProjectionMatrix(int eye, float out[16]) const;
+    // The display the frustums are made for (a model with a size or distance
+    // of 0 or less, or not finite, is refused and the old one kept) and the
+    // distance between the two eyes, in the display's metres (below 0 or not
+    // finite counts as 0).
+    void setDisplay(const StereoDisplayModel& display);
+    void setEyeSeparation(float separation);
+    float eyeSeparation() const { return separation_; }
 
     const Matrix4& headPose() const { return pose_; }
     int headPoseUpdates() const { return pose_updates_; }

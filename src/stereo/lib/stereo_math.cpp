@@ -25,7 +25,8 @@ StereoMatrix stereoPoseSanitize(const StereoMatrix& pose) { return stereoMatrixF
 
 StereoVec3 stereoEyeOffset(const StereoMatrix& pose, float separation, int eye) {
     const StereoMatrix p = stereoPoseSanitize(pose);
-    const float half = (eye == kStereoEyeLeft ? -0.5f : 0.5f) * separation;
+    const float side = eye == kStereoEyeLeft ? -0.5f : eye == kStereoEyeRight ? 0.5f : 0.0f;
+    const float half = side * separation;
     // Column 0 is the head's x axis, column 3 its position.
     return {p[12] + half * p[0], p[13] + half * p[1], p[14] + half * p[2]};
 }

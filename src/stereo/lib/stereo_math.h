@@ -36,6 +36,7 @@ constexpr float kStereoEyeDistanceMin = 0.01f;
 
 constexpr int kStereoEyeLeft = 0;
 constexpr int kStereoEyeRight = 1;
+constexpr int kStereoEyeCentre = 2;  // between the two: the mono view
 
 // The screen area the image fills for a window of the given pixel size: as
 // large as the display allows at the window's aspect, so a small preview
@@ -56,8 +57,8 @@ StereoMatrix stereoPoseSanitize(const StereoMatrix& pose);
 
 // Eye position relative to the default head position (the camera of the
 // program's view): the pose's translation plus half the separation along the
-// head's own x axis, to the left for eye 0 and to the right for eye 1.
-// separation 0 puts both eyes at the head centre.
+// head's own x axis, to the left for eye 0 and to the right for eye 1; eye 2
+// is the head centre. separation 0 puts both eyes at the head centre.
 StereoVec3 stereoEyeOffset(const StereoMatrix& pose, float separation, int eye);
 
 // View matrix of an eye at the given offset: the scene moves opposite to the

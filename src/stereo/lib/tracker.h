@@ -8,9 +8,14 @@
 //   "fixed X Y Z"  a head held at X, Y, Z metres from the default head
 //                  position (for set-ups without tracking hardware and for
 //                  checking the stereo picture of an off-centre viewer).
+//   "udp", "udp:PORT", "udp:HOST:PORT"
+//                  poses sent by a webcam or phone head tracker as UDP
+//                  datagrams (stereo/model/udp_tracker.h), on port 4242 of
+//                  the loopback address unless the source names others.
 #pragma once
 
 #include "stereo/lib/common.h"
+#include "stereo/model/udp_tracker.h"
 
 class TrackerTarget {
 public:
@@ -35,10 +40,15 @@ public:
     void captureTargets();
     // The head target, or null when the source has none.
     TrackerTarget* getDefaultHeadTarget() const;
+    // Datagrams a UDP source dropped since the start; 0 for other sources.
+    long long droppedCount() const { return udp_ ? udp_->dropped : 0; }
+    // The port a UDP source listens on; 0 for other sources.
+    int udpPort() const;
 
 private:
-    ~TrackerSystem() override = default;
+    ~TrackerSystem() override;
     bool has_head_ = false;
+    NPudpTracker* udp_ = nullptr;
     Matrix4 source_pose_ = Matrix4::IDENTITY();
     mutable TrackerTarget head_;
 };
