@@ -25,26 +25,12 @@
 #include "app/startup.h"
 #include "app/stereo_path.h"
 #include "app/window.h"
+#include "bench_support.h"
 #include "big_scene.h"
 #include "render/draw_bounds.h"
 #include "stereo/head_tracking.h"
 
 namespace {
-
-// Runs `body` with the console sent to /dev/null.
-template <typename Body>
-void quietly(Body body)
-{
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    const int null_fd = open("/dev/null", O_WRONLY);
-    dup2(null_fd, STDOUT_FILENO);
-    close(null_fd);
-    body();
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-}
 
 struct NPvariant {
     const char* name;
@@ -156,10 +142,10 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int only_nodes = argc > 2 ? std::atoi(argv[2]) : 0;
     NPstate* state = nullptr;
-    quietly([&] { state = npStateNew(); });
+    npBenchQuietly([&] { state = npStateNew(); });
     if (state == nullptr)
         return 1;
-    quietly([&] {
+    npBenchQuietly([&] {
         npWindowInit(state);
         npStereoStartup();
     });
@@ -172,7 +158,7 @@ int main(int argc, char** argv)
     for (const int nodes : {50000, kNPnodeMax - 1}) {
         if (only_nodes != 0 && nodes != only_nodes)
             continue;
-        quietly([&] { npBigSceneBuild(state, nodes); });
+        npBenchQuietly([&] { npBigSceneBuild(state, nodes); });
         built = state->node_count;
         // The home camera views, still; no tree is active or selected.
         state->active_camera = camera;
