@@ -10,6 +10,7 @@
 
 #include "io/file_read.h"
 #include "io/number_text.h"
+#include "io/file_path.h"
 #include "io/table_file.h"
 #include "io/text_buffer.h"
 #include "scene/status.h"

@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstdio>
 
-#include "io/table_file.h"
 #include "scene/status.h"
 
 namespace {
@@ -38,4 +37,15 @@ NPfileLookup npFileLookup(const char* name) {
 void npFileLookupReport(NPstate* state, const char* name, const NPfileLookup& lookup) {
     std::printf("Cannot open %s (looked for %s)\n", name, lookup.tried.c_str());
     npStatusPost(state, "Cannot open %s", name);
+}
+
+std::string npAppDirectoryGet() {
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    std::string folder = length > 0 && length < static_cast<ssize_t>(sizeof path)
+                             ? std::string(path, static_cast<size_t>(length)) : std::string();
+    const size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? std::string("./") : folder.substr(0, slash + 1);
+    std::printf("CWD Path: %s\n", folder.c_str());
+    return folder;
 }

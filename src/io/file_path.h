@@ -7,6 +7,9 @@
 
 struct NPstate;
 
+// The program's directory, ending with '/'; prints "CWD Path: ...".
+std::string npAppDirectoryGet();
+
 struct NPfileLookup {
     std::string path;    // the path to open
     std::string tried;   // every path looked at, in order, for the failure line

@@ -33,5 +33,3 @@ void npFileLoad(NPstate* state, const char* name);
 // checks as npFileLoad, with the name the file was opened under.
 void npFileLoadStream(NPstate* state, FILE* file);
 
-// The program's directory, ending with '/'; prints "CWD Path: ...".
-std::string npAppDirectoryGet();

@@ -16,6 +16,7 @@
 
 #include "app/startup.h"
 #include "io/channel_file.h"
+#include "io/file_path.h"
 #include "io/table_file.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "core/io_fixture.h"
 #include "core/locale_fixture.h"
+#include "io/file_path.h"
 
 namespace {
 

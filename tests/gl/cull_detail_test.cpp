@@ -23,6 +23,7 @@
 #include "app/frame.h"
 #include "app/frame_pipeline.h"
 #include "gl/scene_gl_fixture.h"
+#include "io/file_path.h"
 #include "io/table_file.h"
 #include "scene/commands.h"
 #include "scene/node_store.h"
