@@ -1,8 +1,8 @@
 # Debian packages the build, the program and the tests use; sourced by the
 # run and test commands. As root the missing ones are installed, otherwise
 # the one apt-get line to run is printed and the caller stops.
-QUOR_BUILD_PACKAGES="g++ cmake make pkg-config libgl1-mesa-dev libglu1-mesa-dev freeglut3-dev libsoil-dev libx11-dev libcsv-dev nlohmann-json3-dev libfreetype-dev libftgl-dev libpng-dev libegl-dev libegl1-mesa-dev libosmesa6-dev libgbm-dev"
-QUOR_RUN_PACKAGES="libgl1-mesa-dri zenity xdg-utils fonts-dejavu-core ffmpeg xplanet-images"
+QUOR_BUILD_PACKAGES="g++ cmake make pkg-config libgl1-mesa-dev libglu1-mesa-dev freeglut3-dev libsoil-dev libx11-dev libcsv-dev nlohmann-json3-dev libfreetype-dev libpng-dev libegl-dev libegl1-mesa-dev"
+QUOR_RUN_PACKAGES="libgl1-mesa-dri libegl-mesa0 zenity xdg-utils fonts-dejavu-core ffmpeg xplanet-images"
 QUOR_TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool imagemagick clang libclang-rt-14-dev python3-pandas python3-numpy x11-apps clang-format"
 
 quor_missing_packages() {
