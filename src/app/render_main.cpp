@@ -23,6 +23,7 @@
 #include "app/render_options.h"
 #include "app/render_progress.h"
 #include "app/startup.h"
+#include "app/stereo_frame.h"
 #include "app/stereo_path.h"
 #include "io/channel_file.h"
 #include "io/file_path.h"
@@ -96,16 +97,24 @@ NPnode* cameraFind(NPstate* state, int wanted, int* count) {
 struct NPrenderer {
     NPstate* state;
     NPheadTracking* head;  // the stereo objects, for the eyes; none for mono
-    int width, height;     // one eye's picture
+    int width, height;     // one eye's picture, or the stereo mode's frame
     NPrenderEye eye;
+    bool stereo;           // the frame of the view's stereo mode, as the window composes it
 };
 
 // One frame as the window draws it for a screenshot, read back into `out`:
 // mono is the plain path's frame (one update step, the overlay but the
 // help); the eyes are the stereo path's frame (the idle's update, then each
 // eye's pass with its own update and overlay), of which the wanted eyes are
-// read back and composed.
+// read back and composed; a stereo mode's frame is the window's frame.
 bool frameDraw(const NPrenderer& r, NPpicture* out) {
+    if (r.stereo) {
+        npHeadPoseUpdate(r.head->stereo);
+        glMatrixMode(GL_MODELVIEW);
+        npStereoCameraView(r.state);
+        npStereoFrameDraw(r.head);
+        return npFrameRead(GL_COLOR_ATTACHMENT0, r.width, r.height, out);
+    }
     if (r.eye == kNPrenderMono) {
         npSceneRender(r.state);
         npOverlayDrawParts(r.state, r.width, r.height, kNPoverlayNoHelp);
@@ -206,16 +215,26 @@ int renderRun(NPstate* state, const NPrenderOptions& options, FILE* scene, FILE*
     state->overlay.help_shown = 0;
     state->overlay.status_hidden = 1;
 
-    NPrenderer r{state, nullptr, options.width, options.height, options.eye};
-    if (options.eye == kNPrenderMono) {
+    NPrenderer r{state, nullptr, options.width, options.height, options.eye, options.stereo_set};
+    if (options.eye == kNPrenderMono && !options.stereo_set) {
         npProjectionSet(state, options.width, options.height);
     } else {
         r.head = npHeadTrackingGet();
         if (!npStereoInit(r.head) || !npStereoContextNew(r.head)) return failLine("the stereo eyes could not be set up");
         r.head->scene = &gl_scene;
-        // The eyes are drawn one by one at the picture's size, whatever
-        // mode QUOR_STEREO_MODE gives the window.
-        r.head->view.mode = kNPstereoMono;
+        // The eyes are drawn one by one at the picture's size, or composed
+        // in the mode asked for, whatever mode QUOR_STEREO_MODE gives the window.
+        r.head->view.mode = options.stereo_set ? options.stereo : kNPstereoMono;
+        if (options.separation >= 0.0f) {
+            const float top = npStereoScaleMax(r.head->view.display);
+            if (options.separation > top + 1e-4f) {
+                char line[96];
+                std::snprintf(line, sizeof line, "bad value '%g' for --separation: from 0 to %.2f for this display",
+                              options.separation, top);
+                return failLine(line, kNPexitUsage);
+            }
+            r.head->view.separation_scale = options.separation;
+        }
         npStereoReshape(options.width, options.height);
     }
     // The start-up leaves the logo texture bound and texturing on, which

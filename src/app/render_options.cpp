@@ -26,6 +26,17 @@ bool sizeParse(const std::string& text, int* width, int* height) {
            intParse(text.substr(x + 1), 1, kNPrenderSizeMax, height);
 }
 
+// A scale of the separation, 0 or more; its top depends on the display
+// model, which the command checks once the stereo view has read it.
+bool separationParse(const std::string& text, float* scale) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str(), &end);
+    if (*end != '\0' || !(value >= 0.0f && value <= 1000.0f)) return false;
+    *scale = value;
+    return true;
+}
+
 bool fpsParse(const std::string& text, double* fps) {
     if (text.empty()) return false;
     char* end = nullptr;
@@ -37,7 +48,8 @@ bool fpsParse(const std::string& text, double* fps) {
 
 // Options that take a value.
 constexpr const char* kNPvalued[] = {"-o", "--output", "--size", "--camera", "--frames", "--channels",
-                                     "--eye", "--background", "--movie", "--fps", "--png-dir"};
+                                     "--eye", "--background", "--movie", "--fps", "--png-dir",
+                                     "--stereo", "--separation"};
 
 bool valued(const std::string& name) {
     for (const char* v : kNPvalued)
@@ -107,6 +119,20 @@ bool npRenderOptionsParse(int argc, char** argv, NPrenderOptions* options, std::
             else if (value == "right") options->eye = kNPrenderRight;
             else if (value == "both") options->eye = kNPrenderBoth;
             else ok = false;
+        } else if (arg == "--stereo") {
+            ok = npStereoModeParse(value.c_str(), &options->stereo);
+            if (!ok) {
+                *error = "bad value '" + value + "' for --stereo (mono, anaglyph, rows, side-by-side, "
+                         "side-by-side-half, top-bottom, left, right)";
+                return false;
+            }
+            if (options->stereo == kNPstereoQuadBuffer) {
+                *error = "--stereo quad-buffer: a file has no quad buffer; choose another mode";
+                return false;
+            }
+            options->stereo_set = true;
+        } else if (arg == "--separation") {
+            ok = separationParse(value, &options->separation);
         } else if (arg == "--background") {
             ok = value == "black" || value == "white";
             options->background_white = value == "white";
@@ -126,6 +152,14 @@ bool npRenderOptionsParse(int argc, char** argv, NPrenderOptions* options, std::
     }
     if (options->scene.empty()) {
         *error = "no scene given (quor render SCENE.csv [options])";
+        return false;
+    }
+    if (options->stereo_set && options->eye != kNPrenderMono) {
+        *error = "--eye and --stereo both given: --stereo left or right draws one eye";
+        return false;
+    }
+    if (options->separation >= 0.0f && !options->stereo_set && options->eye == kNPrenderMono) {
+        *error = "--separation needs --eye or --stereo (the camera's own view has no eyes)";
         return false;
     }
     if (!options->movie.empty() && !options->png_dir.empty()) {

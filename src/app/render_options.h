@@ -1,10 +1,12 @@
-// Options of `quor render`: what to draw (scene, camera, eyes, frames,
+// Options of `quor render`: what to draw (scene, camera, eyes or stereo mode, frames,
 // channels, background), how big, and where it goes (a PNG, a film through
 // ffmpeg or a numbered PNG sequence). Parsed without GL, so every refusal
 // is tested without a display.
 #pragma once
 
 #include <string>
+
+#include "stereo/model/stereo_mode.h"
 
 enum NPrenderEye : int {
     kNPrenderMono,   // the camera's own view, as the window draws after its first Esc
@@ -25,6 +27,9 @@ struct NPrenderOptions {
     int frames = -1;            // --frames: update steps before a still, frames of a film; -1 unset
     double fps = 60.0;          // --fps: frames per second of a film
     NPrenderEye eye = kNPrenderMono;
+    bool stereo_set = false;    // --stereo: the frame of a stereo mode, as the window composes it
+    NPstereoMode stereo = kNPstereoMono;
+    float separation = -1.0f;   // --separation: scale of the eye separation; -1 the setting's
     bool background_white = false;
     bool help = false;
 };
@@ -44,6 +49,11 @@ constexpr const char* kNPrenderUsage =
     "  --channels FILE.csv  a channel file, played from its first sample\n"
     "  --eye left|right|both  a stereo eye, or both side by side (default: the\n"
     "                       camera's own view, without eye separation)\n"
+    "  --stereo MODE        the frame of a stereo mode as the window shows it: mono,\n"
+    "                       anaglyph, rows, side-by-side, side-by-side-half,\n"
+    "                       top-bottom, left, right (not with --eye)\n"
+    "  --separation SCALE   eye separation, a scale of the comfortable one (default\n"
+    "                       QUOR_STEREO_SEPARATION, else 1; 0 identical eyes)\n"
     "  --background black|white\n"
     "  --movie FILE.mp4     a film through ffmpeg instead of a picture\n"
     "  --fps F              frames per second of the film (default 60)\n"

@@ -58,6 +58,11 @@ TEST(RenderOptions, EveryOptionInBothSpellings) {
     ASSERT_TRUE(parse({"s.csv", "--png-dir", "d", "--frames", "3", "--fps", "24"}, &a, &error)) << error;
     EXPECT_EQ(a.png_dir, "d");
     EXPECT_DOUBLE_EQ(a.fps, 24.0);
+    ASSERT_TRUE(parse({"s.csv", "--stereo=side-by-side-half", "--separation", "0"}, &a, &error)) << error;
+    EXPECT_TRUE(a.stereo_set);
+    EXPECT_EQ(a.stereo, kNPstereoSideBySideHalf);
+    EXPECT_EQ(a.eye, kNPrenderMono);
+    EXPECT_FLOAT_EQ(a.separation, 0.0f);
 }
 
 TEST(RenderOptions, RefusedWithTheReason) {
@@ -78,6 +83,17 @@ TEST(RenderOptions, RefusedWithTheReason) {
         {{"s.csv", "--camera", "1.5"}, "bad value '1.5' for --camera"},
         {{"s.csv", "--eye", "middle"}, "bad value 'middle' for --eye"},
         {{"s.csv", "--background", "grey"}, "bad value 'grey' for --background"},
+        {{"s.csv", "--stereo", "quad-buffer"}, "--stereo quad-buffer: a file has no quad buffer; choose another mode"},
+        {{"s.csv", "--stereo", "sideways"},
+         "bad value 'sideways' for --stereo (mono, anaglyph, rows, side-by-side, side-by-side-half, top-bottom, "
+         "left, right)"},
+        {{"s.csv", "--stereo", ""},
+         "bad value '' for --stereo (mono, anaglyph, rows, side-by-side, side-by-side-half, top-bottom, left, right)"},
+        {{"s.csv", "--eye", "left", "--stereo", "rows"}, "--eye and --stereo both given: --stereo left or right draws one eye"},
+        {{"s.csv", "--stereo=rows", "--eye=both"}, "--eye and --stereo both given: --stereo left or right draws one eye"},
+        {{"s.csv", "--separation", "1"}, "--separation needs --eye or --stereo (the camera's own view has no eyes)"},
+        {{"s.csv", "--stereo", "rows", "--separation", "-1"}, "bad value '-1' for --separation"},
+        {{"s.csv", "--stereo", "rows", "--separation", "nan"}, "bad value 'nan' for --separation"},
         {{"s.csv", "--fps", "0"}, "bad value '0' for --fps"},
         {{"s.csv", "-o", ""}, "bad value '' for -o"},
         {{"a.csv", "b.csv"}, "one scene only: 'a.csv' and 'b.csv' given"},

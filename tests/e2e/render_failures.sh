@@ -48,6 +48,9 @@ expect 1 "quor render: size 20000x100 is past this renderer's limit of 16384x163
   samples/stations.csv --size 20000x100 -o "$work/big.png"
 expect 1 "quor render: no camera 9: the scene has 5 (0 to 4)" samples/stations.csv --size 64x48 --camera 9 \
   -o "$work/cam.png"
+# The separation's top follows the display model, read after the options.
+expect 2 "quor render: bad value '9' for --separation: from 0 to 6.21 for this display" samples/stations.csv \
+  --size 64x48 --stereo rows --separation 9 -o "$work/far.png"
 expect 1 "quor render: ffmpeg failed (status 1) writing $work/film.nosuchformat: $work/film.nosuchformat: Invalid argument" samples/stations.csv \
   --size 64x48 --frames 2 --movie "$work/film.nosuchformat"
 

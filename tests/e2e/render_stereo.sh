@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# `quor render --stereo side-by-side`, with no X display, against the eyes
+# drawn one by one: the frame's left half is `--eye left` and its right half
+# `--eye right` at half the width, and the two halves differ (the eyes are
+# apart, not one eye twice). Same tolerance as the render-against-window
+# test (at most 1 pixel in 200, at most 20 by more than 5 %): the right half
+# is drawn at a viewport offset and a few ground-map texels come out a level
+# apart (measured: 39 of 76,800, 1 by more than 5 %).
+# $1 is the quor binary.
+set -u
+binary=$(readlink -f "$1")
+work=$(mktemp -d "/tmp/quor-e2e-render-stereo-$$-XXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$(dirname "$binary")"
+fail() { echo "FAIL: $*"; exit 1; }
+
+render() { env -u DISPLAY "$binary" render samples/stations.csv "$@" >/dev/null; }
+render --size 640x240 --stereo side-by-side -o "$work/frame.png" || fail "quor render --stereo side-by-side failed"
+render --size 320x240 --eye left -o "$work/left.png" || fail "quor render --eye left failed"
+render --size 320x240 --eye right -o "$work/right.png" || fail "quor render --eye right failed"
+[ "$(identify -format '%wx%h' "$work/frame.png")" = "640x240" ] || fail "the frame is not 640x240"
+convert "$work/frame.png" -crop 320x240+0+0 +repage "$work/frame-left.png"
+convert "$work/frame.png" -crop 320x240+320+0 +repage "$work/frame-right.png"
+
+differ() { compare -metric AE -fuzz "$3" "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+check() {
+  local all far
+  all=$(differ "$1" "$2" 0)
+  far=$(differ "$1" "$2" 5%)
+  echo "$3: $all pixels differ, $far by more than 5 %"
+  [ "$all" -le 384 ] || fail "$3: $all of 76800 pixels differ"
+  [ "$far" -le 20 ] || fail "$3: $far pixels differ by more than 5 %"
+}
+check "$work/frame-left.png" "$work/left.png" "left half against --eye left"
+check "$work/frame-right.png" "$work/right.png" "right half against --eye right"
+apart=$(differ "$work/frame-left.png" "$work/frame-right.png" 5%)
+echo "the halves: $apart pixels differ by more than 5 %"
+[ "$apart" -ge 5000 ] || fail "the two halves show the same eye ($apart pixels apart)"
+echo "PASS"
