@@ -4,12 +4,11 @@
 // smaller scenes keep the same number of nodes per root.
 #pragma once
 
-#include "scene/state.h"
 #include "scene/commands.h"
 #include "scene/node_store.h"
+#include "scene/state.h"
 
-inline void npBigSceneBuild(NPstate* state, int target_nodes)
-{
+inline void npBigSceneBuild(NPstate* state, int target_nodes) {
     const int codes[] = {kNPcmdSampleChain, kNPcmdSampleArray, kNPcmdSampleSpin, kNPcmdSampleTree};
     const int roots = int(6000LL * target_nodes / (kNPnodeMax - 1));
     while (state->root_count < roots) {

@@ -48,25 +48,21 @@ struct NPcameraPose {
     NPfloatXYZ rotate;
 };
 
-void plainProjection(NPstate* state)
-{
+void plainProjection(NPstate* state) {
     const NPcamera* camera = npCameraData(state->root_list[1]);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glViewport(0, 0, kNPwindowWidth, kNPwindowHeight);
-    gluPerspective(camera->fov, double(kNPwindowWidth) / kNPwindowHeight, camera->clip_near,
-                   camera->clip_far);
+    gluPerspective(camera->fov, double(kNPwindowWidth) / kNPwindowHeight, camera->clip_near, camera->clip_far);
     glMatrixMode(GL_MODELVIEW);
 }
 
-void plainFrame(NPstate* state)
-{
+void plainFrame(NPstate* state) {
     npSceneRender(state);
     glutSwapBuffers();
 }
 
-void stereoFrame()
-{
+void stereoFrame() {
     npStereoIdle();
     npStereoDisplay();
 }
@@ -77,8 +73,7 @@ void stereoFrame()
 // the same variant, so it does not pay for the caches the one before it
 // (of another variant) filled.
 template <typename Frame>
-std::vector<double> roundsMedianMs(NPstate* state, int runs, Frame frame)
-{
+std::vector<double> roundsMedianMs(NPstate* state, int runs, Frame frame) {
     std::vector<std::vector<double>> ms(std::size(kNPvariants));
     for (int r = 0; r < runs; ++r)
         for (size_t v = 0; v < std::size(kNPvariants); ++v) {
@@ -89,9 +84,8 @@ std::vector<double> roundsMedianMs(NPstate* state, int runs, Frame frame)
             const auto start = std::chrono::steady_clock::now();
             frame();
             glFinish();
-            ms[v].push_back(std::chrono::duration<double, std::milli>(
-                                    std::chrono::steady_clock::now() - start)
-                                    .count());
+            ms[v].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
     std::vector<double> medians;
     for (auto& m : ms) {
@@ -102,8 +96,7 @@ std::vector<double> roundsMedianMs(NPstate* state, int runs, Frame frame)
 }
 
 // Trees wholly outside the view under the current matrices.
-int treesOutside(NPstate* state)
-{
+int treesOutside(NPstate* state) {
     float projection[16], modelview[16];
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -120,8 +113,7 @@ int treesOutside(NPstate* state)
 
 // Over the field's centre, looking down at 25 degrees from the vertical,
 // far enough back for the whole field to fit the view.
-NPcameraPose overviewPose(const NPstate* state, float fov_degrees)
-{
+NPcameraPose overviewPose(const NPstate* state, float fov_degrees) {
     float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
     for (int i = kNProotFirstPin; i < state->root_count; ++i) {
         const NPfloatXYZ& t = state->root_list[i]->translate;
@@ -137,27 +129,24 @@ NPcameraPose overviewPose(const NPstate* state, float fov_degrees)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int only_nodes = argc > 2 ? std::atoi(argv[2]) : 0;
     NPstate* state = nullptr;
     npBenchQuietly([&] { state = npStateNew(); });
-    if (state == nullptr)
-        return 1;
+    if (state == nullptr) return 1;
     npBenchQuietly([&] {
         npWindowInit(state);
         npStereoStartup();
     });
     NPnode* camera = state->root_list[1];
     const NPcameraPose home = {camera->translate, camera->rotate};
-    std::printf("cull_bench: %dx%d window, %s, median of %d frames\n", kNPwindowWidth,
-                kNPwindowHeight, reinterpret_cast<const char*>(glGetString(GL_RENDERER)), runs);
+    std::printf("cull_bench: %dx%d window, %s, median of %d frames\n", kNPwindowWidth, kNPwindowHeight,
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), runs);
 
     int built = 0;
     for (const int nodes : {50000, kNPnodeMax - 1}) {
-        if (only_nodes != 0 && nodes != only_nodes)
-            continue;
+        if (only_nodes != 0 && nodes != only_nodes) continue;
         npBenchQuietly([&] { npBigSceneBuild(state, nodes); });
         built = state->node_count;
         // The home camera views, still; no tree is active or selected.
@@ -172,8 +161,10 @@ int main(int argc, char** argv)
         // The overview stands far back: the far plane must reach the field.
         lens->clip_far = 20000.0f;
 
-        const struct { const char* name; NPcameraPose pose; } views[] = {
-            {"home camera", home}, {"overview", overview}};
+        const struct {
+            const char* name;
+            NPcameraPose pose;
+        } views[] = {{"home camera", home}, {"overview", overview}};
         for (const auto& view : views) {
             camera->translate = view.pose.translate;
             camera->rotate = view.pose.rotate;
@@ -186,13 +177,11 @@ int main(int argc, char** argv)
                     npStereoReshape(kNPwindowWidth, kNPwindowHeight);
                 else
                     plainProjection(state);
-                const std::vector<double> ms =
-                    stereo ? roundsMedianMs(state, runs, stereoFrame)
-                           : roundsMedianMs(state, runs, [&] { plainFrame(state); });
+                const std::vector<double> ms = stereo ? roundsMedianMs(state, runs, stereoFrame)
+                                                      : roundsMedianMs(state, runs, [&] { plainFrame(state); });
                 for (int v = 0; v < 3; ++v)
-                    std::printf("  %-12s %-20s %9.1f ms %7.2f fps  (%.1f x both off)\n",
-                                stereo ? "start-up" : "plain", kNPvariants[v].name, ms[v],
-                                1000.0 / ms[v], ms[2] / ms[v]);
+                    std::printf("  %-12s %-20s %9.1f ms %7.2f fps  (%.1f x both off)\n", stereo ? "start-up" : "plain",
+                                kNPvariants[v].name, ms[v], 1000.0 / ms[v], ms[2] / ms[v]);
             }
             camera->translate = home.translate;
             camera->rotate = home.rotate;

@@ -163,12 +163,14 @@ int main(int argc, char** argv) {
              npCameraView(state, 1.0f);
              npOverlayDraw(state, w, h);
          }},
-        {"scene + help", 0, [&] {
+        {"scene + help", 0,
+         [&] {
              settings(kNPlabelsOff, true, true);
              npSceneRender(state);
              npOverlayDraw(state, w, h);
          }},
-        {"label placement alone (300 keyed)", -1, [&] {
+        {"label placement alone (300 keyed)", -1,
+         [&] {
              settings(kNPlabelsTrees, true, false);
              std::vector<std::string> texts;
              glMatrixMode(GL_MODELVIEW);
@@ -188,8 +190,9 @@ int main(int argc, char** argv) {
         else
             std::printf("  %-52s %8.3f   overlay +%.3f\n", variants[v].name, ms[v], ms[v] - ms[base]);
     }
-    std::printf("300 labels (%zu drawn) with status line and legend: scene alone %.3f ms, with the overlay %.3f ms: "
-                "overlay +%.3f ms (+%.3f ms over a cleared frame); goal 1 ms\n",
-                keyed_kept, ms[0], ms[2], ms[2] - ms[0], ms[5] - ms[4]);
+    std::printf(
+        "300 labels (%zu drawn) with status line and legend: scene alone %.3f ms, with the overlay %.3f ms: "
+        "overlay +%.3f ms (+%.3f ms over a cleared frame); goal 1 ms\n",
+        keyed_kept, ms[0], ms[2], ms[2] - ms[0], ms[5] - ms[4]);
     return 0;
 }

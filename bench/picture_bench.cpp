@@ -124,8 +124,10 @@ BENCHMARK(BM_HeadlessFramePng)->Unit(benchmark::kMillisecond)->MinTime(3.0)->Use
 void BM_Film1440(benchmark::State& bench) {
     const std::string quor = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "quor";
     const std::string film = "/tmp/quor-film-bench-" + std::to_string(getpid()) + ".mp4";
-    const char* argv[] = {quor.c_str(), "render", "samples/stations.csv", "--channels", "TNG00001.CSV",
-                          "--size", "1920x1080", "--frames", "1440", "--movie", film.c_str(), nullptr};
+    const char* argv[] = {quor.c_str(), "render",       "samples/stations.csv",
+                          "--channels", "TNG00001.CSV", "--size",
+                          "1920x1080",  "--frames",     "1440",
+                          "--movie",    film.c_str(),   nullptr};
     for (auto _ : bench) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);

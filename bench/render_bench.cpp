@@ -40,25 +40,22 @@ struct NPbareCall {
 
 // The lists, matrices and colours the scene draw uses for the scene's pins
 // (no marks are drawn: no tree is active and nothing is selected).
-std::vector<NPbareCall> npBareCalls(NPstate* state, const NPmatrix& view)
-{
+std::vector<NPbareCall> npBareCalls(NPstate* state, const NPmatrix& view) {
     std::vector<NPbareCall> calls;
     npRootDepthSort(state);
     for (int i = 3; i < state->root_count; ++i) {
         const NPnode* root = state->draw_list[i];
-        if (root == nullptr || root->hide || root->type != kNPnodePin)
-            continue;
+        if (root == nullptr || root->hide || root->type != kNPnodePin) continue;
         NPmatrix frame = view;
         npNodeTransform(&frame, root);
         NPmatrix head = frame;
         npMatrixTranslate(&head, 0, 0, kNPpinHeight);
-        calls.push_back({root->geometry == kNPgeoPin ? frame : head, root->color,
-                         npPickColor(root->id), root->geometry});
+        calls.push_back(
+            {root->geometry == kNPgeoPin ? frame : head, root->color, npPickColor(root->id), root->geometry});
         npTreeWalk(root, head, [&](const NPnode* child, const NPmatrix& parent, NPmatrix* out) {
             *out = parent;
             npPinChildPlace(out, child);
-            if (!child->hide)
-                calls.push_back({*out, child->color, npPickColor(child->id), child->geometry});
+            if (!child->hide) calls.push_back({*out, child->color, npPickColor(child->id), child->geometry});
             return true;
         });
     }
@@ -69,10 +66,9 @@ using NPclock = std::chrono::steady_clock;
 
 // Times every variant once per round, round after round, so a change in the
 // machine's load touches all variants alike; returns each variant's median.
-std::vector<double> npInterleavedMedianMs(int rounds, const std::vector<std::function<void()>>& variants)
-{
+std::vector<double> npInterleavedMedianMs(int rounds, const std::vector<std::function<void()>>& variants) {
     std::vector<std::vector<double>> ms(variants.size());
-    for (const auto& v : variants)   // warm up: first-use costs of lists and state
+    for (const auto& v : variants)  // warm up: first-use costs of lists and state
         v();
     glFinish();
     for (int r = 0; r < rounds; ++r)
@@ -80,8 +76,7 @@ std::vector<double> npInterleavedMedianMs(int rounds, const std::vector<std::fun
             const auto start = NPclock::now();
             variants[v]();
             glFinish();
-            ms[v].push_back(
-                std::chrono::duration<double, std::milli>(NPclock::now() - start).count());
+            ms[v].push_back(std::chrono::duration<double, std::milli>(NPclock::now() - start).count());
         }
     std::vector<double> medians;
     for (auto& m : ms) {
@@ -101,41 +96,37 @@ enum NPpassState {
 };
 
 constexpr const char* kNPpassNames[] = {
-    "lit frame", "unlit, colour per call", "unlit, no colour material",
-    "unlit, one colour", "lit emission only, colour per call",
+    "lit frame",
+    "unlit, colour per call",
+    "unlit, no colour material",
+    "unlit, one colour",
+    "lit emission only, colour per call",
 };
 
 // The bare loop: the frame's per-pass state, then one matrix load, colour and
 // list call per node, then the main grid as the scene draw draws it.
-void npBareFrame(NPstate* state, const NPmatrix& view, const std::vector<NPbareCall>& calls,
-                 NPpassState pass)
-{
+void npBareFrame(NPstate* state, const NPmatrix& view, const std::vector<NPbareCall>& calls, NPpassState pass) {
     state->pick_pass = pass != kNPpassLit;
     npGlFrameState(state);
     npGlShadeState(state);
-    if (pass == kNPpassUnlitNoCm)
-        glDisable(GL_COLOR_MATERIAL);
-    if (pass == kNPpassEmission)
-        npPickLightingBegin();
+    if (pass == kNPpassUnlitNoCm) glDisable(GL_COLOR_MATERIAL);
+    if (pass == kNPpassEmission) npPickLightingBegin();
     for (const NPbareCall& call : calls) {
         glLoadMatrixf(call.frame.m);
-        const NPubyteRGBA c = pass == kNPpassLit ? call.color
+        const NPubyteRGBA c = pass == kNPpassLit             ? call.color
                               : pass == kNPpassUnlitOneColor ? calls.front().id_color
                                                              : call.id_color;
         glColor4ub(c.r, c.g, c.b, c.a);
         npGeometryListCall(call.geometry);
     }
-    if (pass == kNPpassEmission)
-        npPickLightingEnd();
-    if (pass == kNPpassLit)
-        npGridDraw(state, state->root_list[2], view);
+    if (pass == kNPpassEmission) npPickLightingEnd();
+    if (pass == kNPpassLit) npGridDraw(state, state->root_list[2], view);
     state->pick_pass = 0;
 }
 
 // The camera's view direction from its tilt and heading, as the per-frame
 // camera update computes it, so the view is right whether or not that runs.
-void npViewVectorSet(NPnode* camera)
-{
+void npViewVectorSet(NPnode* camera) {
     constexpr float kDegrees = 57.29578f;
     const float tilt = camera->rotate.x, heading = camera->rotate.y;
     camera->rotate_vec.x = std::cos((90.0f - tilt) / kDegrees) * std::sin(heading / kDegrees);
@@ -143,8 +134,7 @@ void npViewVectorSet(NPnode* camera)
     camera->rotate_vec.z = -std::sin((90.0f - tilt) / kDegrees);
 }
 
-std::vector<GLubyte> npFrameRead(const NPstate* state)
-{
+std::vector<GLubyte> npFrameRead(const NPstate* state) {
     glFinish();
     std::vector<GLubyte> rgb(size_t(state->width) * size_t(state->height) * 3);
     glReadBuffer(GL_BACK);
@@ -153,8 +143,7 @@ std::vector<GLubyte> npFrameRead(const NPstate* state)
     return rgb;
 }
 
-int npDistinctIds(const std::vector<GLubyte>& rgb)
-{
+int npDistinctIds(const std::vector<GLubyte>& rgb) {
     std::vector<bool> seen(kNPnodeMax);
     int count = 0;
     for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
@@ -167,8 +156,7 @@ int npDistinctIds(const std::vector<GLubyte>& rgb)
     return count;
 }
 
-void npQuiet(NPstate* state, int code)
-{
+void npQuiet(NPstate* state, int code) {
     std::FILE* saved = stdout;
     stdout = std::fopen("/dev/null", "w");
     npCommand(state, code);
@@ -178,13 +166,11 @@ void npQuiet(NPstate* state, int code)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
     NPstate* state = npStateNew();
-    if (state == nullptr)
-        return 1;
+    if (state == nullptr) return 1;
     npWindowInit(state);
     NPglScene scene{};
     npGlInit(&scene);
@@ -194,8 +180,11 @@ int main(int argc, char** argv)
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     // Each scene from above its first arrays, and from close by (nodes large
     // on screen, where a per-node state change in the rasteriser shows most).
-    const struct { int arrays; int runs; bool close; } scenes[] = {
-        {3, 31, false}, {3, 31, true}, {31, 15, false}, {31, 15, true}, {309, 7, false}};
+    const struct {
+        int arrays;
+        int runs;
+        bool close;
+    } scenes[] = {{3, 31, false}, {3, 31, true}, {31, 15, false}, {31, 15, true}, {309, 7, false}};
     int arrays_made = 0;
     NPnode* camera = state->active_camera;
     for (const auto& scene_size : scenes) {
@@ -250,20 +239,17 @@ int main(int argc, char** argv)
         variants[2 + kNPpassUnlit]();
         const std::vector<GLubyte> unlit_ids = npFrameRead(state);
 
-        std::printf("\n%d nodes (%d roots, %zu list calls), %s, median of %d:\n", nodes,
-                    state->root_count - 3, calls.size(),
-                    scene_size.close ? "close up" : "overview", scene_size.runs);
+        std::printf("\n%d nodes (%d roots, %zu list calls), %s, median of %d:\n", nodes, state->root_count - 3,
+                    calls.size(), scene_size.close ? "close up" : "overview", scene_size.runs);
         std::printf("  npSceneRender          %9.2f ms\n", render);
-        std::printf("  picking pass           %9.2f ms  (%.2f x the lit frame)\n", pick,
-                    pick / render);
+        std::printf("  picking pass           %9.2f ms  (%.2f x the lit frame)\n", pick, pick / render);
         for (int p = 0; p < kNPpassCount; ++p)
-            std::printf("  bare loop, %-34s %9.2f ms  (%+.2f us per call vs lit)\n",
-                        kNPpassNames[p], bare[p],
+            std::printf("  bare loop, %-34s %9.2f ms  (%+.2f us per call vs lit)\n", kNPpassNames[p], bare[p],
                         (bare[p] - bare[0]) * 1000.0 / double(calls.size()));
-        std::printf("  traversal above the bare loop: %+.2f us per node (lit), %+.2f (pick, vs"
-                    " the same lighting)\n",
-                    (render - bare[0]) * 1000.0 / nodes,
-                    (pick - bare[kNPpassEmission]) * 1000.0 / nodes);
+        std::printf(
+            "  traversal above the bare loop: %+.2f us per node (lit), %+.2f (pick, vs"
+            " the same lighting)\n",
+            (render - bare[0]) * 1000.0 / nodes, (pick - bare[kNPpassEmission]) * 1000.0 / nodes);
         std::printf("  id image of the picking pass %s the unlit one (%d ids seen)\n",
                     ids == unlit_ids ? "equals" : "DIFFERS FROM", npDistinctIds(ids));
     }

@@ -18,11 +18,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "scene/state.h"
-#include "app/window.h"
 #include "app/startup.h"
 #include "app/stereo_frame.h"
 #include "app/stereo_path.h"
+#include "app/window.h"
+#include "scene/state.h"
 #include "stereo/head_tracking.h"
 #include "stereo/model/stereo_compose.h"
 

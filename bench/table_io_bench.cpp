@@ -66,7 +66,8 @@ std::string readWhole(const std::string& file) {
 int loadOnce(const std::string& file, bool check) {
     NPstate* state = nullptr;
     npBenchQuietly([&] { state = npStateNew(); });
-    const std::string name = std::filesystem::relative(file, std::filesystem::read_symlink("/proc/self/exe").parent_path());
+    const std::string name =
+        std::filesystem::relative(file, std::filesystem::read_symlink("/proc/self/exe").parent_path());
     const long before = npBenchStatusKb("VmRSS");
     npBenchResetPeak();
     double seconds = 0;
@@ -167,7 +168,8 @@ int main(int argc, char** argv) {
     // The scene holds every node the store can: merging its own table refuses
     // every pin row and only updates the permanent nodes.
     std::vector<double> full_times;
-    const std::string name = std::filesystem::relative(file, std::filesystem::read_symlink("/proc/self/exe").parent_path());
+    const std::string name =
+        std::filesystem::relative(file, std::filesystem::read_symlink("/proc/self/exe").parent_path());
     for (int run = 0; run < runs; ++run) {
         npBenchQuietly([&] {
             const double start = npBenchNow();
@@ -192,15 +194,17 @@ int main(int argc, char** argv) {
 
     std::printf("save (format only): median %.3f s\n", npBenchMedian(format_times));
     std::printf("save (npFileSave, with fsync and rename): median %.3f s   goal 0.6 s\n", npBenchMedian(save_times));
-    std::printf("load (npFileLoad: read, parse, create, link): median %.3f s   goal 0.8 s\n", npBenchMedian(load_times));
+    std::printf("load (npFileLoad: read, parse, create, link): median %.3f s   goal 0.8 s\n",
+                npBenchMedian(load_times));
     std::printf("  of which reading the file into memory: median %.3f s\n", npBenchMedian(read_times));
     std::printf("load peak memory above the loaded scene: %.1f MB = %.2f x file   goal 1.5 x\n", overhead_mb,
                 overhead_mb / file_mb);
     std::printf("loaded scene's own memory: %.1f MB\n", scene_mb);
     // Refusing a row must cost no more than loading it: constant time each.
-    std::printf("merge into a full store (%d rows refused): median %.3f s = %.2f us a row   goal: under the load's %.3f s\n",
-                refused_rows, npBenchMedian(full_times), npBenchMedian(full_times) * 1e6 / refused_rows,
-                npBenchMedian(load_times));
+    std::printf(
+        "merge into a full store (%d rows refused): median %.3f s = %.2f us a row   goal: under the load's %.3f s\n",
+        refused_rows, npBenchMedian(full_times), npBenchMedian(full_times) * 1e6 / refused_rows,
+        npBenchMedian(load_times));
     if (!pandas_times.empty()) {
         std::printf("pandas.read_csv: median %.3f s   load is %.1f x faster   goal 3 x\n", npBenchMedian(pandas_times),
                     npBenchMedian(pandas_times) / npBenchMedian(load_times));

@@ -32,7 +32,8 @@ int reachable(NPstate* state) {
             if (!child || child->parent_id != node || child->branch_level != node->branch_level + 1) __builtin_trap();
             pending.push_back(child);
         }
-        if (node->child_count > 0 && (node->child_index < 0 || node->child_index >= node->child_count)) __builtin_trap();
+        if (node->child_count > 0 && (node->child_index < 0 || node->child_index >= node->child_count))
+            __builtin_trap();
     }
     return reached;
 }

@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr const char* kNPstationNames[16] = {
-    "Tromsø", "Bergen", "Kraków", "Lund",   "Aarhus", "Malmö",    "Gdańsk", "Oulu",
-    "Tartu",  "Riga",   "Turku", "Kaunas", "Örebro", "Göteborg", "Vaasa",  "Skagen"};
+constexpr const char* kNPstationNames[16] = {"Tromsø", "Bergen",   "Kraków", "Lund",  "Aarhus", "Malmö",
+                                             "Gdańsk", "Oulu",     "Tartu",  "Riga",  "Turku",  "Kaunas",
+                                             "Örebro", "Göteborg", "Vaasa",  "Skagen"};
 
 // Ring colours from their temperature (value holds tenths of a degree),
 // the way an import colours a numeric column, and the key that says so.

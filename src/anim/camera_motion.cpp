@@ -49,15 +49,12 @@ void npCameraSteer(NPstate* state, NPnode* camera) {
             camera->translate.x += npSinDeg(rotate.y) * state->fly_speed;
             camera->translate.y += npCosDeg(rotate.y) * state->fly_speed;
             break;
-        case kNPmouseZoom:
-            rotate.y += avg.x * 0.2f;
-            break;
+        case kNPmouseZoom: rotate.y += avg.x * 0.2f; break;
         case kNPmouseLook:
             rotate.x -= avg.y * 0.2f;
             rotate.y += avg.x * 0.2f;
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -78,8 +75,7 @@ void npCameraOrbit(NPstate* state, NPnode* camera) {
     NPfloatXYZ& t = camera->translate;
     if (npDistance(t, goal) < 0.1f) state->orbit_glide = 0;
     if (state->orbit_glide) {
-        t = {0.95f * t.x + 0.05f * goal.x, 0.95f * t.y + 0.05f * goal.y,
-             0.95f * t.z + 0.05f * goal.z};
+        t = {0.95f * t.x + 0.05f * goal.x, 0.95f * t.y + 0.05f * goal.y, 0.95f * t.z + 0.05f * goal.z};
     } else {
         t = goal;
     }
@@ -115,8 +111,8 @@ void npNodeDrag(NPstate* state, NPnode* node) {
         printf("err 2458 - id: %d parent node is NULL\n", node->id);
         return;
     }
-    const bool pin_like = parent->topo == kNPtopoPin ||
-                          (parent->topo == kNPtopoDefault && parent->geometry == kNPgeoPin);
+    const bool pin_like =
+        parent->topo == kNPtopoPin || (parent->topo == kNPtopoDefault && parent->geometry == kNPgeoPin);
     if (mode == kNPmouseDragMove) {
         if (pin_like) {
             // Along the pin, within its length.

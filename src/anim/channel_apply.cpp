@@ -12,8 +12,10 @@ namespace {
 // any conversion, so a huge or NaN sample cannot overflow the integer cast.
 float colorFraction(float sample) {
     int level = 0;
-    if (sample >= 255.0f) level = 255;
-    else if (sample > 0.0f) level = static_cast<int>(sample);
+    if (sample >= 255.0f)
+        level = 255;
+    else if (sample > 0.0f)
+        level = static_cast<int>(sample);
     return static_cast<float>(level) / 255.0f;
 }
 

@@ -36,8 +36,8 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -308,8 +308,8 @@ void npNodeUpdate(NPstate* state, NPnode* node) {
     if (const NPnode* parent = node->parent_id) {
         if (parent->topo == kNPtopoCube) {
             cubeSurfaceMove(node, t);
-        } else if (node->topo == kNPtopoDefault || node->topo == kNPtopoSphere ||
-                   node->topo == kNPtopoTorus || parent->topo == kNPtopoPin) {
+        } else if (node->topo == kNPtopoDefault || node->topo == kNPtopoSphere || node->topo == kNPtopoTorus ||
+                   parent->topo == kNPtopoPin) {
             t.x = surfaceWrap(t.x);
             t.y = surfaceWrap(t.y);
         }
@@ -359,8 +359,7 @@ void npCameraUpdate(NPstate* state, NPnode* node) {
     node->translate.y += v.y;
     node->translate.z += v.z;
 
-    limitAxis(node->translate.z, node->trigger_lo.z, node->limit_lo.z, node->trigger_hi.z,
-                node->limit_hi.z);
+    limitAxis(node->translate.z, node->trigger_lo.z, node->limit_lo.z, node->trigger_hi.z, node->limit_hi.z);
 }
 
 void npGridUpdate(NPstate* state, NPnode* node) {

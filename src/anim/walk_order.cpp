@@ -34,8 +34,7 @@ int levelList(NPwalkTables& walk, int count, int room) {
         if (i + kNPlistAhead < count) __builtin_prefetch(&list[i + kNPlistAhead]->child_list_id);
         // Half as far ahead the record has arrived: fetch its child list.
         if (i + kNPlistAhead / 2 < count) {
-            if (NPnode* const* ahead = list[i + kNPlistAhead / 2]->child_list_id)
-                __builtin_prefetch(ahead);
+            if (NPnode* const* ahead = list[i + kNPlistAhead / 2]->child_list_id) __builtin_prefetch(ahead);
         }
         walk.first_child[i] = count;
         const NPnode* node = list[i];
@@ -51,8 +50,7 @@ int levelList(NPwalkTables& walk, int count, int room) {
 void updateOrderSet(NPwalkTables& walk, int count, int base) {
     for (int i = count - 1; i >= 0; --i) {
         int size = 1;
-        for (int c = walk.first_child[i]; c < walk.first_child[i + 1]; ++c)
-            size += walk.subtree_size[c];
+        for (int c = walk.first_child[i]; c < walk.first_child[i + 1]; ++c) size += walk.subtree_size[c];
         walk.subtree_size[i] = size;
     }
     int place = base;
@@ -135,8 +133,7 @@ void npSceneOrderSet(const NPstate* state, NPwalkTables& walk) {
     int placed = 0;
     for (int first = kNProotCamera; first < state->root_count && placed < kNPnodeMax;) {
         int tops = 0;
-        const int end = first + roots_per_group < state->root_count ? first + roots_per_group
-                                                                    : state->root_count;
+        const int end = first + roots_per_group < state->root_count ? first + roots_per_group : state->root_count;
         for (; first < end && placed + tops < kNPnodeMax; ++first)
             if (state->root_list[first]) walk.level_order[tops++] = state->root_list[first];
         if (tops == 0) continue;

@@ -9,10 +9,10 @@
 #include "scene/state.h"
 
 struct NPfeatureKey {
-    int kind;          // kNPkeyDown (a character) or kNPspecialDown (a special key)
-    int key;           // the character, or the special-key code
-    const char* name;  // the key as the help overlay shows it: "F1"
-    const char* what;  // what a press does, for the help overlay
+    int kind;                // kNPkeyDown (a character) or kNPspecialDown (a special key)
+    int key;                 // the character, or the special-key code
+    const char* name;        // the key as the help overlay shows it: "F1"
+    const char* what;        // what a press does, for the help overlay
     const char* what_shift;  // what shift with it does; none for the same as without
     void (*press)(NPstate* state, bool shift);
 };

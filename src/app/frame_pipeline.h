@@ -41,4 +41,3 @@ void npReshape(int width, int height);
 // model-view matrix first), and the drawing of one eye.
 void npStereoCameraView(NPstate* state);
 void npStereoEyePass(NPheadTracking* tracking);
-

@@ -38,11 +38,8 @@ void npCameraView(NPstate* state, float scale) {
     const double eye_y = scale * camera->translate.y;
     const double eye_z = scale * camera->translate.z;
     // The tiny y offset keeps the view defined when looking straight down.
-    gluLookAt(eye_x, eye_y, eye_z,
-              eye_x + camera->rotate_vec.x,
-              eye_y + camera->rotate_vec.y + 1e-10,
-              eye_z + camera->rotate_vec.z,
-              0.0, 0.0, 1.0);
+    gluLookAt(eye_x, eye_y, eye_z, eye_x + camera->rotate_vec.x, eye_y + camera->rotate_vec.y + 1e-10,
+              eye_z + camera->rotate_vec.z, 0.0, 0.0, 1.0);
 }
 
 void npSceneRender(NPstate* state) {

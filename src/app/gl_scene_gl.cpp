@@ -18,13 +18,11 @@ namespace {
 constexpr long kNPbmpHeaderSize = 54;
 
 uint32_t readU32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
 }
 
-uint16_t readU16(const unsigned char* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
+uint16_t readU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 struct NPfileCloser {
     void operator()(FILE* file) const { fclose(file); }
@@ -65,8 +63,7 @@ bool npLogoLoad(const char* path) {
 
     const long length = fileLength(file.get());
     unsigned char header[kNPbmpHeaderSize];
-    if (length < kNPbmpHeaderSize || fread(header, 1, sizeof header, file.get()) != sizeof header)
-        return false;
+    if (length < kNPbmpHeaderSize || fread(header, 1, sizeof header, file.get()) != sizeof header) return false;
 
     const uint32_t file_size = readU32(header + 2);
     const uint32_t pixel_offset = readU32(header + 10);
@@ -93,8 +90,7 @@ bool npLogoLoad(const char* path) {
 
     std::unique_ptr<unsigned char[]> pixels(new (std::nothrow) unsigned char[pixel_bytes]);
     if (!pixels) return false;
-    if (fread(pixels.get(), 1, static_cast<size_t>(pixel_bytes), file.get()) !=
-        static_cast<size_t>(pixel_bytes))
+    if (fread(pixels.get(), 1, static_cast<size_t>(pixel_bytes), file.get()) != static_cast<size_t>(pixel_bytes))
         return false;
     file.reset();
 
@@ -154,24 +150,15 @@ void npGlFrameState(NPstate* state) {
         glEnable(GL_BLEND);
         glEnable(GL_DITHER);
         glEnable(GL_MULTISAMPLE);
-        glClearColor(state->background_color.r, state->background_color.g,
-                     state->background_color.b, 1.0f);
+        glClearColor(state->background_color.r, state->background_color.g, state->background_color.b, 1.0f);
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     switch (state->alpha_mode) {
-    case 0:
-        glDisable(GL_BLEND);
-        break;
-    case 2:
-        glBlendFunc(GL_SRC_ALPHA, GL_DST_COLOR);
-        break;
-    case 3:
-        glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_SRC_ALPHA);
-        break;
-    default:
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        break;
+        case 0: glDisable(GL_BLEND); break;
+        case 2: glBlendFunc(GL_SRC_ALPHA, GL_DST_COLOR); break;
+        case 3: glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_SRC_ALPHA); break;
+        default: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
     }
 
     glEnable(GL_COLOR_MATERIAL);
@@ -187,16 +174,12 @@ void npGlShadeState(NPstate* state) {
     glShadeModel(state->shader_mode == 1 ? GL_SMOOTH : GL_FLAT);
 
     switch (state->normalize_state) {
-    case 1:
-        // One pass without, then on from the next pass.
-        glDisable(GL_NORMALIZE);
-        state->normalize_state = 2;
-        break;
-    case 2:
-        glEnable(GL_NORMALIZE);
-        break;
-    default:
-        glDisable(GL_NORMALIZE);
-        break;
+        case 1:
+            // One pass without, then on from the next pass.
+            glDisable(GL_NORMALIZE);
+            state->normalize_state = 2;
+            break;
+        case 2: glEnable(GL_NORMALIZE); break;
+        default: glDisable(GL_NORMALIZE); break;
     }
 }

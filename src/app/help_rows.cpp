@@ -141,7 +141,9 @@ struct NPbuttons {
     bool left, right;
 };
 constexpr NPbuttons kNPbuttons[] = {
-    {"Left drag", true, false}, {"Right drag", false, true}, {"Both drag", true, true},
+    {"Left drag", true, false},
+    {"Right drag", false, true},
+    {"Both drag", true, true},
 };
 
 void npMouseRows(std::vector<NPhelpRow>* rows) {
@@ -151,8 +153,8 @@ void npMouseRows(std::vector<NPhelpRow>* rows) {
             const int mode = npDragModeFor(picked, buttons.left, buttons.right);
             for (const NPdragWords& words : kNPdragWords) {
                 if (words.mode != mode) continue;
-                rows->push_back({NPhelpSection::kMouse,
-                                 std::string(buttons.name) + (picked ? " on node" : " in space"), words.what, ""});
+                rows->push_back({NPhelpSection::kMouse, std::string(buttons.name) + (picked ? " on node" : " in space"),
+                                 words.what, ""});
             }
         }
     }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/state.h"
 #include "overlay/label_layout.h"
+#include "scene/state.h"
 
 // The parts of the overlay, for npOverlayDrawParts.
 enum NPoverlayPart : unsigned {

@@ -16,15 +16,15 @@
 #include "overlay/label_layout.h"
 #include "overlay/legend_layout.h"
 #include "overlay/status_text.h"
-#include "scene/geometry_ids.h"
 #include "render/node_placement.h"
 #include "render/text_gl.h"
+#include "scene/geometry_ids.h"
 #include "scene/scene_key.h"
 
 namespace {
 
-constexpr int64_t kNPcountEveryMs = 250;     // the selection is recounted this often
-constexpr size_t kNPlabelCandidateMax = 2000; // nearest trees first, then no more
+constexpr int64_t kNPcountEveryMs = 250;       // the selection is recounted this often
+constexpr size_t kNPlabelCandidateMax = 2000;  // nearest trees first, then no more
 
 // ---------------------------------------------------------------------------
 // Frame rate and the slow-changing part of the status line
@@ -146,8 +146,8 @@ NPview npViewGet(int width, int height) {
 // Label boxes leave this much of a line around the words.
 constexpr float kNPlabelPadLines = 0.2f;
 
-std::vector<NPlabelPlaced> npLabelsPlace(const NPstate* state, NPfont* font, const NPview& view, int width,
-                                         int height, std::vector<std::string>* texts) {
+std::vector<NPlabelPlaced> npLabelsPlace(const NPstate* state, NPfont* font, const NPview& view, int width, int height,
+                                         std::vector<std::string>* texts) {
     const std::vector<NPlabelSource> sources = npLabelSources(state);
     const float line = npFontLineHeight(font);
     const float pad = kNPlabelPadLines * line;

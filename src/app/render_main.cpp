@@ -99,7 +99,7 @@ struct NPrenderer {
     NPheadTracking* head;  // the stereo objects, for the eyes; none for mono
     int width, height;     // one eye's picture, or the stereo mode's frame
     NPrenderEye eye;
-    bool stereo;           // the frame of the view's stereo mode, as the window composes it
+    bool stereo;  // the frame of the view's stereo mode, as the window composes it
 };
 
 // One frame as the window draws it for a screenshot, read back into `out`:
@@ -196,16 +196,15 @@ int renderRun(NPstate* state, const NPrenderOptions& options, FILE* scene, FILE*
     state->load_count = -1;
     npFileLoadStream(state, scene);
     std::string error;
-    if (state->load_count <= 0)
-        return failLine("no scene: nothing in '" + options.scene + "' loads as a node table");
+    if (state->load_count <= 0) return failLine("no scene: nothing in '" + options.scene + "' loads as a node table");
     if (channels && !channelsLoad(state, channels, &error)) return failLine(error);
     if (options.background_white != (state->background_white != 0)) npCommand(state, kNPcmdBackground);
     if (options.camera >= 0) {
         int count = 0;
         NPnode* camera = cameraFind(state, options.camera, &count);
         if (!camera)
-            return failLine("no camera " + std::to_string(options.camera) + ": the scene has " +
-                            std::to_string(count) + " (0 to " + std::to_string(count - 1) + ")");
+            return failLine("no camera " + std::to_string(options.camera) + ": the scene has " + std::to_string(count) +
+                            " (0 to " + std::to_string(count - 1) + ")");
         state->active_camera = camera;
     }
 
@@ -220,7 +219,8 @@ int renderRun(NPstate* state, const NPrenderOptions& options, FILE* scene, FILE*
         npProjectionSet(state, options.width, options.height);
     } else {
         r.head = npHeadTrackingGet();
-        if (!npStereoInit(r.head) || !npStereoContextNew(r.head)) return failLine("the stereo eyes could not be set up");
+        if (!npStereoInit(r.head) || !npStereoContextNew(r.head))
+            return failLine("the stereo eyes could not be set up");
         r.head->scene = &gl_scene;
         // The eyes are drawn one by one at the picture's size, or composed
         // in the mode asked for, whatever mode QUOR_STEREO_MODE gives the window.

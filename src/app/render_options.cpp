@@ -47,9 +47,9 @@ bool fpsParse(const std::string& text, double* fps) {
 }
 
 // Options that take a value.
-constexpr const char* kNPvalued[] = {"-o", "--output", "--size", "--camera", "--frames", "--channels",
-                                     "--eye", "--background", "--movie", "--fps", "--png-dir",
-                                     "--stereo", "--separation"};
+constexpr const char* kNPvalued[] = {"-o",         "--output", "--size",       "--camera", "--frames",
+                                     "--channels", "--eye",    "--background", "--movie",  "--fps",
+                                     "--png-dir",  "--stereo", "--separation"};
 
 bool valued(const std::string& name) {
     for (const char* v : kNPvalued)
@@ -115,14 +115,19 @@ bool npRenderOptionsParse(int argc, char** argv, NPrenderOptions* options, std::
             options->channels = value;
             ok = !value.empty();
         } else if (arg == "--eye") {
-            if (value == "left") options->eye = kNPrenderLeft;
-            else if (value == "right") options->eye = kNPrenderRight;
-            else if (value == "both") options->eye = kNPrenderBoth;
-            else ok = false;
+            if (value == "left")
+                options->eye = kNPrenderLeft;
+            else if (value == "right")
+                options->eye = kNPrenderRight;
+            else if (value == "both")
+                options->eye = kNPrenderBoth;
+            else
+                ok = false;
         } else if (arg == "--stereo") {
             ok = npStereoModeParse(value.c_str(), &options->stereo);
             if (!ok) {
-                *error = "bad value '" + value + "' for --stereo (mono, anaglyph, rows, side-by-side, "
+                *error = "bad value '" + value +
+                         "' for --stereo (mono, anaglyph, rows, side-by-side, "
                          "side-by-side-half, top-bottom, left, right)";
                 return false;
             }

@@ -9,32 +9,32 @@
 #include "stereo/model/stereo_mode.h"
 
 enum NPrenderEye : int {
-    kNPrenderMono,   // the camera's own view, as the window draws after its first Esc
-    kNPrenderLeft,   // the stereo path's eyes, as the window draws from start-up
+    kNPrenderMono,  // the camera's own view, as the window draws after its first Esc
+    kNPrenderLeft,  // the stereo path's eyes, as the window draws from start-up
     kNPrenderRight,
-    kNPrenderBoth,   // left and right side by side, twice the width
+    kNPrenderBoth,  // left and right side by side, twice the width
 };
 
 struct NPrenderOptions {
-    std::string scene;          // node table
-    std::string output;         // -o: the PNG of a still picture
-    std::string movie;          // --movie: a film through ffmpeg
-    std::string png_dir;        // --png-dir: a numbered PNG sequence
-    std::string channels;       // --channels: channel file played from its first sample
+    std::string scene;     // node table
+    std::string output;    // -o: the PNG of a still picture
+    std::string movie;     // --movie: a film through ffmpeg
+    std::string png_dir;   // --png-dir: a numbered PNG sequence
+    std::string channels;  // --channels: channel file played from its first sample
     int width = 1920;
     int height = 1080;
-    int camera = -1;            // --camera: index among the scene's cameras; -1 the active one
-    int frames = -1;            // --frames: update steps before a still, frames of a film; -1 unset
-    double fps = 60.0;          // --fps: frames per second of a film
+    int camera = -1;    // --camera: index among the scene's cameras; -1 the active one
+    int frames = -1;    // --frames: update steps before a still, frames of a film; -1 unset
+    double fps = 60.0;  // --fps: frames per second of a film
     NPrenderEye eye = kNPrenderMono;
-    bool stereo_set = false;    // --stereo: the frame of a stereo mode, as the window composes it
+    bool stereo_set = false;  // --stereo: the frame of a stereo mode, as the window composes it
     NPstereoMode stereo = kNPstereoMono;
-    float separation = -1.0f;   // --separation: scale of the eye separation; -1 the setting's
+    float separation = -1.0f;  // --separation: scale of the eye separation; -1 the setting's
     bool background_white = false;
     bool help = false;
 };
 
-constexpr int kNPrenderSizeMax = 1 << 20;       // no renderer comes near; the renderer's own limit is checked later
+constexpr int kNPrenderSizeMax = 1 << 20;  // no renderer comes near; the renderer's own limit is checked later
 constexpr int kNPrenderFramesMax = 10000000;
 
 constexpr const char* kNPrenderUsage =

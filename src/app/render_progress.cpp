@@ -11,8 +11,7 @@ constexpr int kNPbarWidth = 30;
 constexpr int64_t kNPredrawMs = 100;
 
 int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 

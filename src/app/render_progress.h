@@ -8,9 +8,9 @@
 
 struct NPprogress {
     int total;
-    bool shown;          // stderr is a terminal
-    int64_t start_ms;    // steady clock
-    int64_t drawn_ms;    // when the line was last drawn
+    bool shown;        // stderr is a terminal
+    int64_t start_ms;  // steady clock
+    int64_t drawn_ms;  // when the line was last drawn
 };
 
 NPprogress npProgressStart(int total, bool terminal);

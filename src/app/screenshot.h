@@ -8,8 +8,8 @@
 #include <ctime>
 #include <string>
 
-#include "scene/state.h"
 #include "io/picture.h"
+#include "scene/state.h"
 
 constexpr const char* kNPscreenshotFolderVariable = "QUOR_SCREENSHOT_DIR";
 

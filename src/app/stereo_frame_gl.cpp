@@ -8,9 +8,9 @@
 
 #include "app/frame.h"
 #include "app/frame_pipeline.h"
-#include "app/stereo_frame.h"
 #include "app/pick_gl.h"
 #include "app/startup.h"
+#include "app/stereo_frame.h"
 #include "stereo/head_tracking.h"
 #include "stereo/lib/common.h"
 #include "stereo/model/stereo_compose.h"
@@ -100,7 +100,8 @@ void luminanceCombine(GLuint texture) {
 
 // Lays the kept first pass over the window as the plan says.
 void overlayDraw(const NPstereoView& view, const NPstereoFramePlan& plan) {
-    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_TRANSFORM_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LINE_BIT |
+                 GL_TRANSFORM_BIT);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -179,7 +180,8 @@ void npStereoFrameDraw(NPheadTracking* head) {
     for (int i = 0; i < plan.pass_count; ++i) {
         const NPstereoPass& pass = plan.passes[i];
         if (stereo->eye_configured) {
-            if (Log* log = Log::get()) log->log(kEntryError, "Mismatched stereo eye setup: existing eye already configured\n");
+            if (Log* log = Log::get())
+                log->log(kEntryError, "Mismatched stereo eye setup: existing eye already configured\n");
         }
         view.pass = i;
         npEyeSetup(stereo, pass.eye);

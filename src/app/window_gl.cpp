@@ -10,10 +10,10 @@
 
 #include "app/feature_keys.h"
 #include "app/frame_pipeline.h"
+#include "app/pick_gl.h"
 #include "app/startup.h"
 #include "input/keymap.h"
 #include "input/mouse.h"
-#include "app/pick_gl.h"
 #include "input/x11_keys.h"
 #include "io/textures.h"
 #include "render/display_lists.h"
@@ -172,18 +172,10 @@ void npMouseMotion(int x, int y) {
     if (NPstate* state = npStateGet()) npMouseMotionEvent(state, x, y);
 }
 
-void npKeyDown(unsigned char key, int, int) {
-    keyEvent(key, kNPkeyDown);
-}
+void npKeyDown(unsigned char key, int, int) { keyEvent(key, kNPkeyDown); }
 
-void npKeyUp(unsigned char key, int, int) {
-    keyEvent(key, kNPkeyUp);
-}
+void npKeyUp(unsigned char key, int, int) { keyEvent(key, kNPkeyUp); }
 
-void npSpecialDown(int key, int, int) {
-    keyEvent(key, kNPspecialDown);
-}
+void npSpecialDown(int key, int, int) { keyEvent(key, kNPspecialDown); }
 
-void npSpecialUp(int key, int, int) {
-    keyEvent(key, kNPspecialUp);
-}
+void npSpecialUp(int key, int, int) { keyEvent(key, kNPspecialUp); }

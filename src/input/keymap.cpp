@@ -21,15 +21,12 @@ struct NPcharKey {
     int index;
 };
 constexpr NPcharKey kNPcharKeys[] = {
-    {"aA", 0},   {"sS", 1},   {"dD", 2},   {"fF", 3},   {"hH", 4},   {"gG", 5},
-    {"zZ", 6},   {"xX", 7},   {"cC", 8},   {"vV", 9},   {"bB", 11},  {"qQ", 12},
-    {"wW", 13},  {"eE", 14},  {"rR", 15},  {"yY", 16},  {"tT", 17},  {"1!", 18},
-    {"2@", 19},  {"3#", 20},  {"4$", 21},  {"6^", 22},  {"5%", 23},  {"=+", 24},
-    {"9(", 25},  {"7&", 26},  {"-_", 27},  {"8*", 28},  {"0)", 29},  {"]}", 30},
-    {"oO", 31},  {"uU", 32},  {"[{", 33},  {"iI", 34},  {"pP", 35},  {"\r", 36},
-    {"lL", 37},  {"jJ", 38},  {"'\"", 39}, {"kK", 40},  {";:", 41},  {"\\|", 42},
-    {",<", 43},  {"/?", 44},  {"nN", 45},  {"mM", 46},  {".>", 47},  {"\t", 48},
-    {" ", 49},   {"`~", 50},  {"\x7f", 51}, {"\b", 52},  {"\x1b", 53},
+    {"aA", 0},  {"sS", 1},  {"dD", 2},   {"fF", 3},  {"hH", 4},  {"gG", 5},    {"zZ", 6},  {"xX", 7},    {"cC", 8},
+    {"vV", 9},  {"bB", 11}, {"qQ", 12},  {"wW", 13}, {"eE", 14}, {"rR", 15},   {"yY", 16}, {"tT", 17},   {"1!", 18},
+    {"2@", 19}, {"3#", 20}, {"4$", 21},  {"6^", 22}, {"5%", 23}, {"=+", 24},   {"9(", 25}, {"7&", 26},   {"-_", 27},
+    {"8*", 28}, {"0)", 29}, {"]}", 30},  {"oO", 31}, {"uU", 32}, {"[{", 33},   {"iI", 34}, {"pP", 35},   {"\r", 36},
+    {"lL", 37}, {"jJ", 38}, {"'\"", 39}, {"kK", 40}, {";:", 41}, {"\\|", 42},  {",<", 43}, {"/?", 44},   {"nN", 45},
+    {"mM", 46}, {".>", 47}, {"\t", 48},  {" ", 49},  {"`~", 50}, {"\x7f", 51}, {"\b", 52}, {"\x1b", 53},
 };
 
 struct NPspecialKeyIndex {
@@ -37,10 +34,10 @@ struct NPspecialKeyIndex {
     int index;
 };
 constexpr NPspecialKeyIndex kNPspecialKeys[] = {
-    {kNPkeyF5, 96},   {kNPkeyF6, 97},       {kNPkeyF7, 98},       {kNPkeyF3, 99},
-    {kNPkeyF8, 100},  {kNPkeyHome, 115},    {kNPkeyPageUp, 116},  {kNPkeyF4, 118},
-    {kNPkeyEnd, 119}, {kNPkeyF2, 120},      {kNPkeyPageDown, 121}, {kNPkeyF1, 122},
-    {kNPkeyArrowLeft, 123}, {kNPkeyArrowRight, 124},  {kNPkeyArrowDown, 125},    {kNPkeyArrowUp, 126},
+    {kNPkeyF5, 96},         {kNPkeyF6, 97},          {kNPkeyF7, 98},         {kNPkeyF3, 99},
+    {kNPkeyF8, 100},        {kNPkeyHome, 115},       {kNPkeyPageUp, 116},    {kNPkeyF4, 118},
+    {kNPkeyEnd, 119},       {kNPkeyF2, 120},         {kNPkeyPageDown, 121},  {kNPkeyF1, 122},
+    {kNPkeyArrowLeft, 123}, {kNPkeyArrowRight, 124}, {kNPkeyArrowDown, 125}, {kNPkeyArrowUp, 126},
 };
 
 // Character code to key index, kNPkeyNone for codes no key position has.
@@ -202,8 +199,7 @@ void npKeyEvent(NPstate* state, int modifiers, int key, int kind) {
             index = specialIndex(key);
             row = kind == kNPspecialDown ? kNPkeyRowPress : kNPkeyRowRelease;
             break;
-        default:
-            break;
+        default: break;
     }
     if (index == kNPkeyNone) return;
     npKeyCommand(state, row, index);

@@ -71,8 +71,7 @@ void npMouseButtonEvent(NPstate* state, int button, int button_state, int x, int
         }
         state->picked_id = 0;
         // A fly ends the orbit.
-        if (state->mouse_mode == kNPmouseFly && state->active_camera)
-            state->active_camera->proximity.x = 0.0f;
+        if (state->mouse_mode == kNPmouseFly && state->active_camera) state->active_camera->proximity.x = 0.0f;
     }
 
     state->mouse_mode = npDragModeFor(state->picked_id != 0, state->mouse_left != 0, state->mouse_right != 0);
@@ -109,6 +108,8 @@ void npPickSelect(NPstate* state, int id) {
         node->selected = 1;
     }
     npNodeActivate(state, node);
-    if (node->record_id != 0) printf("recordID: %d \n", node->record_id);
-    else printf("id: %d \n", node->id);
+    if (node->record_id != 0)
+        printf("recordID: %d \n", node->record_id);
+    else
+        printf("id: %d \n", node->id);
 }

@@ -28,4 +28,3 @@ int npPickDecode(uint8_t red, uint8_t green, uint8_t blue);
 // becomes the only selected node unless already selected), activates it and
 // prints its id line. An id without a node selects nothing.
 void npPickSelect(NPstate* state, int id);
-

@@ -8,17 +8,17 @@
 #include <cstring>
 #include <string>
 
+#include "io/file_path.h"
 #include "io/file_read.h"
 #include "io/number_text.h"
-#include "io/file_path.h"
 #include "io/table_file.h"
 #include "io/text_buffer.h"
 #include "scene/status.h"
 
 namespace {
 
-constexpr int kFileChannels = 30;     // channels one row fills
-constexpr int kUnplayedRows = 8;      // the last rows of a file are loaded, not played
+constexpr int kFileChannels = 30;  // channels one row fills
+constexpr int kUnplayedRows = 8;   // the last rows of a file are loaded, not played
 constexpr int kEchoRows = 5;
 constexpr size_t kContentEchoMax = 79;
 

@@ -46,8 +46,10 @@ FILE* npFileOpenDialog() {
     // Only a regular file: a pipe chosen in the dialog would block the window.
     const char* why = nullptr;
     FILE* file = npRegularFileOpen(path.c_str(), &why);
-    if (file) std::printf("File Open\n");
-    else std::printf("Failed to open %s: %s\n", path.c_str(), why);
+    if (file)
+        std::printf("File Open\n");
+    else
+        std::printf("Failed to open %s: %s\n", path.c_str(), why);
     return file;
 }
 

@@ -43,7 +43,8 @@ std::string npAppDirectoryGet() {
     char path[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
     std::string folder = length > 0 && length < static_cast<ssize_t>(sizeof path)
-                             ? std::string(path, static_cast<size_t>(length)) : std::string();
+                             ? std::string(path, static_cast<size_t>(length))
+                             : std::string();
     const size_t slash = folder.rfind('/');
     folder = slash == std::string::npos ? std::string("./") : folder.substr(0, slash + 1);
     std::printf("CWD Path: %s\n", folder.c_str());

@@ -11,8 +11,8 @@ struct NPstate;
 std::string npAppDirectoryGet();
 
 struct NPfileLookup {
-    std::string path;    // the path to open
-    std::string tried;   // every path looked at, in order, for the failure line
+    std::string path;   // the path to open
+    std::string tried;  // every path looked at, in order, for the failure line
 };
 
 // Finds where `name` is read from (prints the program's folder line, as every

@@ -53,8 +53,10 @@ bool npFileReadWhole(FILE* file, const char* name, const NPfileLimit& limit, NPt
     struct stat info {};
     const bool regular = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
     if (!regular || static_cast<uint64_t>(info.st_size) > limit.bytes) {
-        if (!regular) std::printf("%s: %s\n", kNotRegular, name);
-        else std::printf(limit.too_large, name, static_cast<unsigned long long>(limit.bytes));
+        if (!regular)
+            std::printf("%s: %s\n", kNotRegular, name);
+        else
+            std::printf(limit.too_large, name, static_cast<unsigned long long>(limit.bytes));
         std::fclose(file);
         return false;
     }

@@ -91,9 +91,9 @@ bool npFilmStart(NPfilm* film, const std::string& path, int width, int height, d
     std::snprintf(size, sizeof size, "%dx%d", width, height);
     std::snprintf(rate, sizeof rate, "%g", fps);
     const std::string output = "file:" + film->temp;
-    const char* argv[] = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostats", "-y",
-                          "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size, "-framerate", rate,
-                          "-i", "pipe:0", "-pix_fmt", "yuv420p", output.c_str(), nullptr};
+    const char* argv[] = {"ffmpeg",   "-hide_banner", "-loglevel", "error",       "-nostats",     "-y",         "-f",
+                          "rawvideo", "-pix_fmt",     "rgb24",     "-video_size", size,           "-framerate", rate,
+                          "-i",       "pipe:0",       "-pix_fmt",  "yuv420p",     output.c_str(), nullptr};
 
     // ffmpeg's own messages are kept aside: the last one becomes the reason
     // in the one line a failure prints.

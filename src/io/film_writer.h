@@ -14,11 +14,11 @@
 struct NPfilm {
     pid_t pid = -1;
     int pipe_fd = -1;
-    int messages_fd = -1;   // ffmpeg's standard error, kept for the reason of a failure
+    int messages_fd = -1;  // ffmpeg's standard error, kept for the reason of a failure
     int width = 0;
     int height = 0;
-    std::string temp;   // where ffmpeg writes
-    std::string path;   // where the finished film goes
+    std::string temp;  // where ffmpeg writes
+    std::string path;  // where the finished film goes
 };
 
 // Starts ffmpeg on a film of width x height at `fps` frames a second, its

@@ -7,9 +7,7 @@
 
 namespace {
 
-bool readBytes(FILE* file, unsigned char* out, size_t count) {
-    return fread(out, 1, count, file) == count;
-}
+bool readBytes(FILE* file, unsigned char* out, size_t count) { return fread(out, 1, count, file) == count; }
 
 int readByte(FILE* file) { return fgetc(file); }
 
@@ -21,13 +19,13 @@ bool readU16Big(FILE* file, int* value) {
 }
 
 uint32_t u32Big(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           static_cast<uint32_t>(p[3]);
 }
 
 uint32_t u32Little(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
 }
 
 // Start-of-frame markers: C0 to CF except DHT (C4), JPG (C8) and DAC (CC).
@@ -73,7 +71,7 @@ bool jpegSizeRead(FILE* file, NPimageSize* size) {
         while (marker == 0xFF) marker = readByte(file);  // fill bytes
         if (marker == EOF) return false;
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
-        if (marker == 0xD9 || marker == 0xDA) return false;  // image data before any frame
+        if (marker == 0xD9 || marker == 0xDA) return false;                  // image data before any frame
         int length = 0;
         if (!readU16Big(file, &length) || length < 2) return false;
         if (isFrameMarker(marker)) return jpegFrameRead(file, size);

@@ -15,9 +15,7 @@ constexpr int kNPfixed6TextMax = 48;
 constexpr int kNPintTextMax = 11;
 
 // Writes `value` as "%d" would; returns the end of the text.
-inline char* npFormatInt(char* out, int value) {
-    return std::to_chars(out, out + kNPintTextMax, value).ptr;
-}
+inline char* npFormatInt(char* out, int value) { return std::to_chars(out, out + kNPintTextMax, value).ptr; }
 
 namespace np_number_text {
 
@@ -50,8 +48,7 @@ inline char* npFormatFixed6(char* out, float value) {
     const double scaled = static_cast<double>(value) * 1e6;
     const double magnitude = std::fabs(scaled);
     if (!(magnitude < 0x1p52)) {
-        return std::to_chars(out, out + kNPfixed6TextMax, static_cast<double>(value),
-                             std::chars_format::fixed, 6).ptr;
+        return std::to_chars(out, out + kNPfixed6TextMax, static_cast<double>(value), std::chars_format::fixed, 6).ptr;
     }
     const uint64_t units = static_cast<uint64_t>((magnitude + 0x1p52) - 0x1p52);
     if (std::signbit(value)) *out++ = '-';
@@ -63,8 +60,8 @@ inline char* npFormatFixed6(char* out, float value) {
 
 // Skips the blanks a scanf conversion skips, within [text, end).
 inline const char* npSkipBlanks(const char* text, const char* end) {
-    while (text < end && (*text == ' ' || *text == '\t' || *text == '\v' || *text == '\f' ||
-                          *text == '\n' || *text == '\r')) {
+    while (text < end &&
+           (*text == ' ' || *text == '\t' || *text == '\v' || *text == '\f' || *text == '\n' || *text == '\r')) {
         ++text;
     }
     return text;
@@ -110,12 +107,13 @@ inline const char* npParseFloat(const char* text, const char* end, float* value)
     while (at < end && *at >= '0' && *at <= '9') digits = digits * 10 + static_cast<unsigned>(*at++ - '0'), ++count;
     if (at > first && at < end && *at == '.') {
         ++at;
-        while (at < end && *at >= '0' && *at <= '9') digits = digits * 10 + static_cast<unsigned>(*at++ - '0'), ++count, ++decimals;
+        while (at < end && *at >= '0' && *at <= '9')
+            digits = digits * 10 + static_cast<unsigned>(*at++ - '0'), ++count, ++decimals;
     }
     const bool plain = at > first && count <= 19 && decimals <= 22 && digits <= (uint64_t{1} << 53) &&
                        !(at < end && (*at == 'e' || *at == 'E'));
     if (plain) {
-        constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+        constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
         const double wide = static_cast<double>(digits) / kPowers[decimals];
         // wide lies in the normal float range (or is 0): it is halfway

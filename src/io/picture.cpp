@@ -141,8 +141,8 @@ bool npPngWrite(const std::string& path, const NPpicture& picture, std::string* 
     return true;
 }
 
-bool npPngWriteNew(const std::string& folder, const std::string& stem, const NPpicture& picture,
-                   std::string* path, std::string* error) {
+bool npPngWriteNew(const std::string& folder, const std::string& stem, const NPpicture& picture, std::string* path,
+                   std::string* error) {
     error->clear();
     std::string temp;
     if (!tempWrite(folder, picture, &temp, error)) return false;

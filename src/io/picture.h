@@ -29,8 +29,8 @@ bool npPngWrite(const std::string& path, const NPpicture& picture, std::string* 
 // Writes the picture as "STEM.png" in `folder`, or "STEM-2.png", "STEM-3.png"
 // and so on when that name is taken: it never replaces a file. Written
 // whole as npPngWrite writes. True with the name used in `path`.
-bool npPngWriteNew(const std::string& folder, const std::string& stem, const NPpicture& picture,
-                   std::string* path, std::string* error);
+bool npPngWriteNew(const std::string& folder, const std::string& stem, const NPpicture& picture, std::string* path,
+                   std::string* error);
 
 // Reads an 8-bit RGB or RGBA PNG (alpha dropped). False with `error` set
 // for a missing file or one that is not such a PNG.

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "scene/state.h"
 #include "scene/scene_key.h"
+#include "scene/state.h"
 
 namespace {
 
@@ -56,9 +56,7 @@ bool portValid(std::string_view port) {
 
 // Characters a path, query or fragment may hold as they are (RFC 3986:
 // unreserved, sub-delims, ":", "@", "/", "?" and "#").
-bool isUrlCharacter(char c) {
-    return isLetterOrDigit(c) || std::strchr("-._~!$&'()*+,;=:@/?#", c) != nullptr;
-}
+bool isUrlCharacter(char c) { return isLetterOrDigit(c) || std::strchr("-._~!$&'()*+,;=:@/?#", c) != nullptr; }
 
 bool tailValid(std::string_view tail) {
     if (!tail.empty() && tail.front() != '/' && tail.front() != '?' && tail.front() != '#') return false;
@@ -98,9 +96,7 @@ bool npRecordHostValid(std::string_view host) {
     return hostNameValid(name) && (!has_port || portValid(port));
 }
 
-bool npRecordAddressMeant(std::string_view text) {
-    return text.starts_with("http:") || text.starts_with("https:");
-}
+bool npRecordAddressMeant(std::string_view text) { return text.starts_with("http:") || text.starts_with("https:"); }
 
 bool npRecordAddressValid(std::string_view address) {
     std::string_view rest;
@@ -139,10 +135,12 @@ std::string npRecordPageAddress(NPstate* state) {
     if (state->scene_key && !state->scene_key->record_url.empty()) {
         const std::string& key_template = state->scene_key->record_url;
         if (npRecordAddressValid(key_template)) return npRecordAddressOf(key_template, id);
-        std::printf("record page address of the scene key is not an http:// or https:// address with a valid "
-                    "host, using %s\n", state->record_page_url);
+        std::printf(
+            "record page address of the scene key is not an http:// or https:// address with a valid "
+            "host, using %s\n",
+            state->record_page_url);
         npStatusPost(state, "Record page address of the scene key refused");
     }
-    return npRecordAddressOf(std::string_view(state->record_page_url, strnlen(state->record_page_url,
-                                                                              kNPrecordUrlMax)), id);
+    return npRecordAddressOf(std::string_view(state->record_page_url, strnlen(state->record_page_url, kNPrecordUrlMax)),
+                             id);
 }

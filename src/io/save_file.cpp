@@ -29,9 +29,9 @@ namespace {
 
 // ----------------------------------------------------------- names and folders
 
-constexpr int kSuffixLength = 6;      // ".NAME.XXXXXX", as mkostemp makes them
+constexpr int kSuffixLength = 6;        // ".NAME.XXXXXX", as mkostemp makes them
 constexpr char kLinkedMark[] = "new-";  // ".NAME.new-XXXXXX": a complete file between link and rename
-constexpr time_t kStaleSeconds = 60;  // a live save writes its file continuously
+constexpr time_t kStaleSeconds = 60;    // a live save writes its file continuously
 
 // Follows `path` through symbolic links to the file it names, so a save
 // replaces the link's target and keeps the link.
@@ -74,7 +74,8 @@ Temporary temporaryKind(const char* entry, const std::string& base) {
     if (length == prefix + kSuffixLength) return Temporary::kWritten;
     const size_t mark = sizeof kLinkedMark - 1;
     return length == prefix + mark + kSuffixLength && std::strncmp(entry + prefix, kLinkedMark, mark) == 0
-               ? Temporary::kLinked : Temporary::kNone;
+               ? Temporary::kLinked
+               : Temporary::kNone;
 }
 
 // A fresh name for a complete file of `base` on its way to the rename:
@@ -114,7 +115,8 @@ void staleTemporariesRemove(int folder_fd, const std::string& base) {
         if (kind == Temporary::kNone) continue;
         const int fd = openat(folder_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
-        struct stat info {}, named {};
+        struct stat info {
+        }, named{};
         if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_nlink == 1 &&
             (kind == Temporary::kLinked || now - info.st_mtime >= kStaleSeconds) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             fstatat(folder_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == info.st_dev &&

@@ -12,12 +12,12 @@
 #include <string>
 
 struct NPsaveFile {
-    int fd = -1;             // where the bytes are written
-    int folder_fd = -1;      // the target's folder
-    std::string target;      // the file the name leads to, through symbolic links
-    std::string base;        // the target's name in its folder
-    std::string temp;        // a named temporary in the folder, to remove unless renamed
-    bool in_place = false;   // the folder cannot be written: the target itself is rewritten
+    int fd = -1;                           // where the bytes are written
+    int folder_fd = -1;                    // the target's folder
+    std::string target;                    // the file the name leads to, through symbolic links
+    std::string base;                      // the target's name in its folder
+    std::string temp;                      // a named temporary in the folder, to remove unless renamed
+    bool in_place = false;                 // the folder cannot be written: the target itself is rewritten
     struct sigaction file_size_action {};  // SIGXFSZ as it was before the save
 };
 

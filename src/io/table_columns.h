@@ -13,24 +13,24 @@ constexpr int kNPtableColumns = 94;
 
 // What a column holds in the node record.
 enum class NPcolumnField : uint8_t {
-    kInt,      // a 32-bit integer field, written "%d"
-    kFloat,    // a float field, written "%f"
-    kByte,     // a one-byte field, written "%d" as 0 to 255
-    kParent,   // the parent's id, 0 for a root
+    kInt,     // a 32-bit integer field, written "%d"
+    kFloat,   // a float field, written "%f"
+    kByte,    // a one-byte field, written "%d" as 0 to 255
+    kParent,  // the parent's id, 0 for a root
 };
 
 struct NPtableColumn {
-    uint16_t offset;        // of the field in NPnode
+    uint16_t offset;  // of the field in NPnode
     NPcolumnField field;
-    bool float_text;        // the reader takes the text as a float ("%f")
-    bool copied;            // the reader copies the value into the node
+    bool float_text;  // the reader takes the text as a float ("%f")
+    bool copied;      // the reader copies the value into the node
 };
 
 namespace np_table_columns {
 
 // Appends `count` consecutive fields of one kind starting at `offset`.
-constexpr int add(std::array<NPtableColumn, kNPtableColumns>& columns, int at, size_t offset,
-                  NPcolumnField field, int count, bool float_text, bool copied) {
+constexpr int add(std::array<NPtableColumn, kNPtableColumns>& columns, int at, size_t offset, NPcolumnField field,
+                  int count, bool float_text, bool copied) {
     const size_t step = field == NPcolumnField::kByte ? 1 : 4;
     for (int k = 0; k < count; ++k) {
         columns[at + k] = {static_cast<uint16_t>(offset + k * step), field, float_text, copied};
@@ -83,8 +83,7 @@ static_assert(kNPtableColumnList[kNPtableColumns - 1].offset == offsetof(NPnode,
 // another, and runs of fields listed as one block are adjacent in NPnode.
 static_assert(offsetof(NPnode, interval) + sizeof(NPintXYZ) == offsetof(NPnode, rotate_vec));
 static_assert(offsetof(NPnode, channel) + 4 * sizeof(NPintXYZ) == offsetof(NPnode, rotate_vec));
-static_assert(offsetof(NPnode, rotate_vec) + sizeof(NPfloatXYZS) + 8 * sizeof(NPfloatXYZ) ==
-              offsetof(NPnode, shader));
+static_assert(offsetof(NPnode, rotate_vec) + sizeof(NPfloatXYZS) + 8 * sizeof(NPfloatXYZ) == offsetof(NPnode, shader));
 static_assert(offsetof(NPnode, geometry) == offsetof(NPnode, shader) + 4);
 static_assert(offsetof(NPnode, ratio) == offsetof(NPnode, line_width) + 8);
 static_assert(offsetof(NPnode, color_fade) == offsetof(NPnode, color) + 4);

@@ -78,8 +78,7 @@ bool saveTable(NPstate* state, NPsaveFile* save, const char* name) {
 // node table with its key file, or a data table through the import (which
 // posts its own status). `path` names the file in console lines, `name` on
 // the status line.
-void loadFromFile(NPstate* state, FILE* file, const std::string& path, const char* zero_bytes_line,
-                  const char* name) {
+void loadFromFile(NPstate* state, FILE* file, const std::string& path, const char* zero_bytes_line, const char* name) {
     static const NPfileLimit kTableLimit = {
         kNPtableFileMax, "err 4289 - file too large, not read: %s is larger than the largest node table (%llu bytes)\n",
         "err 4285 - malloc failed, cannot write file"};

@@ -32,4 +32,3 @@ void npFileLoad(NPstate* state, const char* name);
 // Loads a table from an already open file (or none) and closes it; the same
 // checks as npFileLoad, with the name the file was opened under.
 void npFileLoadStream(NPstate* state, FILE* file);
-

@@ -8,20 +8,20 @@
 #include <cstdint>
 
 enum class NPloadLine : uint8_t {
-    kShortRow,        // err 4256
-    kSizeColumn,      // err 4257
-    kUnknownType,     // err 4840
-    kParentRange,     // err 4834
-    kIdRange,         // err 4833
-    kIdReused,        // warning 4834
-    kClamped,         // warning 4259
-    kChildrenFull,    // err 4488
-    kRootsFull,       // err 4489
-    kOrphanTableFull, // err 4835, orphan table
-    kMissingParent,   // err 4838
-    kNoParent,        // err 4835, no parent
-    kParentFull,      // err 4836
-    kOrphanDropped,   // the Delete id lines of an orphan that cannot be attached
+    kShortRow,         // err 4256
+    kSizeColumn,       // err 4257
+    kUnknownType,      // err 4840
+    kParentRange,      // err 4834
+    kIdRange,          // err 4833
+    kIdReused,         // warning 4834
+    kClamped,          // warning 4259
+    kChildrenFull,     // err 4488
+    kRootsFull,        // err 4489
+    kOrphanTableFull,  // err 4835, orphan table
+    kMissingParent,    // err 4838
+    kNoParent,         // err 4835, no parent
+    kParentFull,       // err 4836
+    kOrphanDropped,    // the Delete id lines of an orphan that cannot be attached
     kCount,
 };
 
@@ -37,8 +37,7 @@ struct NPloadReport {
 bool npLoadLineShow(NPloadReport* report, NPloadLine kind);
 
 // Prints `format` as a line of `kind` when npLoadLineShow says so.
-void npLoadPrint(NPloadReport* report, NPloadLine kind, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+void npLoadPrint(NPloadReport* report, NPloadLine kind, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // After the load: for each kind with lines left unprinted, one line with
 // their count, and the count of rows a full store left out; `name` is the

@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "scene/degrees.h"
 #include "io/number_text.h"
 #include "io/table_columns.h"
 #include "io/text_buffer.h"
 #include "io/textures.h"
+#include "scene/degrees.h"
 #include "scene/geometry_ids.h"
 #include "scene/node_store.h"
 #include "scene/selection.h"
@@ -45,8 +45,10 @@ int truncToInt(float value) {
 // node lives outside every tree (never drawn, saved or deletable).
 void dropOrphan(NPstate* state, NPtableLoad* load, NPnode* orphan, int file_id) {
     const int node_id = orphan->id;
-    if (npLoadLineShow(&load->report, NPloadLine::kOrphanDropped)) npNodeDelete(state, orphan);
-    else npNodeDeleteSilently(state, orphan);
+    if (npLoadLineShow(&load->report, NPloadLine::kOrphanDropped))
+        npNodeDelete(state, orphan);
+    else
+        npNodeDeleteSilently(state, orphan);
     if (fileIdInRange(file_id) && state->id_map[file_id] == node_id) state->id_map[file_id] = 0;
 }
 
@@ -101,8 +103,7 @@ void indexFieldsClamp(NPtableLoad* load, NPnode* node, int file_id) {
 
 // ---------------------------------------------------------------- row scanning
 
-NPnode* npNodeReadRow(NPstate* state, NPtableLoad* load, int version, const char* line,
-                      const char* end) {
+NPnode* npNodeReadRow(NPstate* state, NPtableLoad* load, int version, const char* line, const char* end) {
     union Value {
         int i;
         float f;
@@ -116,8 +117,8 @@ NPnode* npNodeReadRow(NPstate* state, NPtableLoad* load, int version, const char
     // is ignored.
     for (const char* at = line; count < kNPtableColumns;) {
         const NPtableColumn& column = kNPtableColumnList[count];
-        const char* next = column.float_text ? npParseFloat(at, end, &values[count].f)
-                                             : npParseInt(at, end, &values[count].i);
+        const char* next =
+            column.float_text ? npParseFloat(at, end, &values[count].f) : npParseInt(at, end, &values[count].i);
         if (!next) break;
         ++count;
         if (next == end || *next != ',') break;
@@ -155,8 +156,8 @@ NPnode* npNodeReadRow(NPstate* state, NPtableLoad* load, int version, const char
 
     ++state->load_count;
     if (state->load_count < 12) {
-        std::printf("file id: %d   type: %d   branchLevel: %d   colorIndex: %d   recordID: %d\n",
-                    file_id, node->type, node->branch_level, node->color_index, node->record_id);
+        std::printf("file id: %d   type: %d   branchLevel: %d   colorIndex: %d   recordID: %d\n", file_id, node->type,
+                    node->branch_level, node->color_index, node->record_id);
     } else if (state->load_count == 12) {
         std::printf("... ");
     }
@@ -166,8 +167,8 @@ NPnode* npNodeReadRow(NPstate* state, NPtableLoad* load, int version, const char
 
 // ------------------------------------------------- finding and entering nodes
 
-NPnode* npNodeFindOrCreate(NPstate* state, NPtableLoad* load, int branch_level, int id, int type,
-                           int parent_id, int version) {
+NPnode* npNodeFindOrCreate(NPstate* state, NPtableLoad* load, int branch_level, int id, int type, int parent_id,
+                           int version) {
     NPnode* const null_node = state->root_list[kNProotNull];
     NPnode* const camera_root = state->root_list[kNProotCamera];
     NPnode* const main_grid = state->root_list[kNProotGrid];
@@ -249,7 +250,8 @@ void npMapAttachOrphans(NPstate* state, NPtableLoad* load) {
         // left outside every tree either.
         std::printf("err 4285 - malloc failed, cannot write file");
         for (int i = 0; i < state->orphan_count; ++i)
-            if (NPnode* orphan = nodeById(state, load->orphan_node[i])) dropOrphan(state, load, orphan, state->orphan_id[i]);
+            if (NPnode* orphan = nodeById(state, load->orphan_node[i]))
+                dropOrphan(state, load, orphan, state->orphan_id[i]);
         return;
     }
     bool attached = false;
@@ -374,8 +376,8 @@ int npMapRead(NPstate* state, const char* text, size_t length, const char* name)
         line = npTextSkipLineBreak(stop, end);
     }
     if (last) {
-        std::printf("\nid: %d   type: %d   branchLevel: %d   colorIndex: %d   recordID: %d\n",
-                    last->id, last->type, last->branch_level, last->color_index, last->record_id);
+        std::printf("\nid: %d   type: %d   branchLevel: %d   colorIndex: %d   recordID: %d\n", last->id, last->type,
+                    last->branch_level, last->color_index, last->record_id);
     }
     npMapAttachOrphans(state, &load);
     npLoadReportFinish(&load.report, name);

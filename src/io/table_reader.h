@@ -15,9 +15,9 @@ constexpr int kNPorphanMax = 262143;
 
 // What one load keeps beside the loader tables of NPstate.
 struct NPtableLoad {
-    std::vector<int> orphan_node;   // node id of each orphan, parallel to orphan_id
-    std::vector<int> loaded;        // node id of every row that yielded a node
-    NPloadReport report{};          // lines printed and held back, rows left out
+    std::vector<int> orphan_node;  // node id of each orphan, parallel to orphan_id
+    std::vector<int> loaded;       // node id of every row that yielded a node
+    NPloadReport report{};         // lines printed and held back, rows left out
 };
 
 // Parses the table text (version 1 or 2) and merges it into the scene. Each
@@ -32,13 +32,12 @@ int npMapRead(NPstate* state, const char* text, size_t length, const char* name 
 // the node filled from it, or none when the row is refused (and says why).
 // Index fields out of their range (texture, geometry, topology, facet,
 // channels) are clamped into it, with a warning.
-NPnode* npNodeReadRow(NPstate* state, NPtableLoad* load, int version, const char* line,
-                      const char* end);
+NPnode* npNodeReadRow(NPstate* state, NPtableLoad* load, int version, const char* line, const char* end);
 
 // The node a row stands for: a permanent node or a new one, entered in id_map.
 // None (with the reason printed) for an unknown root type or a refused node.
-NPnode* npNodeFindOrCreate(NPstate* state, NPtableLoad* load, int branch_level, int id, int type,
-                           int parent_id, int version);
+NPnode* npNodeFindOrCreate(NPstate* state, NPtableLoad* load, int branch_level, int id, int type, int parent_id,
+                           int version);
 
 // Enters `node` under its file id and notes it as an orphan when it hangs
 // under the null node.

@@ -18,10 +18,14 @@ constexpr size_t kRowMax = kNPtableColumns * (kNPfixed6TextMax + 1) + 2;
 // Element-type codes of the data map that are written one column per component.
 const char* componentSuffixes(int element_type) {
     switch (element_type) {
-        case 16: case 18: case 21: return "xyz";   // NPboolXYZ, NPintXYZ, NPfloatXYZ
-        case 17: case 23: return "xyzs";           // NPboolXYZS, NPfloatXYZS
-        case 26: return "rgb";                     // NPfloatRGB
-        case 25: case 27: return "rgba";           // NPubyteRGBA, NPfloatRGBA
+        case 16:
+        case 18:
+        case 21: return "xyz";  // NPboolXYZ, NPintXYZ, NPfloatXYZ
+        case 17:
+        case 23: return "xyzs";  // NPboolXYZS, NPfloatXYZS
+        case 26: return "rgb";   // NPfloatRGB
+        case 25:
+        case 27: return "rgba";  // NPubyteRGBA, NPfloatRGBA
         default: return "";
     }
 }
@@ -79,12 +83,8 @@ size_t npNodeWriteRow(const NPnode* node, NPtextBuffer* buffer) {
                 out = npFormatFixed6(out, value);
                 break;
             }
-            case NPcolumnField::kByte:
-                out = npFormatInt(out, static_cast<uint8_t>(record[column.offset]));
-                break;
-            case NPcolumnField::kParent:
-                out = npFormatInt(out, node->parent_id ? node->parent_id->id : 0);
-                break;
+            case NPcolumnField::kByte: out = npFormatInt(out, static_cast<uint8_t>(record[column.offset])); break;
+            case NPcolumnField::kParent: out = npFormatInt(out, node->parent_id ? node->parent_id->id : 0); break;
         }
         *out++ = ',';
     }

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "scene/state.h"
 #include "io/text_buffer.h"
+#include "scene/state.h"
 
 // Appends the header line (94 column names, CR LF) to the buffer. Returns its
 // length, or 0 when the buffer cannot grow (the buffer is then unchanged).

@@ -9,8 +9,8 @@
 
 struct NPtextBuffer {
     char* data;
-    size_t length;     // bytes in use
-    size_t capacity;   // bytes allocated
+    size_t length;    // bytes in use
+    size_t capacity;  // bytes allocated
 };
 
 // Makes room for at least `extra` more bytes after `length`, growing the

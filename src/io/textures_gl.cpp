@@ -97,15 +97,14 @@ void npTexturesLoad(NPstate* state, int64_t budget) {
             continue;
         }
         if (size.width > max_size || size.height > max_size) {
-            printf("Skipped texture %s: %dx%d is larger than %d pixels a side\n", path, size.width,
-                   size.height, max_size);
+            printf("Skipped texture %s: %dx%d is larger than %d pixels a side\n", path, size.width, size.height,
+                   max_size);
             fclose(file);
             continue;
         }
         const NPtextureCost cost = npTextureCost(size.width, size.height, size.channels, dxt);
         if (kept + cost.peak > budget) {
-            printf("Skipped texture %s: %dx%d is over the texture memory budget\n", path, size.width,
-                   size.height);
+            printf("Skipped texture %s: %dx%d is over the texture memory budget\n", path, size.width, size.height);
             fclose(file);
             continue;
         }

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-constexpr int kNPlabelMax = 300;          // labels drawn per frame at most
+constexpr int kNPlabelMax = 300;           // labels drawn per frame at most
 constexpr float kNPlabelFarAlpha = 0.35f;  // the farthest drawn label's opacity
 
 struct NPlabelBox {

@@ -17,9 +17,7 @@ std::string npNumber(double value) {
     return text;
 }
 
-bool npLogUsable(const NPkeyRole& role) {
-    return role.scale == NPscale::kLog && role.min > 0.0 && role.max > 0.0;
-}
+bool npLogUsable(const NPkeyRole& role) { return role.scale == NPscale::kLog && role.min > 0.0 && role.max > 0.0; }
 
 }  // namespace
 
@@ -67,8 +65,13 @@ std::vector<NPlegendItem> npLegendLayout(const NPsceneKey& key, int width, int h
             for (int i = 0; i < shown; ++i) {
                 const NPkeyCategory& category = color->categories[i];
                 text(swatch + kNPpad, category.name);
-                items.push_back({NPlegendItem::kFill, 0, y + 0.15f * line_height, swatch, y + 0.15f * line_height + swatch,
-                                 {category.r, category.g, category.b}, ""});
+                items.push_back({NPlegendItem::kFill,
+                                 0,
+                                 y + 0.15f * line_height,
+                                 swatch,
+                                 y + 0.15f * line_height + swatch,
+                                 {category.r, category.g, category.b},
+                                 ""});
             }
             const int rest = static_cast<int>(color->categories.size()) - shown;
             if (rest > 0) text(swatch + kNPpad, "and " + std::to_string(rest) + " more");
@@ -84,7 +87,7 @@ std::vector<NPlegendItem> npLegendLayout(const NPsceneKey& key, int width, int h
         if (item.kind == NPlegendItem::kFill) item.x1 += dx, item.y1 += dy;
     }
     const NPlegendItem panel{NPlegendItem::kFill, dx - kNPpad, dy + y - kNPpad, dx + right + kNPpad, dy + kNPpad,
-                             {0, 0, 0}, ""};
+                             {0, 0, 0},           ""};
     items.insert(items.begin(), panel);
     return items;
 }

@@ -13,8 +13,8 @@
 #include "scene/color_scale.h"
 #include "scene/scene_key.h"
 
-constexpr int kNPlegendBarSteps = 48;     // quads in the colour bar
-constexpr int kNPlegendSwatchMax = 12;    // categories listed; the rest are counted
+constexpr int kNPlegendBarSteps = 48;   // quads in the colour bar
+constexpr int kNPlegendSwatchMax = 12;  // categories listed; the rest are counted
 
 struct NPlegendItem {
     enum Kind : int { kText = 0, kFill = 1 } kind;

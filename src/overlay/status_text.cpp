@@ -83,8 +83,8 @@ std::string npStatusLineText(const NPstate* state, float fps, int selected) {
         snprintf(rate, sizeof rate, "%.0f fps", fps);
     else
         snprintf(rate, sizeof rate, "- fps");  // not measured yet
-    line += " | " + npTreeText(state) + " | " + std::to_string(selected) + " selected | axes " +
-            npAxesText(state) + " | mouse: " + npMouseModeName(state->mouse_mode) + " | " + rate;
+    line += " | " + npTreeText(state) + " | " + std::to_string(selected) + " selected | axes " + npAxesText(state) +
+            " | mouse: " + npMouseModeName(state->mouse_mode) + " | " + rate;
     return line;
 }
 

@@ -48,8 +48,7 @@ bool lookUp(const char* name, Fn* fn) {
 bool framebufferCalls(NPframebufferCalls* gl) {
     return lookUp("glGenFramebuffers", &gl->genFramebuffers) && lookUp("glBindFramebuffer", &gl->bindFramebuffer) &&
            lookUp("glDeleteFramebuffers", &gl->deleteFramebuffers) &&
-           lookUp("glGenRenderbuffers", &gl->genRenderbuffers) &&
-           lookUp("glBindRenderbuffer", &gl->bindRenderbuffer) &&
+           lookUp("glGenRenderbuffers", &gl->genRenderbuffers) && lookUp("glBindRenderbuffer", &gl->bindRenderbuffer) &&
            lookUp("glDeleteRenderbuffers", &gl->deleteRenderbuffers) &&
            lookUp("glRenderbufferStorage", &gl->renderbufferStorage) &&
            lookUp("glFramebufferRenderbuffer", &gl->framebufferRenderbuffer) &&
@@ -64,8 +63,7 @@ EGLDisplay surfacelessDisplay() {
 }
 
 EGLContext contextNew(EGLDisplay display) {
-    const EGLint config_wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                    EGL_NONE};
+    const EGLint config_wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configs = 0;
     if (!eglChooseConfig(display, config_wanted, &config, 1, &configs) || configs < 1) return EGL_NO_CONTEXT;
@@ -121,8 +119,7 @@ NPoffscreen* npOffscreenNew(int width, int height, std::string* error) {
     gl.bindRenderbuffer(GL_RENDERBUFFER, offscreen->depth);
     gl.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, offscreen->depth);
-    if (glGetError() != GL_NO_ERROR ||
-        gl.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (glGetError() != GL_NO_ERROR || gl.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         char line[160];
         std::snprintf(line, sizeof line, "no memory for a %dx%d picture in the renderer", width, height);
         return fail(error, line, offscreen);

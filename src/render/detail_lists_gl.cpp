@@ -16,8 +16,7 @@ GLXContext detail_list_context = nullptr;
 
 // The pin of display_lists.cpp with fewer segments; like it, it leaves the
 // matrix at the pin's head.
-void cheapPinDraw(bool solid)
-{
+void cheapPinDraw(bool solid) {
     glTranslatef(0.0f, 0.0f, kNPpinHeight);
     glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
     if (solid)
@@ -31,30 +30,27 @@ void cheapPinDraw(bool solid)
         npShapeSphere(0.5, 4, 3, false);
 }
 
-void cheapShapeDraw(int geometry)
-{
+void cheapShapeDraw(int geometry) {
     switch (geometry) {
-    case kNPgeoCubeWire: npShapeCube(1.4142f, false); break;
-    case kNPgeoCube: npShapeCube(1.4142f, true); break;
-    case kNPgeoSphereWire: npShapeSphere(1.0, 6, 4, false); break;
-    case kNPgeoSphere: npShapeSphere(1.0, 6, 4, true); break;
-    case kNPgeoConeWire: npShapeCone(1.0, 2.0, 6, 1, false); break;
-    case kNPgeoCone: npShapeCone(1.0, 2.0, 6, 1, true); break;
-    case kNPgeoTorusWire: npShapeTorus(0.15f, 1.5f, kNPcheapTorusSides, kNPcheapTorusRings, false); break;
-    case kNPgeoTorus: npShapeTorus(0.15f, 1.5f, kNPcheapTorusSides, kNPcheapTorusRings, true); break;
-    case kNPgeoPin: cheapPinDraw(true); break;
-    case kNPgeoPinWire: cheapPinDraw(false); break;
-    default: npPrimitiveDraw(geometry); break;   // polyhedra and teapot as they are
+        case kNPgeoCubeWire: npShapeCube(1.4142f, false); break;
+        case kNPgeoCube: npShapeCube(1.4142f, true); break;
+        case kNPgeoSphereWire: npShapeSphere(1.0, 6, 4, false); break;
+        case kNPgeoSphere: npShapeSphere(1.0, 6, 4, true); break;
+        case kNPgeoConeWire: npShapeCone(1.0, 2.0, 6, 1, false); break;
+        case kNPgeoCone: npShapeCone(1.0, 2.0, 6, 1, true); break;
+        case kNPgeoTorusWire: npShapeTorus(0.15f, 1.5f, kNPcheapTorusSides, kNPcheapTorusRings, false); break;
+        case kNPgeoTorus: npShapeTorus(0.15f, 1.5f, kNPcheapTorusSides, kNPcheapTorusRings, true); break;
+        case kNPgeoPin: cheapPinDraw(true); break;
+        case kNPgeoPinWire: cheapPinDraw(false); break;
+        default: npPrimitiveDraw(geometry); break;  // polyhedra and teapot as they are
     }
 }
 
 }  // namespace
 
-void npDetailListsBuild()
-{
+void npDetailListsBuild() {
     const GLXContext context = glXGetCurrentContext();
-    if (detail_list_base != 0 && detail_list_context == context)
-        glDeleteLists(detail_list_base, kNPgeoCount);
+    if (detail_list_base != 0 && detail_list_context == context) glDeleteLists(detail_list_base, kNPgeoCount);
     detail_list_base = glGenLists(kNPgeoCount);
     detail_list_context = context;
     for (GLuint id = 0; detail_list_base != 0 && id < GLuint(kNPgeoCount); ++id) {
@@ -64,16 +60,14 @@ void npDetailListsBuild()
     }
 }
 
-void npDetailListCall(int geometry)
-{
+void npDetailListCall(int geometry) {
     if (detail_list_base == 0)
         npGeometryListCall(geometry);
     else if (geometry >= 0 && geometry < kNPgeoCount)
         glCallList(detail_list_base + GLuint(geometry));
 }
 
-void npShapeListCall(int geometry, bool cheap)
-{
+void npShapeListCall(int geometry, bool cheap) {
     if (cheap)
         npDetailListCall(geometry);
     else

@@ -35,19 +35,16 @@ constexpr int kNPcontextSlots = 8;
 NPcontextLists context_lists[kNPcontextSlots] = {};
 int context_next = 0;
 
-NPcontextLists& contextSlot(GLXContext context)
-{
+NPcontextLists& contextSlot(GLXContext context) {
     for (NPcontextLists& slot : context_lists)
-        if (slot.context == context)
-            return slot;
+        if (slot.context == context) return slot;
     NPcontextLists& slot = context_lists[context_next];
     context_next = (context_next + 1) % kNPcontextSlots;
     slot = {context, 0};
     return slot;
 }
 
-void pinDraw(bool solid)
-{
+void pinDraw(bool solid) {
     glTranslatef(0.0f, 0.0f, kNPpinHeight);
     glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
     if (solid)
@@ -66,37 +63,34 @@ void pinDraw(bool solid)
 void npPinSolidDraw() { pinDraw(true); }
 void npPinWireDraw() { pinDraw(false); }
 
-void npPrimitiveDraw(int geometry)
-{
+void npPrimitiveDraw(int geometry) {
     switch (geometry) {
-    case kNPgeoSphereWire: npShapeSphere(1.0, 24, 12, false); break;
-    case kNPgeoSphere: npShapeSphere(1.0, 24, 12, true); break;
-    case kNPgeoConeWire: npShapeCone(1.0, 2.0, 24, 1, false); break;
-    case kNPgeoCone: npShapeCone(1.0, 2.0, 24, 1, true); break;
-    case kNPgeoDodecaWire:
-    case kNPgeoDodeca:
-        // The dodecahedron's corners lie at radius sqrt(3), the others' at 1.
-        glScalef(kNPdodecaShrink, kNPdodecaShrink, kNPdodecaShrink);
-        npShapePolyhedron(kNPdodecahedron, geometry == kNPgeoDodeca);
-        glScalef(kNPdodecaGrow, kNPdodecaGrow, kNPdodecaGrow);
-        break;
-    case kNPgeoOctaWire: npShapePolyhedron(kNPoctahedron, false); break;
-    case kNPgeoOcta: npShapePolyhedron(kNPoctahedron, true); break;
-    case kNPgeoTetraWire: npShapePolyhedron(kNPtetrahedron, false); break;
-    case kNPgeoTetra: npShapePolyhedron(kNPtetrahedron, true); break;
-    case kNPgeoIcosaWire: npShapePolyhedron(kNPicosahedron, false); break;
-    case kNPgeoIcosa: npShapePolyhedron(kNPicosahedron, true); break;
-    case kNPgeoTeapotWire: npShapeTeapot(2.0, false); break;
-    case kNPgeoTeapot: npShapeTeapot(2.0, true); break;
-    default: break;
+        case kNPgeoSphereWire: npShapeSphere(1.0, 24, 12, false); break;
+        case kNPgeoSphere: npShapeSphere(1.0, 24, 12, true); break;
+        case kNPgeoConeWire: npShapeCone(1.0, 2.0, 24, 1, false); break;
+        case kNPgeoCone: npShapeCone(1.0, 2.0, 24, 1, true); break;
+        case kNPgeoDodecaWire:
+        case kNPgeoDodeca:
+            // The dodecahedron's corners lie at radius sqrt(3), the others' at 1.
+            glScalef(kNPdodecaShrink, kNPdodecaShrink, kNPdodecaShrink);
+            npShapePolyhedron(kNPdodecahedron, geometry == kNPgeoDodeca);
+            glScalef(kNPdodecaGrow, kNPdodecaGrow, kNPdodecaGrow);
+            break;
+        case kNPgeoOctaWire: npShapePolyhedron(kNPoctahedron, false); break;
+        case kNPgeoOcta: npShapePolyhedron(kNPoctahedron, true); break;
+        case kNPgeoTetraWire: npShapePolyhedron(kNPtetrahedron, false); break;
+        case kNPgeoTetra: npShapePolyhedron(kNPtetrahedron, true); break;
+        case kNPgeoIcosaWire: npShapePolyhedron(kNPicosahedron, false); break;
+        case kNPgeoIcosa: npShapePolyhedron(kNPicosahedron, true); break;
+        case kNPgeoTeapotWire: npShapeTeapot(2.0, false); break;
+        case kNPgeoTeapot: npShapeTeapot(2.0, true); break;
+        default: break;
     }
 }
 
-void npDisplayListsBuild()
-{
+void npDisplayListsBuild() {
     NPcontextLists& slot = contextSlot(glXGetCurrentContext());
-    if (slot.base != 0)
-        glDeleteLists(slot.base, kNPgeoCount);
+    if (slot.base != 0) glDeleteLists(slot.base, kNPgeoCount);
     slot.base = 0;
     geometry_list_base = 0;
 
@@ -108,17 +102,13 @@ void npDisplayListsBuild()
     for (int id = 0; id < kNPgeoCount; ++id) {
         glNewList(base + id, GL_COMPILE);
         switch (id) {
-        case kNPgeoCubeWire: npShapeCube(kNPcubeEdge, false); break;
-        case kNPgeoCube: npShapeCube(kNPcubeEdge, true); break;
-        case kNPgeoTorusWire:
-            npShapeTorus(kNPtorusTube, kNPtorusRing, kNPtorusSides, kNPtorusRings, false);
-            break;
-        case kNPgeoTorus:
-            npShapeTorus(kNPtorusTube, kNPtorusRing, kNPtorusSides, kNPtorusRings, true);
-            break;
-        case kNPgeoPin: npPinSolidDraw(); break;
-        case kNPgeoPinWire: npPinWireDraw(); break;
-        default: npPrimitiveDraw(id); break;
+            case kNPgeoCubeWire: npShapeCube(kNPcubeEdge, false); break;
+            case kNPgeoCube: npShapeCube(kNPcubeEdge, true); break;
+            case kNPgeoTorusWire: npShapeTorus(kNPtorusTube, kNPtorusRing, kNPtorusSides, kNPtorusRings, false); break;
+            case kNPgeoTorus: npShapeTorus(kNPtorusTube, kNPtorusRing, kNPtorusSides, kNPtorusRings, true); break;
+            case kNPgeoPin: npPinSolidDraw(); break;
+            case kNPgeoPinWire: npPinWireDraw(); break;
+            default: npPrimitiveDraw(id); break;
         }
         glEndList();
     }
@@ -129,8 +119,6 @@ void npDisplayListsBuild()
 
 unsigned int npGeometryListBase() { return geometry_list_base; }
 
-void npGeometryListCall(int geometry)
-{
-    if (geometry_list_base != 0 && geometry >= 0 && geometry < kNPgeoCount)
-        glCallList(geometry_list_base + geometry);
+void npGeometryListCall(int geometry) {
+    if (geometry_list_base != 0 && geometry >= 0 && geometry < kNPgeoCount) glCallList(geometry_list_base + geometry);
 }

@@ -38,30 +38,29 @@ bool idValid(const NPnode* node) { return node->id > 0 && node->id < kNPnodeMax;
 // ---------------------------------------------------------------------------
 
 // Radius of each fixed shape about its list's origin.
-float geometryRadius(int geometry, float ratio)
-{
+float geometryRadius(int geometry, float ratio) {
     switch (geometry) {
-    case kNPgeoCubeWire:
-    case kNPgeoCube: return 1.2249f;           // half the diagonal of edge 1.4142
-    case kNPgeoSphereWire:
-    case kNPgeoSphere:
-    case kNPgeoOctaWire:
-    case kNPgeoOcta:
-    case kNPgeoIcosaWire:
-    case kNPgeoIcosa: return 1.0f;
-    case kNPgeoConeWire:
-    case kNPgeoCone: return 2.0f;              // the apex
-    case kNPgeoTorusWire:
-    case kNPgeoTorus: return 1.5f * (1.0f + std::fabs(ratio));
-    case kNPgeoDodecaWire:
-    case kNPgeoDodeca: return 1.05f;           // 0.6 of the library's sqrt(3)
-    case kNPgeoTetraWire:
-    case kNPgeoTetra: return 1.75f;
-    case kNPgeoPin:
-    case kNPgeoPinWire: return kNPpinHeight + 0.5f;
-    case kNPgeoTeapotWire:
-    case kNPgeoTeapot: return 4.5f;
-    default: return 0.0f;                      // draws nothing
+        case kNPgeoCubeWire:
+        case kNPgeoCube: return 1.2249f;  // half the diagonal of edge 1.4142
+        case kNPgeoSphereWire:
+        case kNPgeoSphere:
+        case kNPgeoOctaWire:
+        case kNPgeoOcta:
+        case kNPgeoIcosaWire:
+        case kNPgeoIcosa: return 1.0f;
+        case kNPgeoConeWire:
+        case kNPgeoCone: return 2.0f;  // the apex
+        case kNPgeoTorusWire:
+        case kNPgeoTorus: return 1.5f * (1.0f + std::fabs(ratio));
+        case kNPgeoDodecaWire:
+        case kNPgeoDodeca: return 1.05f;  // 0.6 of the library's sqrt(3)
+        case kNPgeoTetraWire:
+        case kNPgeoTetra: return 1.75f;
+        case kNPgeoPin:
+        case kNPgeoPinWire: return kNPpinHeight + 0.5f;
+        case kNPgeoTeapotWire:
+        case kNPgeoTeapot: return 4.5f;
+        default: return 0.0f;  // draws nothing
     }
 }
 
@@ -71,16 +70,14 @@ float geometryRadius(int geometry, float ratio)
 
 // A strong 64-bit mix (splitmix64's finaliser), so that a sum of node
 // hashes changes when any value of any node does.
-uint64_t mix(uint64_t v)
-{
+uint64_t mix(uint64_t v) {
     v += 0x9e3779b97f4a7c15ull;
     v = (v ^ (v >> 30)) * 0xbf58476d1ce4e5b9ull;
     v = (v ^ (v >> 27)) * 0x94d049bb133111ebull;
     return v ^ (v >> 31);
 }
 
-uint64_t bits(float a, float b)
-{
+uint64_t bits(float a, float b) {
     uint32_t x, y;
     std::memcpy(&x, &a, sizeof x);
     std::memcpy(&y, &b, sizeof y);
@@ -90,30 +87,23 @@ uint64_t bits(float a, float b)
 uint64_t pair(int a, int b) { return uint64_t(uint32_t(a)) << 32 | uint32_t(b); }
 
 // Every value of one node that places or sizes it, hashed with its id.
-uint64_t nodeValueHash(const NPnode* node)
-{
+uint64_t nodeValueHash(const NPnode* node) {
     const uint64_t words[] = {
-        pair(node->id, node->geometry),
-        pair(node->topo, node->facet),
-        bits(node->ratio, node->translate.x),
-        bits(node->translate.y, node->translate.z),
-        bits(node->rotate.x, node->rotate.y),
-        bits(node->rotate.z, node->scale.x),
+        pair(node->id, node->geometry),       pair(node->topo, node->facet),
+        bits(node->ratio, node->translate.x), bits(node->translate.y, node->translate.z),
+        bits(node->rotate.x, node->rotate.y), bits(node->rotate.z, node->scale.x),
         bits(node->scale.y, node->scale.z),
     };
     // Folded with an odd multiplier (which loses nothing), mixed once.
     uint64_t h = 0;
-    for (uint64_t w : words)
-        h = (h ^ w) * 0x9fb21c651e98df25ull + (h >> 32);
+    for (uint64_t w : words) h = (h ^ w) * 0x9fb21c651e98df25ull + (h >> 32);
     return mix(h);
 }
 
 // The lines of a record the value hash reads.
-[[gnu::always_inline]] inline void valuePrefetch(const NPnode* node)
-{
+[[gnu::always_inline]] inline void valuePrefetch(const NPnode* node) {
     const char* base = reinterpret_cast<const char*>(node);
-    for (size_t offset = 0; offset <= offsetof(NPnode, facet); offset += 64)
-        __builtin_prefetch(base + offset);
+    for (size_t offset = 0; offset <= offsetof(NPnode, facet); offset += 64) __builtin_prefetch(base + offset);
     __builtin_prefetch(base + offsetof(NPnode, facet));
 }
 
@@ -127,19 +117,16 @@ struct NPtreeIndex {
     std::vector<int> tree_of = std::vector<int>(kNPnodeMax);          // by node id
     std::vector<uint64_t> links = std::vector<uint64_t>(kNPnodeMax);  // by root id
     std::vector<uint64_t> sums = std::vector<uint64_t>(kNPnodeMax);   // by root id
-    int last_id = 0;   // the highest id in any pin tree
+    int last_id = 0;                                                  // the highest id in any pin tree
 };
 
-
-void treeIndexBuild(NPtreeIndex* index, const NPstate* state)
-{
+void treeIndexBuild(NPtreeIndex* index, const NPstate* state) {
     static std::vector<const NPnode*> stack;
     std::fill(index->tree_of.begin(), index->tree_of.end(), 0);
     index->last_id = 0;
     for (int i = kNProotFirstPin; i < state->root_count; ++i) {
         const NPnode* root = state->root_list[i];
-        if (root == nullptr || root->type != kNPnodePin || !idValid(root))
-            continue;
+        if (root == nullptr || root->type != kNPnodePin || !idValid(root)) continue;
         uint64_t links = mix(pair(root->id, 0));
         stack.assign(1, root);
         // Bounded by the store's size, so even a linked cycle ends.
@@ -150,8 +137,7 @@ void treeIndexBuild(NPtreeIndex* index, const NPstate* state)
                 index->tree_of[size_t(node->id)] = root->id;
                 index->last_id = std::max(index->last_id, node->id);
             }
-            links += mix(pair(node->id, node->child_count) ^
-                           uint64_t(uint32_t(node->branch_level)) << 20);
+            links += mix(pair(node->id, node->child_count) ^ uint64_t(uint32_t(node->branch_level)) << 20);
             for (int c = 0; node->child_list_id != nullptr && c < node->child_count; ++c) {
                 const NPnode* child = node->child_list_id[c];
                 if (child != nullptr && child->parent_id != nullptr) {
@@ -177,14 +163,12 @@ struct NPboundStep {
     int parent;
 };
 
-std::vector<NPboundStep>& boundSteps()
-{
+std::vector<NPboundStep>& boundSteps() {
     static std::vector<NPboundStep> steps;
     return steps;
 }
 
-NPsphere ownSphere(const NPnode* node, const NPmatrix& frame)
-{
+NPsphere ownSphere(const NPnode* node, const NPmatrix& frame) {
     const float radius = npNodeShapeRadius(node) * kNPboundSlack;
     if (node->parent_id == nullptr) {
         NPmatrix head = frame;
@@ -194,8 +178,7 @@ NPsphere ownSphere(const NPnode* node, const NPmatrix& frame)
     return npSphereUnder(frame.m, 0.0f, 0.0f, 0.0f, radius);
 }
 
-void treeBoundsBuild(const NPnode* root, std::vector<NPnodeBounds>& table)
-{
+void treeBoundsBuild(const NPnode* root, std::vector<NPnodeBounds>& table) {
     std::vector<NPboundStep>& steps = boundSteps();
     steps.clear();
     NPmatrix frame = npMatrixIdentity();
@@ -204,15 +187,12 @@ void treeBoundsBuild(const NPnode* root, std::vector<NPnodeBounds>& table)
     // Pre-order, as the drawing walks: a node's children follow it.
     for (size_t i = 0; i < steps.size(); ++i) {
         const NPnode* node = steps[i].node;
-        if (node->child_list_id == nullptr)
-            continue;
+        if (node->child_list_id == nullptr) continue;
         NPmatrix parent_frame = steps[i].frame;
-        if (i == 0)
-            npMatrixTranslate(&parent_frame, 0.0f, 0.0f, kNPpinHeight);
+        if (i == 0) npMatrixTranslate(&parent_frame, 0.0f, 0.0f, kNPpinHeight);
         for (int c = 0; c < node->child_count && int(steps.size()) < kNPnodeMax; ++c) {
             const NPnode* child = node->child_list_id[c];
-            if (child == nullptr || child->parent_id == nullptr)
-                continue;   // neither is drawn, nor anything below
+            if (child == nullptr || child->parent_id == nullptr) continue;  // neither is drawn, nor anything below
             NPmatrix child_frame = parent_frame;
             npPinChildPlace(&child_frame, child);
             steps.push_back({child, child_frame, int(i)});
@@ -255,70 +235,56 @@ struct NPdrawBounds {
     std::vector<NPnodeBounds> table = std::vector<NPnodeBounds>(kNPnodeMax);
 };
 
-float npNodeDetailRadius(const NPnode* node)
-{
+float npNodeDetailRadius(const NPnode* node) {
     const float radius = geometryRadius(node->geometry, node->ratio == 0.0f ? 0.1f : node->ratio);
     // A pin is seen along its length, from its tip to its head.
     return node->geometry == kNPgeoPin || node->geometry == kNPgeoPinWire ? radius / 2.0f : radius;
 }
 
-float npNodeShapeRadius(const NPnode* node)
-{
+float npNodeShapeRadius(const NPnode* node) {
     const float ratio = node->ratio == 0.0f ? 0.1f : node->ratio;
     float radius = geometryRadius(node->geometry, ratio);
-    if (node->parent_id == nullptr)
-        return std::fmax(radius, kNProotMarkReach);
+    if (node->parent_id == nullptr) return std::fmax(radius, kNProotMarkReach);
     // A pin-topology node deeper down stands its shape on a pin's head.
-    if (node->branch_level > 1 && node->topo == kNPtopoPin && node->geometry != kNPgeoPin)
-        radius += kNPpinHeight;
+    if (node->branch_level > 1 && node->topo == kNPtopoPin && node->geometry != kNPgeoPin) radius += kNPpinHeight;
     return std::fmax(radius, kNPmarkRingScale * 1.5f * (1.0f + std::fabs(ratio)));
 }
 
-void npDrawBoundsUpdate(NPstate* state)
-{
-    if (state->draw_bounds == nullptr)
-        state->draw_bounds = new NPdrawBounds;
+void npDrawBoundsUpdate(NPstate* state) {
+    if (state->draw_bounds == nullptr) state->draw_bounds = new NPdrawBounds;
     NPtreeIndex& index = state->draw_bounds->index;
-    if (!index.built || index.links_version != npNodeLinksVersion(state))
-        treeIndexBuild(&index, state);
+    if (!index.built || index.links_version != npNodeLinksVersion(state)) treeIndexBuild(&index, state);
     for (int i = kNProotFirstPin; i < state->root_count; ++i) {
         const NPnode* root = state->root_list[i];
-        if (root != nullptr && idValid(root))
-            index.sums[size_t(root->id)] = index.links[size_t(root->id)];
+        if (root != nullptr && idValid(root)) index.sums[size_t(root->id)] = index.links[size_t(root->id)];
     }
     constexpr int kAhead = 8;
     for (int id = 1; id <= index.last_id; ++id) {
         if (id + kAhead <= index.last_id && index.tree_of[size_t(id + kAhead)] != 0)
-            if (const NPnode* ahead = state->node_by_id[id + kAhead])
-                valuePrefetch(ahead);
+            if (const NPnode* ahead = state->node_by_id[id + kAhead]) valuePrefetch(ahead);
         const int tree = index.tree_of[size_t(id)];
         const NPnode* node = state->node_by_id[id];
-        if (tree != 0 && node != nullptr)
-            index.sums[size_t(tree)] += nodeValueHash(node);
+        if (tree != 0 && node != nullptr) index.sums[size_t(tree)] += nodeValueHash(node);
     }
     std::vector<NPnodeBounds>& table = state->draw_bounds->table;
     for (int i = kNProotFirstPin; i < state->root_count; ++i) {
         const NPnode* root = state->root_list[i];
-        if (root == nullptr || root->type != kNPnodePin || !idValid(root))
-            continue;
+        if (root == nullptr || root->type != kNPnodePin || !idValid(root)) continue;
         const uint64_t signature = index.sums[size_t(root->id)];
         NPnodeBounds& b = table[size_t(root->id)];
         if (b.signature == signature && b.tree.r > 0.0f)
-            continue;   // a NaN radius is made again: the values may have mended   // a NaN radius is made again: the values may have mended
+            continue;  // a NaN radius is made again: the values may have mended   // a NaN radius is made again: the values may have mended
         treeBoundsBuild(root, table);
         b.signature = signature;
     }
 }
 
-const NPnodeBounds& npNodeBoundsOf(const NPstate* state, const NPnode* node)
-{
+const NPnodeBounds& npNodeBoundsOf(const NPstate* state, const NPnode* node) {
     static const NPnodeBounds kUnbounded = {{0, 0, 0, NAN}, {0, 0, 0, NAN}, 0, 0};
-    return state->draw_bounds != nullptr && idValid(node) ? state->draw_bounds->table[size_t(node->id)]
-                                                            : kUnbounded;
+    return state->draw_bounds != nullptr && idValid(node) ? state->draw_bounds->table[size_t(node->id)] : kUnbounded;
 }
 
-void npDrawBoundsFree(NPstate* state)
-{
+void npDrawBoundsFree(NPstate* state) {
     delete state->draw_bounds;
     state->draw_bounds = nullptr;
 }

@@ -13,8 +13,8 @@
 #include "scene/view_volume.h"
 
 struct NPnodeBounds {
-    NPsphere own;        // the node's shape and marks
-    NPsphere tree;       // the node and all its descendants
+    NPsphere own;   // the node's shape and marks
+    NPsphere tree;  // the node and all its descendants
     int descendants;
     uint64_t signature;  // on roots: the signature the tree's bounds were made for
 };

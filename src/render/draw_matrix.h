@@ -5,7 +5,7 @@
 #pragma once
 
 struct NPmatrix {
-    float m[16];   // column-major: element (row r, column c) at m[c * 4 + r]
+    float m[16];  // column-major: element (row r, column c) at m[c * 4 + r]
 };
 
 NPmatrix npMatrixIdentity();

@@ -7,6 +7,6 @@
 #include "scene/view_volume.h"
 
 struct NPdrawView {
-    NPviewVolume volume;   // of the projection and view the draw runs under
+    NPviewVolume volume;  // of the projection and view the draw runs under
     NPdrawDetail settings;
 };

@@ -2,8 +2,8 @@
 // map, in stacked layers, with its whole subtree drawn as grids.
 #pragma once
 
-#include "scene/state.h"
 #include "render/draw_matrix.h"
+#include "scene/state.h"
 
 // Most cells along x or y, and most extra layers, a grid draws: a count
 // read from a file cannot stall the frame with billions of lines.

@@ -17,8 +17,7 @@ constexpr GLubyte kNPactiveGridColor[4] = {255, 255, 0, 192};
 
 int segmentCount(int count) { return std::clamp(count, -1, kNPgridSegmentMax); }
 
-void gridMapDraw(const NPnode* node, GLuint texture, float width, float depth)
-{
+void gridMapDraw(const NPnode* node, GLuint texture, float width, float depth) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture);
     // A sub-grid's map takes the grid's alpha; the ground map is opaque.
@@ -39,9 +38,7 @@ void gridMapDraw(const NPnode* node, GLuint texture, float width, float depth)
     glDisable(GL_TEXTURE_2D);
 }
 
-void gridLinesDraw(const NPnode* node, const NPgrid& grid, float width, float depth,
-                     bool active)
-{
+void gridLinesDraw(const NPnode* node, const NPgrid& grid, float width, float depth, bool active) {
     const int cells_x = segmentCount(node->segments.x);
     const int cells_y = segmentCount(node->segments.y);
     const int layers = segmentCount(node->segments.z);
@@ -69,12 +66,8 @@ void gridLinesDraw(const NPnode* node, const NPgrid& grid, float width, float de
             // Outline and centre cross of the active grid.
             glColor4ubv(kNPactiveGridColor);
             const float edges[6][4] = {
-                {0, 0, width, 0},
-                {width, 0, width, depth},
-                {width, depth, 0, depth},
-                {0, depth, 0, 0},
-                {width / 2, 0, width / 2, depth},
-                {0, depth / 2, width, depth / 2},
+                {0, 0, width, 0}, {width, 0, width, depth},         {width, depth, 0, depth},
+                {0, depth, 0, 0}, {width / 2, 0, width / 2, depth}, {0, depth / 2, width, depth / 2},
             };
             for (const auto& e : edges) {
                 glVertex3f(e[0], e[1], z);
@@ -90,21 +83,18 @@ void gridLinesDraw(const NPnode* node, const NPgrid& grid, float width, float de
 }
 
 // Draws one grid node in `frame`; writes the frame its children are drawn in.
-void gridNodeDraw(NPstate* state, const NPnode* node, const NPmatrix& frame, NPmatrix* child_frame)
-{
+void gridNodeDraw(NPstate* state, const NPnode* node, const NPmatrix& frame, NPmatrix* child_frame) {
     const bool main_grid = state->root_count > kNProotGrid && node == state->root_list[kNProotGrid];
     NPmatrix centre = frame;
     npNodeTransform(&centre, node);
     *child_frame = main_grid ? frame : centre;
 
     const NPgrid* grid = npGridData(node);
-    if (grid == nullptr)
-        return;
+    if (grid == nullptr) return;
 
     // A sub-grid's map is seen from both sides.
     const bool sub_grid = node->branch_level > 0;
-    if (sub_grid)
-        glDisable(GL_CULL_FACE);
+    if (sub_grid) glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
 
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
@@ -125,25 +115,20 @@ void gridNodeDraw(NPstate* state, const NPnode* node, const NPmatrix& frame, NPm
         gridMapDraw(node, ground, width, depth);
     else if (node->texture_id != 0)
         gridMapDraw(node, GLuint(node->texture_id), width, depth);
-    if (!node->hide)
-        gridLinesDraw(node, *grid, width, depth, node == state->active_node);
+    if (!node->hide) gridLinesDraw(node, *grid, width, depth, node == state->active_node);
 
-    if (sub_grid)
-        glEnable(GL_CULL_FACE);
+    if (sub_grid) glEnable(GL_CULL_FACE);
     glEnable(GL_LIGHTING);
 }
 
 }  // namespace
 
-void npGridDraw(NPstate* state, const NPnode* node, const NPmatrix& frame)
-{
-    if (state->pick_pass)
-        return;
+void npGridDraw(NPstate* state, const NPnode* node, const NPmatrix& frame) {
+    if (state->pick_pass) return;
     NPmatrix child_frame;
     gridNodeDraw(state, node, frame, &child_frame);
-    npTreeWalk(node, child_frame,
-               [state](const NPnode* child, const NPmatrix& parent_frame, NPmatrix* out) {
-                   gridNodeDraw(state, child, parent_frame, out);
-                   return true;
-               });
+    npTreeWalk(node, child_frame, [state](const NPnode* child, const NPmatrix& parent_frame, NPmatrix* out) {
+        gridNodeDraw(state, child, parent_frame, out);
+        return true;
+    });
 }

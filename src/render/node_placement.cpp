@@ -12,7 +12,7 @@ namespace {
 // Turns from a cube's top face (5) to each of its six faces; index 0 unused.
 struct NPfaceTurn {
     int count;
-    float turns[3][4];   // degrees, axis x, y, z
+    float turns[3][4];  // degrees, axis x, y, z
 };
 
 constexpr NPfaceTurn kNPcubeFaceTurns[7] = {
@@ -41,8 +41,7 @@ constexpr float kNPringScale = 1.5f;
 constexpr float kNPringTubeFactor = 0.1591f;
 constexpr float kNPringChildScale = 0.33333334f;
 
-void cubeFacePlace(NPmatrix* m, const NPnode* node)
-{
+void cubeFacePlace(NPmatrix* m, const NPnode* node) {
     const int face = npCubeFace(node);
     const NPfaceTurn& turn = kNPcubeFaceTurns[face >= 1 && face <= 6 ? face : 0];
     for (int i = 0; i < turn.count; ++i)
@@ -55,20 +54,17 @@ void cubeFacePlace(NPmatrix* m, const NPnode* node)
     npMatrixScale(m, node->scale.x, node->scale.y, node->scale.z);
 }
 
-void spherePlace(NPmatrix* m, const NPnode* node)
-{
+void spherePlace(NPmatrix* m, const NPnode* node) {
     const NPfloatXYZ& t = node->translate;
     const NPfloatXYZ& s = node->scale;
     npMatrixRotate(m, t.x + 180.0f, 0.0f, 0.0f, 1.0f);
     npMatrixRotate(m, t.y - 90.0f, -1.0f, 0.0f, 0.0f);
     npMatrixTranslate(m, 0.0f, 0.0f, t.z / kNPsphereHeightDivisor + 1.0f);
     npNodeRotations(m, node);
-    npMatrixScale(m, s.x * kNPsphereChildScale, s.y * kNPsphereChildScale,
-                  s.z * kNPsphereChildScale);
+    npMatrixScale(m, s.x * kNPsphereChildScale, s.y * kNPsphereChildScale, s.z * kNPsphereChildScale);
 }
 
-void pinPlace(NPmatrix* m, const NPnode* node)
-{
+void pinPlace(NPmatrix* m, const NPnode* node) {
     const NPfloatXYZ& t = node->translate;
     const NPfloatXYZ& s = node->scale;
     // A child of a root pin already stands in the head frame; deeper ones do not.
@@ -80,8 +76,7 @@ void pinPlace(NPmatrix* m, const NPnode* node)
     npNodeRotations(m, node);
 }
 
-void ringPlace(NPmatrix* m, const NPnode* node)
-{
+void ringPlace(NPmatrix* m, const NPnode* node) {
     const NPfloatXYZ& t = node->translate;
     const NPfloatXYZ& s = node->scale;
     npMatrixScale(m, kNPringScale, kNPringScale, kNPringScale);
@@ -93,10 +88,8 @@ void ringPlace(NPmatrix* m, const NPnode* node)
         npMatrixRotate(m, t.y, 0.0f, -1.0f, 0.0f);
         npMatrixRotate(m, 90.0f, 0.0f, 0.0f, 1.0f);
         const bool pin = node->topo == kNPtopoPin;
-        npMatrixTranslate(m, 0.0f, 0.0f,
-                          t.z / kNPdegreesPerRadian + (pin ? node->parent_id->ratio : 0.0f));
-        if (pin)
-            npMatrixScale(m, 0.5f, 0.5f, 0.5f);
+        npMatrixTranslate(m, 0.0f, 0.0f, t.z / kNPdegreesPerRadian + (pin ? node->parent_id->ratio : 0.0f));
+        if (pin) npMatrixScale(m, 0.5f, 0.5f, 0.5f);
     } else {
         // Lie in the ring's plane, turned to ty around the tube.
         npMatrixRotate(m, 90.0f, 1.0f, 0.0f, 0.0f);
@@ -108,15 +101,13 @@ void ringPlace(NPmatrix* m, const NPnode* node)
     npMatrixScale(m, s.x * kNPringChildScale, s.y * kNPringChildScale, s.z * kNPringChildScale);
 }
 
-void offsetPlace(NPmatrix* m, const NPnode* node, int parent_topo)
-{
+void offsetPlace(NPmatrix* m, const NPnode* node, int parent_topo) {
     const NPfloatXYZ& t = node->translate;
     const NPfloatXYZ& s = node->scale;
     if (node->branch_level == 1 && parent_topo == kNPtopoDefault) {
         // Stacked along the root pin, above or below its head.
         npMatrixTranslate(m, 0.0f, 0.0f, t.x / kNPpinStackDivisor);
-        if (node->topo == kNPtopoPin)
-            npMatrixScale(m, 0.5f, 0.5f, 0.5f);
+        if (node->topo == kNPtopoPin) npMatrixScale(m, 0.5f, 0.5f, 0.5f);
     } else {
         npMatrixTranslate(m, t.x * s.x, t.y * s.y, t.z);
     }
@@ -126,22 +117,19 @@ void offsetPlace(NPmatrix* m, const NPnode* node, int parent_topo)
 
 }  // namespace
 
-void npNodeRotations(NPmatrix* matrix, const NPnode* node)
-{
+void npNodeRotations(NPmatrix* matrix, const NPnode* node) {
     npMatrixRotate(matrix, node->rotate.y, 0.0f, 0.0f, -1.0f);
     npMatrixRotate(matrix, node->rotate.x, -1.0f, 0.0f, 0.0f);
     npMatrixRotate(matrix, node->rotate.z, 0.0f, 0.0f, -1.0f);
 }
 
-void npNodeTransform(NPmatrix* matrix, const NPnode* node)
-{
+void npNodeTransform(NPmatrix* matrix, const NPnode* node) {
     npMatrixTranslate(matrix, node->translate.x, node->translate.y, node->translate.z);
     npNodeRotations(matrix, node);
     npMatrixScale(matrix, node->scale.x, node->scale.y, node->scale.z);
 }
 
-void npQuadTransform(NPmatrix* matrix, const NPnode* node)
-{
+void npQuadTransform(NPmatrix* matrix, const NPnode* node) {
     npMatrixTranslate(matrix, node->translate.x, node->translate.y, node->translate.z);
     npMatrixRotate(matrix, node->rotate.y, 0.0f, 0.0f, 1.0f);
     npMatrixRotate(matrix, node->rotate.x, 1.0f, 0.0f, 0.0f);
@@ -149,14 +137,12 @@ void npQuadTransform(NPmatrix* matrix, const NPnode* node)
     npMatrixScale(matrix, node->scale.x, node->scale.y, node->scale.z);
 }
 
-int npCubeFace(const NPnode* node)
-{
+int npCubeFace(const NPnode* node) {
     // A negative id never occurs in the store; keep the face in range anyway.
     return node->facet != 0 ? node->facet : (node->id % 6 + 6) % 6 + 1;
 }
 
-void npPinChildPlace(NPmatrix* matrix, const NPnode* node)
-{
+void npPinChildPlace(NPmatrix* matrix, const NPnode* node) {
     assert(node->parent_id != nullptr);
     const int parent_topo = node->parent_id->topo;
     if (parent_topo == kNPtopoCube)

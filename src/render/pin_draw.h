@@ -3,9 +3,9 @@
 // and the flat squares of node kind 3.
 #pragma once
 
-#include "scene/state.h"
 #include "render/draw_matrix.h"
 #include "render/draw_view.h"
+#include "scene/state.h"
 
 // The picking colour of node id n: (n >> 16, (n >> 8) & 255, n & 255, 255).
 NPubyteRGBA npPickColor(int id);

@@ -33,7 +33,7 @@ constexpr GLfloat kNPmarkYellow[4] = {1.0f, 1.0f, 0.0f, 0.8f};
 constexpr GLfloat kNPmarkRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 constexpr GLfloat kNPringSelected[4] = {0.8f, 0.8f, 0.0f, 1.0f};
 constexpr GLfloat kNPringFrozen[4] = {0.0f, 1.0f, 1.0f, 0.6f};
-constexpr float kNProotMarkDrop = -5.1f;        // just below the pin's tip
+constexpr float kNProotMarkDrop = -5.1f;  // just below the pin's tip
 constexpr float kNPactiveMarkScale = 1.15f;
 constexpr float kNPselectedMarkScale = 1.05f;
 constexpr float kNPtopMarkScaleZ = 0.6666667f;
@@ -49,22 +49,18 @@ float ratioOrDefault(float ratio) { return ratio == 0.0f ? kNPdefaultRatio : rat
 void load(const NPmatrix& frame) { glLoadMatrixf(frame.m); }
 
 // In the picking pass a node's id colour, otherwise its colour bytes.
-void nodeColor(const NPstate* state, const NPnode* node)
-{
+void nodeColor(const NPstate* state, const NPnode* node) {
     const NPubyteRGBA c = state->pick_pass ? npPickColor(node->id) : node->color;
     glColor4ub(c.r, c.g, c.b, c.a);
 }
 
 // Mark colours are left out in the picking pass, so the marks keep the id
 // colour and count as part of the node.
-void markColor(const NPstate* state, const GLfloat color[4])
-{
-    if (!state->pick_pass)
-        glColor4fv(color);
+void markColor(const NPstate* state, const GLfloat color[4]) {
+    if (!state->pick_pass) glColor4fv(color);
 }
 
-void wirePinMark(bool cheap, float scale_z = 1.0f)
-{
+void wirePinMark(bool cheap, float scale_z = 1.0f) {
     glPushMatrix();
     glScalef(1.0f, 1.0f, scale_z);
     npShapeListCall(kNPgeoPinWire, cheap);
@@ -72,8 +68,7 @@ void wirePinMark(bool cheap, float scale_z = 1.0f)
 }
 
 // The marks of a root, drawn in the root's head frame.
-void rootMarksDraw(NPstate* state, const NPnode* node, bool active_tree, bool cheap)
-{
+void rootMarksDraw(NPstate* state, const NPnode* node, bool active_tree, bool cheap) {
     glPushMatrix();
     glTranslatef(0.0f, 0.0f, kNProotMarkDrop);
     if (active_tree) {
@@ -91,8 +86,7 @@ void rootMarksDraw(NPstate* state, const NPnode* node, bool active_tree, bool ch
     glPopMatrix();
 }
 
-void ringMarkDraw(NPstate* state, const GLfloat color[4], float scale, float ratio, bool cheap)
-{
+void ringMarkDraw(NPstate* state, const GLfloat color[4], float scale, float ratio, bool cheap) {
     glPushMatrix();
     markColor(state, color);
     glScalef(scale, scale, scale);
@@ -105,46 +99,37 @@ void ringMarkDraw(NPstate* state, const GLfloat color[4], float scale, float rat
 // ---------------------------------------------------------------------------
 
 // How a node whose shape centre lies at the origin of `frame` is drawn.
-NPdetailForm nodeForm(const NPnode* node, const NPmatrix& frame, const NPdrawView* view)
-{
-    if (view == nullptr || !view->settings.detail)
-        return kNPformFull;
+NPdetailForm nodeForm(const NPnode* node, const NPmatrix& frame, const NPdrawView* view) {
+    if (view == nullptr || !view->settings.detail) return kNPformFull;
     return npDetailForm(view->settings, npFramePixels(view->volume, frame.m, npNodeDetailRadius(node)));
 }
 
-void pointAdd(const NPstate* state, const NPnode* node)
-{
+void pointAdd(const NPstate* state, const NPnode* node) {
     npPointBatchAdd(npNodeBoundsOf(state, node).own, state->pick_pass ? npPickColor(node->id) : node->color);
 }
 
 // A subtree too small on screen for any shape: a point for each node that
 // draws one. Its own stack, as it runs inside the pin walk.
-void subtreePoints(const NPstate* state, const NPnode* top)
-{
+void subtreePoints(const NPstate* state, const NPnode* top) {
     static std::vector<const NPnode*> stack;
     stack.assign(1, top);
     for (int visits = 0; !stack.empty() && visits < kNPnodeMax; ++visits) {
         const NPnode* node = stack.back();
         stack.pop_back();
-        if (!node->hide)
-            pointAdd(state, node);
+        if (!node->hide) pointAdd(state, node);
         for (int c = 0; node->child_list_id != nullptr && c < node->child_count; ++c) {
             const NPnode* child = node->child_list_id[c];
-            if (child != nullptr && child->parent_id != nullptr)
-                stack.push_back(child);
+            if (child != nullptr && child->parent_id != nullptr) stack.push_back(child);
         }
     }
 }
 
 // False when the subtree under `node` need not be walked: it lies outside
 // the view, or it is all points (which are added now).
-bool subtreeWalked(const NPstate* state, const NPnode* node, const NPdrawView* view)
-{
-    if (view == nullptr)
-        return true;
+bool subtreeWalked(const NPstate* state, const NPnode* node, const NPdrawView* view) {
+    if (view == nullptr) return true;
     const NPsphere& tree = npNodeBoundsOf(state, node).tree;
-    if (view->settings.cull && npSphereOutside(view->volume, tree))
-        return false;
+    if (view->settings.cull && npSphereOutside(view->volume, tree)) return false;
     if (npDetailForm(view->settings, npSpherePixels(view->volume, tree)) == kNPformPoint) {
         subtreePoints(state, node);
         return false;
@@ -158,19 +143,14 @@ bool subtreeWalked(const NPstate* state, const NPnode* node, const NPdrawView* v
 // [Shapes]
 // ---------------------------------------------------------------------------
 
-void npLineWidthSet(float width)
-{
+void npLineWidthSet(float width) {
     // GL refuses a width that is not positive (a NaN fails the test too).
     glLineWidth(width > 0.0f ? width : 1.0f);
 }
 
-NPubyteRGBA npPickColor(int id)
-{
-    return {uint8_t(id >> 16), uint8_t((id >> 8) & 255), uint8_t(id & 255), 255};
-}
+NPubyteRGBA npPickColor(int id) { return {uint8_t(id >> 16), uint8_t((id >> 8) & 255), uint8_t(id & 255), 255}; }
 
-void npTexGenObjectXY()
-{
+void npTexGenObjectXY() {
     static constexpr GLfloat kPlaneS[4] = {1.0f, 0.0f, 0.0f, 0.0f};
     static constexpr GLfloat kPlaneT[4] = {0.0f, 1.0f, 0.0f, 0.0f};
     glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
@@ -179,10 +159,8 @@ void npTexGenObjectXY()
     glTexGenfv(GL_T, GL_OBJECT_PLANE, kPlaneT);
 }
 
-void npTextureApply(NPstate* state, int texture_id)
-{
-    if (state->pick_pass)
-        return;
+void npTextureApply(NPstate* state, int texture_id) {
+    if (state->pick_pass) return;
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, GLuint(texture_id));
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -193,8 +171,7 @@ void npTextureApply(NPstate* state, int texture_id)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
-void npTorusDraw(float ratio, bool cheap)
-{
+void npTorusDraw(float ratio, bool cheap) {
     const float r = ratioOrDefault(ratio);
     if (r == kNPdefaultRatio)
         npShapeListCall(kNPgeoTorus, cheap);
@@ -204,8 +181,7 @@ void npTorusDraw(float ratio, bool cheap)
         npShapeTorus(r * kNPringRadius, kNPringRadius, 8, 12, true);
 }
 
-void npSelectRingDraw(float ratio, bool cheap)
-{
+void npSelectRingDraw(float ratio, bool cheap) {
     const float r = ratioOrDefault(ratio);
     glPushMatrix();
     if (r == kNPdefaultRatio)
@@ -217,20 +193,17 @@ void npSelectRingDraw(float ratio, bool cheap)
     glPopMatrix();
 }
 
-void npGeometryDraw(NPstate* state, const NPnode* node, bool cheap)
-{
+void npGeometryDraw(NPstate* state, const NPnode* node, bool cheap) {
     glPushMatrix();
     const bool textured = node->texture_id != 0 && !state->pick_pass;
-    if (textured)
-        npTextureApply(state, node->texture_id);
+    if (textured) npTextureApply(state, node->texture_id);
     if (node->geometry == kNPgeoTorus)
         npTorusDraw(node->ratio, cheap);
     else if (node->geometry == kNPgeoTorusWire)
-        npSelectRingDraw(node->ratio, cheap);   // wire tori follow the ratio as solid ones do
+        npSelectRingDraw(node->ratio, cheap);  // wire tori follow the ratio as solid ones do
     else
         npShapeListCall(node->geometry, cheap);
-    if (textured)
-        glDisable(GL_TEXTURE_2D);
+    if (textured) glDisable(GL_TEXTURE_2D);
     glPopMatrix();
 }
 
@@ -239,10 +212,8 @@ void npGeometryDraw(NPstate* state, const NPnode* node, bool cheap)
 // ---------------------------------------------------------------------------
 
 void npPinRootDraw(NPstate* state, const NPnode* node, bool active_tree, const NPmatrix& view,
-                   const NPdrawView* draw_view)
-{
-    if (!subtreeWalked(state, node, draw_view))
-        return;
+                   const NPdrawView* draw_view) {
+    if (!subtreeWalked(state, node, draw_view)) return;
     NPmatrix frame = view;
     npNodeTransform(&frame, node);
     NPmatrix head = frame;
@@ -261,8 +232,7 @@ void npPinRootDraw(NPstate* state, const NPnode* node, bool active_tree, const N
         npLineWidthSet(1.0f);
 
         load(head);
-        if (node->selected || active_tree)
-            rootMarksDraw(state, node, active_tree, cheap);
+        if (node->selected || active_tree) rootMarksDraw(state, node, active_tree, cheap);
     }
 
     npTreeWalk(node, head,
@@ -273,19 +243,15 @@ void npPinRootDraw(NPstate* state, const NPnode* node, bool active_tree, const N
 }
 
 bool npPinChildDraw(NPstate* state, const NPnode* node, const NPmatrix& parent_frame, NPmatrix* frame,
-                    const NPdrawView* draw_view)
-{
-    if (node->parent_id == nullptr)
-        return false;
+                    const NPdrawView* draw_view) {
+    if (node->parent_id == nullptr) return false;
     *frame = parent_frame;
     npPinChildPlace(frame, node);
     const bool active = node == state->active_pin;
-    if (node->hide && !node->selected && !active)
-        return true;   // nothing of its own to draw; its descendants still are
+    if (node->hide && !node->selected && !active) return true;  // nothing of its own to draw; its descendants still are
     const NPdetailForm form = nodeForm(node, *frame, draw_view);
     if (form == kNPformPoint) {
-        if (!node->hide)
-            pointAdd(state, node);
+        if (!node->hide) pointAdd(state, node);
         return true;
     }
     const bool cheap = form == kNPformCheap;
@@ -295,25 +261,18 @@ bool npPinChildDraw(NPstate* state, const NPnode* node, const NPmatrix& parent_f
     if (!node->hide) {
         npLineWidthSet(node->line_width);
         // A pin-topology node deeper down stands its non-pin shape on a pin's head.
-        const bool raised = node->branch_level > 1 && node->topo == kNPtopoPin &&
-                            node->geometry != kNPgeoPin;
-        if (raised)
-            glTranslatef(0.0f, 0.0f, kNPpinHeight);
+        const bool raised = node->branch_level > 1 && node->topo == kNPtopoPin && node->geometry != kNPgeoPin;
+        if (raised) glTranslatef(0.0f, 0.0f, kNPpinHeight);
         npGeometryDraw(state, node, cheap);
-        if (raised)
-            load(*frame);
+        if (raised) load(*frame);
         npLineWidthSet(1.0f);
     }
-    if (node->selected)
-        ringMarkDraw(state, kNPringSelected, kNPselectedRingScale, node->ratio, cheap);
-    if (active)
-        ringMarkDraw(state, node->freeze ? kNPringFrozen : kNPmarkRed, kNPactiveRingScale, node->ratio,
-                     cheap);
+    if (node->selected) ringMarkDraw(state, kNPringSelected, kNPselectedRingScale, node->ratio, cheap);
+    if (active) ringMarkDraw(state, node->freeze ? kNPringFrozen : kNPmarkRed, kNPactiveRingScale, node->ratio, cheap);
     return true;
 }
 
-void npQuadDraw(NPstate* state, const NPnode* node, const NPmatrix& view)
-{
+void npQuadDraw(NPstate* state, const NPnode* node, const NPmatrix& view) {
     NPmatrix frame = view;
     npQuadTransform(&frame, node);
     load(frame);

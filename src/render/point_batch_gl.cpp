@@ -9,20 +9,18 @@
 namespace {
 
 struct NPpointBatch {
-    std::vector<float> positions;     // x, y, z per point
+    std::vector<float> positions;  // x, y, z per point
     std::vector<NPubyteRGBA> colors;
 };
 
-NPpointBatch& batchOfTheDraw()
-{
+NPpointBatch& batchOfTheDraw() {
     static NPpointBatch batch;
     return batch;
 }
 
 }  // namespace
 
-void npPointBatchAdd(const NPsphere& at, NPubyteRGBA color)
-{
+void npPointBatchAdd(const NPsphere& at, NPubyteRGBA color) {
     NPpointBatch& batch = batchOfTheDraw();
     batch.positions.insert(batch.positions.end(), {at.x, at.y, at.z});
     batch.colors.push_back(color);
@@ -30,8 +28,7 @@ void npPointBatchAdd(const NPsphere& at, NPubyteRGBA color)
 
 int npPointBatchSize() { return int(batchOfTheDraw().colors.size()); }
 
-void npPointBatchDraw(const NPmatrix& view)
-{
+void npPointBatchDraw(const NPmatrix& view) {
     NPpointBatch& batch = batchOfTheDraw();
     glLoadMatrixf(view.m);
     if (!batch.colors.empty()) {

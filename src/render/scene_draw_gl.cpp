@@ -21,10 +21,8 @@ constexpr float kNPpickDetailPixels = 4.0f;
 
 // The view of this draw for culling and detail; none when both are off, so
 // every tree is drawn in full as it always was.
-const NPdrawView* drawViewMake(NPstate* state, const NPmatrix& view, NPdrawView* out)
-{
-    if (!state->draw_detail.cull && !state->draw_detail.detail)
-        return nullptr;
+const NPdrawView* drawViewMake(NPstate* state, const NPmatrix& view, NPdrawView* out) {
+    if (!state->draw_detail.cull && !state->draw_detail.detail) return nullptr;
     npDrawBoundsUpdate(state);
     float projection[16];
     GLint viewport[4];
@@ -39,34 +37,27 @@ const NPdrawView* drawViewMake(NPstate* state, const NPmatrix& view, NPdrawView*
 
 // The permanent roots (null node, camera root, main grid) never join the
 // depth order.
-float sortKey(const NPnode* node)
-{
+float sortKey(const NPnode* node) {
     const float d = node->camera_distance;
     return std::isnan(d) ? std::numeric_limits<float>::infinity() : d;
 }
 
 }  // namespace
 
-int npDepthCompare(const void* a, const void* b)
-{
+int npDepthCompare(const void* a, const void* b) {
     const NPnode* p = *static_cast<const NPnode* const*>(a);
     const NPnode* q = *static_cast<const NPnode* const*>(b);
-    if (p == nullptr || q == nullptr)
-        return (q == nullptr) - (p == nullptr);
+    if (p == nullptr || q == nullptr) return (q == nullptr) - (p == nullptr);
     const float dp = sortKey(p), dq = sortKey(q);
-    if (dp > dq)
-        return -1;
-    if (dp < dq)
-        return 1;
+    if (dp > dq) return -1;
+    if (dp < dq) return 1;
     return 0;
 }
 
-void npRootDepthSort(NPstate* state)
-{
+void npRootDepthSort(NPstate* state) {
     const int n = state->root_count;
     const NPnode* camera = state->active_camera;
-    if (camera == nullptr && n > 1)
-        camera = state->root_list[kNProotCamera];
+    if (camera == nullptr && n > 1) camera = state->root_list[kNProotCamera];
     const NPfloatXYZ eye = camera != nullptr ? camera->translate : NPfloatXYZ{0, 0, 0};
     for (int i = 0; i < n; ++i) {
         NPnode* node = i < kNProotFirstPin ? nullptr : state->root_list[i];
@@ -81,8 +72,7 @@ void npRootDepthSort(NPstate* state)
     std::qsort(state->draw_list, size_t(n > 0 ? n : 0), sizeof(NPnode*), npDepthCompare);
 }
 
-void npPickLightingBegin()
-{
+void npPickLightingBegin() {
     static constexpr GLfloat kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     glPushAttrib(GL_LIGHTING_BIT);
     glEnable(GL_LIGHTING);
@@ -97,13 +87,12 @@ void npPickLightingBegin()
 
 void npPickLightingEnd() { glPopAttrib(); }
 
-void npSceneDraw(NPstate* state)
-{
+void npSceneDraw(NPstate* state) {
     npRootDepthSort(state);
     NPmatrix view;
     glGetFloatv(GL_MODELVIEW_MATRIX, view.m);
     if (state->pick_pass) {
-        glDisable(GL_TEXTURE_2D);   // a texture left bound would tint the id colours
+        glDisable(GL_TEXTURE_2D);  // a texture left bound would tint the id colours
         npPickLightingBegin();
     }
 
@@ -115,19 +104,17 @@ void npSceneDraw(NPstate* state)
     const NPnode* active_root = active >= 0 && active < n ? state->root_list[active] : nullptr;
     for (int i = kNProotFirstPin; i < n; ++i) {
         const NPnode* node = state->draw_list[i];
-        if (node == nullptr || node->hide)
-            continue;
+        if (node == nullptr || node->hide) continue;
         switch (node->type) {
-        case kNPnodeQuad: npQuadDraw(state, node, view); break;
-        case kNPnodePin: npPinRootDraw(state, node, node == active_root, view, draw_view); break;
-        case kNPnodeGrid: npGridDraw(state, node, view); break;
-        default: break;   // null, camera and reserved kinds are not drawn
+            case kNPnodeQuad: npQuadDraw(state, node, view); break;
+            case kNPnodePin: npPinRootDraw(state, node, node == active_root, view, draw_view); break;
+            case kNPnodeGrid: npGridDraw(state, node, view); break;
+            default: break;  // null, camera and reserved kinds are not drawn
         }
     }
     npPointBatchDraw(view);
     if (n > kNProotGrid && state->root_list[kNProotGrid] != nullptr)
         npGridDraw(state, state->root_list[kNProotGrid], view);
-    if (state->pick_pass)
-        npPickLightingEnd();
+    if (state->pick_pass) npPickLightingEnd();
     glLoadMatrixf(view.m);
 }

@@ -14,51 +14,46 @@
 
 class NPshapeBatch {
 public:
-    void begin(GLenum mode)
-    {
+    void begin(GLenum mode) {
         mode_ = mode;
         open_.clear();
     }
-    void vertex(double nx, double ny, double nz, double x, double y, double z)
-    {
+    void vertex(double nx, double ny, double nz, double x, double y, double z) {
         open_.push_back({{nx, ny, nz}, {x, y, z}});
     }
     // Ends the primitive begun last, adding its triangles or segments.
-    void end()
-    {
+    void end() {
         const size_t n = open_.size();
         switch (mode_) {
-        case GL_TRIANGLES:
-            for (size_t i = 0; i + 2 < n; i += 3) triangle(i, i + 1, i + 2);
-            break;
-        case GL_TRIANGLE_STRIP:
-            // Every other triangle of a strip is turned, so all keep the winding.
-            for (size_t i = 0; i + 2 < n; ++i)
-                if (i % 2 == 0)
-                    triangle(i, i + 1, i + 2);
-                else
-                    triangle(i + 1, i, i + 2);
-            break;
-        case GL_TRIANGLE_FAN:
-        case GL_POLYGON:
-            for (size_t i = 1; i + 1 < n; ++i) triangle(0, i, i + 1);
-            break;
-        case GL_QUADS:
-            for (size_t i = 0; i + 3 < n; i += 4) triangle(i, i + 1, i + 2), triangle(i, i + 2, i + 3);
-            break;
-        case GL_LINE_STRIP:
-        case GL_LINE_LOOP:
-            for (size_t i = 0; i + 1 < n; ++i) segment(i, i + 1);
-            if (mode_ == GL_LINE_LOOP && n > 2) segment(n - 1, 0);
-            break;
-        default:
-            break;
+            case GL_TRIANGLES:
+                for (size_t i = 0; i + 2 < n; i += 3) triangle(i, i + 1, i + 2);
+                break;
+            case GL_TRIANGLE_STRIP:
+                // Every other triangle of a strip is turned, so all keep the winding.
+                for (size_t i = 0; i + 2 < n; ++i)
+                    if (i % 2 == 0)
+                        triangle(i, i + 1, i + 2);
+                    else
+                        triangle(i + 1, i, i + 2);
+                break;
+            case GL_TRIANGLE_FAN:
+            case GL_POLYGON:
+                for (size_t i = 1; i + 1 < n; ++i) triangle(0, i, i + 1);
+                break;
+            case GL_QUADS:
+                for (size_t i = 0; i + 3 < n; i += 4) triangle(i, i + 1, i + 2), triangle(i, i + 2, i + 3);
+                break;
+            case GL_LINE_STRIP:
+            case GL_LINE_LOOP:
+                for (size_t i = 0; i + 1 < n; ++i) segment(i, i + 1);
+                if (mode_ == GL_LINE_LOOP && n > 2) segment(n - 1, 0);
+                break;
+            default: break;
         }
         open_.clear();
     }
     // Draws what was collected and empties the batch.
-    void draw()
-    {
+    void draw() {
         drawArrays(GL_TRIANGLES, &triangles_);
         drawArrays(GL_LINES, &lines_);
     }
@@ -70,8 +65,7 @@ private:
     };
     void triangle(size_t a, size_t b, size_t c) { triangles_.insert(triangles_.end(), {open_[a], open_[b], open_[c]}); }
     void segment(size_t a, size_t b) { lines_.insert(lines_.end(), {open_[a], open_[b]}); }
-    static void drawArrays(GLenum mode, std::vector<Vertex>* vertices)
-    {
+    static void drawArrays(GLenum mode, std::vector<Vertex>* vertices) {
         if (vertices->empty()) return;
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);

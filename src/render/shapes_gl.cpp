@@ -31,9 +31,7 @@ NPshapeBatch& batch() {
     return shared;
 }
 
-void vertex(NPvec normal, NPvec point) {
-    batch().vertex(normal.x, normal.y, normal.z, point.x, point.y, point.z);
-}
+void vertex(NPvec normal, NPvec point) { batch().vertex(normal.x, normal.y, normal.z, point.x, point.y, point.z); }
 
 // Angle k of n around a circle, with the cosine and sine of whole quarter
 // turns exact, so seams close on themselves.
@@ -132,9 +130,8 @@ void npShapeCone(double base, double height, int slices, int stacks, bool solid)
         batch().end();
         gridSolid(stacks, slices, point);
     } else {
-        gridWire(0, stacks - 1, slices, true, [&](int i, int j, NPvec* n, NPvec* p) {
-            point(std::min(i, stacks), j, n, p);
-        });
+        gridWire(0, stacks - 1, slices, true,
+                 [&](int i, int j, NPvec* n, NPvec* p) { point(std::min(i, stacks), j, n, p); });
     }
     batch().draw();
 }
@@ -202,26 +199,40 @@ constexpr double kNPicosaCorners[12][3] = {
     {-1, 0, 0},
 };
 constexpr int kNPicosaFaces[20][3] = {
-    {0, 1, 2},   {0, 2, 3},   {0, 3, 4},  {0, 4, 5},  {0, 5, 1},  {1, 6, 2},  {2, 7, 3},
-    {3, 8, 4},   {4, 9, 5},   {5, 10, 1}, {1, 10, 6}, {2, 6, 7},  {3, 7, 8},  {4, 8, 9},
-    {5, 9, 10},  {11, 10, 9}, {11, 6, 10}, {11, 7, 6}, {11, 8, 7}, {11, 9, 8},
+    {0, 1, 2},  {0, 2, 3},   {0, 3, 4},   {0, 4, 5},  {0, 5, 1},  {1, 6, 2},  {2, 7, 3},
+    {3, 8, 4},  {4, 9, 5},   {5, 10, 1},  {1, 10, 6}, {2, 6, 7},  {3, 7, 8},  {4, 8, 9},
+    {5, 9, 10}, {11, 10, 9}, {11, 6, 10}, {11, 7, 6}, {11, 8, 7}, {11, 9, 8},
 };
 
 // The corners of a cube and of three golden rectangles through it.
 constexpr double kNPphi = 1.618033988749895;
 constexpr double kNPphiInverse = 0.618033988749895;
 constexpr double kNPdodecaCorners[20][3] = {
-    {0, kNPphi, kNPphiInverse},   {-1, 1, 1},   {-kNPphiInverse, 0, kNPphi},  {kNPphiInverse, 0, kNPphi},
-    {1, 1, 1},                    {0, kNPphi, -kNPphiInverse}, {1, 1, -1}, {kNPphiInverse, 0, -kNPphi},
-    {-kNPphiInverse, 0, -kNPphi}, {-1, 1, -1},  {0, -kNPphi, kNPphiInverse}, {1, -1, 1},
-    {-1, -1, 1},                  {0, -kNPphi, -kNPphiInverse}, {-1, -1, -1}, {1, -1, -1},
-    {kNPphi, -kNPphiInverse, 0},  {kNPphi, kNPphiInverse, 0}, {-kNPphi, kNPphiInverse, 0},
+    {0, kNPphi, kNPphiInverse},
+    {-1, 1, 1},
+    {-kNPphiInverse, 0, kNPphi},
+    {kNPphiInverse, 0, kNPphi},
+    {1, 1, 1},
+    {0, kNPphi, -kNPphiInverse},
+    {1, 1, -1},
+    {kNPphiInverse, 0, -kNPphi},
+    {-kNPphiInverse, 0, -kNPphi},
+    {-1, 1, -1},
+    {0, -kNPphi, kNPphiInverse},
+    {1, -1, 1},
+    {-1, -1, 1},
+    {0, -kNPphi, -kNPphiInverse},
+    {-1, -1, -1},
+    {1, -1, -1},
+    {kNPphi, -kNPphiInverse, 0},
+    {kNPphi, kNPphiInverse, 0},
+    {-kNPphi, kNPphiInverse, 0},
     {-kNPphi, -kNPphiInverse, 0},
 };
 constexpr int kNPdodecaFaces[12][5] = {
-    {0, 1, 2, 3, 4},     {5, 6, 7, 8, 9},     {10, 11, 3, 2, 12},  {13, 14, 8, 7, 15},
-    {3, 11, 16, 17, 4},  {2, 1, 18, 19, 12},  {7, 6, 17, 16, 15},  {8, 14, 19, 18, 9},
-    {17, 6, 5, 0, 4},    {16, 11, 10, 13, 15}, {18, 1, 0, 5, 9},   {19, 14, 13, 10, 12},
+    {0, 1, 2, 3, 4},    {5, 6, 7, 8, 9},      {10, 11, 3, 2, 12}, {13, 14, 8, 7, 15},
+    {3, 11, 16, 17, 4}, {2, 1, 18, 19, 12},   {7, 6, 17, 16, 15}, {8, 14, 19, 18, 9},
+    {17, 6, 5, 0, 4},   {16, 11, 10, 13, 15}, {18, 1, 0, 5, 9},   {19, 14, 13, 10, 12},
 };
 
 NPvec corner(const double (*corners)[3], int index, double scale) {
@@ -250,10 +261,10 @@ void npShapeCube(float edge, bool solid) {
 
 void npShapePolyhedron(NPpolyhedron kind, bool solid) {
     switch (kind) {
-    case kNPtetrahedron: facesDraw(kNPtetraCorners, kNPtetraFaces, 1.0, solid); break;
-    case kNPoctahedron: facesDraw(kNPoctaCorners, kNPoctaFaces, 1.0, solid); break;
-    case kNPicosahedron: facesDraw(kNPicosaCorners, kNPicosaFaces, 1.0, solid); break;
-    case kNPdodecahedron: facesDraw(kNPdodecaCorners, kNPdodecaFaces, 1.0, solid); break;
+        case kNPtetrahedron: facesDraw(kNPtetraCorners, kNPtetraFaces, 1.0, solid); break;
+        case kNPoctahedron: facesDraw(kNPoctaCorners, kNPoctaFaces, 1.0, solid); break;
+        case kNPicosahedron: facesDraw(kNPicosaCorners, kNPicosaFaces, 1.0, solid); break;
+        case kNPdodecahedron: facesDraw(kNPdodecaCorners, kNPdodecaFaces, 1.0, solid); break;
     }
     batch().draw();
 }

@@ -230,7 +230,8 @@ const NPtextImage& npTextImage(NPfont* font, const std::string& text) {
     }
     npAtlasUpload(font, x, y, width, height, texels.data());
     const float s = 1.0f / kNPatlasSize;
-    const NPtextImage image{x * s, y * s, (x + width) * s, (y + height) * s, width, height, bottom + halo, left - halo, pen};
+    const NPtextImage image{x * s,       y * s, (x + width) * s, (y + height) * s, width, height, bottom + halo,
+                            left - halo, pen};
     return font->strings.emplace(text, image).first->second;
 }
 
@@ -252,7 +253,7 @@ NPbatch& npBatch() {
 }
 
 void npQuadTo(std::vector<NPvertex>* list, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
-             float v1) {
+              float v1) {
     const unsigned char* c = npBatch().rgba;
     list->push_back({x0, y0, u0, v1, {c[0], c[1], c[2], c[3]}});
     list->push_back({x1, y0, u1, v1, {c[0], c[1], c[2], c[3]}});
@@ -357,8 +358,8 @@ NPfont* npFontGet(int pixel_size) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8_ALPHA8, kNPatlasSize, kNPatlasSize, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
-                 blank.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8_ALPHA8, kNPatlasSize, kNPatlasSize, 0, GL_LUMINANCE_ALPHA,
+                 GL_UNSIGNED_BYTE, blank.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     fonts.push_back(std::move(font));
@@ -394,7 +395,8 @@ float npTextDraw(NPfont* font, float x, float y, std::string_view utf8) {
     batch.font = font;
     const NPtextImage& image = npTextImage(font, std::string(utf8));
     // Whole pixels, texel for pixel, keep the glyphs as FreeType drew them.
-    const float px = std::round(x) + static_cast<float>(image.left), py = std::round(y) - static_cast<float>(image.below);
+    const float px = std::round(x) + static_cast<float>(image.left),
+                py = std::round(y) - static_cast<float>(image.below);
     if (image.width > 0)
         npQuadTo(&batch.strings, px, py, px + static_cast<float>(image.width), py + static_cast<float>(image.height),
                  image.u0, image.v0, image.u1, image.v1);

@@ -3,8 +3,7 @@
 // that is safe because one walk runs at a time, on the one GUI thread.
 #include "render/tree_walk.h"
 
-std::vector<NPdrawFrame>& npDrawStack()
-{
+std::vector<NPdrawFrame>& npDrawStack() {
     static std::vector<NPdrawFrame> stack;
     return stack;
 }

@@ -10,7 +10,7 @@
 #include "scene/node.h"
 
 struct NPdrawFrame {
-    NPmatrix frame;      // the frame this node's children are drawn in
+    NPmatrix frame;  // the frame this node's children are drawn in
     const NPnode* node;
     int next_child;
 };
@@ -24,8 +24,7 @@ std::vector<NPdrawFrame>& npDrawStack();
 // the child's own descendants are skipped. The depth is bounded by the
 // number of nodes the store can hold, so even a linked cycle ends.
 template <class Visit>
-void npTreeWalk(const NPnode* root, const NPmatrix& root_frame, Visit visit)
-{
+void npTreeWalk(const NPnode* root, const NPmatrix& root_frame, Visit visit) {
     std::vector<NPdrawFrame>& stack = npDrawStack();
     stack.clear();
     stack.push_back({root_frame, root, 0});
@@ -36,8 +35,7 @@ void npTreeWalk(const NPnode* root, const NPmatrix& root_frame, Visit visit)
             continue;
         }
         const NPnode* child = top.node->child_list_id[top.next_child++];
-        if (child == nullptr)
-            continue;
+        if (child == nullptr) continue;
         NPmatrix child_frame;
         // Copied, since pushing below may move the stack's storage.
         const NPmatrix parent_frame = top.frame;

@@ -23,16 +23,13 @@ NProute commandRoute(int code) {
         case kNPcmdShaderMode:
         case kNPcmdAlphaMode:
         case kNPcmdFullScreen:
-        case kNPcmdStereoRequest:
-            return NProute::kDisplay;
+        case kNPcmdStereoRequest: return NProute::kDisplay;
         case kNPcmdNodeNew:
         case kNPcmdNodeDelete:
         case kNPcmdPinNext:
         case kNPcmdChildParent:
-        case kNPcmdAxes:
-            return NProute::kNode;
-        default:
-            break;
+        case kNPcmdAxes: return NProute::kNode;
+        default: break;
     }
     if (code >= kNPcmdFile1 && code <= kNPcmdFile3) return NProute::kFile;
     if (code >= kNPcmdGridSelect && code <= kNPcmdDeselect) return NProute::kNode;
@@ -107,9 +104,7 @@ void npCommandNode(NPstate* state, int code) {
     switch (code) {
         case kNPcmdSelectToggle:
         case kNPcmdSelect:
-        case kNPcmdDeselect:
-            npCmdNode(state, code);
-            return;
+        case kNPcmdDeselect: npCmdNode(state, code); return;
         case 4243:
         case kNPcmdChannelPrev:
         case kNPcmdChannelNext:
@@ -117,11 +112,8 @@ void npCommandNode(NPstate* state, int code) {
         case kNPcmdColorNext:
         case kNPcmdAlphaUp:
         case kNPcmdAlphaDown:
-        case kNPcmdRatio:
-            npCmdProperty(state, code);
-            return;
-        default:
-            break;
+        case kNPcmdRatio: npCmdProperty(state, code); return;
+        default: break;
     }
     if (code >= kNPcmdTexture && code <= kNPcmdLimitHigh) npCmdProperty(state, code);
 }

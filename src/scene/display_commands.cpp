@@ -9,8 +9,8 @@ namespace {
 
 constexpr const char* kNPalphaModeNames[] = {"OFF\n", "Subtractive\n", "Additive\n", "Dark\n"};
 constexpr int kNPalphaModeCount = 4;
-constexpr int kNPshaderModeLast = 2;   // 1 smooth, 2 flat
-constexpr int kNPnormalizeLast = 2;    // 0 off, 1 off for one pass, 2 on
+constexpr int kNPshaderModeLast = 2;  // 1 smooth, 2 flat
+constexpr int kNPnormalizeLast = 2;   // 0 off, 1 off for one pass, 2 on
 
 void backgroundToggle(NPstate* state) {
     if (state->background_white) {

@@ -14,8 +14,7 @@ constexpr float kNPdetailPixelsMax = 1000.0f;
 
 }  // namespace
 
-NPdrawDetail npDrawDetailFromSettings(const char* detail, const char* detail_pixels)
-{
+NPdrawDetail npDrawDetailFromSettings(const char* detail, const char* detail_pixels) {
     NPdrawDetail settings{1, 1, kNPdetailPixelsDefault, kNPpointPixels};
     if (detail != nullptr && *detail != '\0') {
         if (std::strcmp(detail, "off") == 0)
@@ -27,34 +26,28 @@ NPdrawDetail npDrawDetailFromSettings(const char* detail, const char* detail_pix
         char* end = nullptr;
         const float pixels = std::strtof(detail_pixels, &end);
         // The cheaper form must start above the point size, or it is never used.
-        if (*end != '\0' || !std::isfinite(pixels) || pixels < kNPpointPixels ||
-            pixels > kNPdetailPixelsMax)
-            std::printf("QUOR_DETAIL_PIXELS=%s is not a size from %g to %g pixels, using %g\n",
-                        detail_pixels, double(kNPpointPixels), double(kNPdetailPixelsMax),
-                        double(kNPdetailPixelsDefault));
+        if (*end != '\0' || !std::isfinite(pixels) || pixels < kNPpointPixels || pixels > kNPdetailPixelsMax)
+            std::printf("QUOR_DETAIL_PIXELS=%s is not a size from %g to %g pixels, using %g\n", detail_pixels,
+                        double(kNPpointPixels), double(kNPdetailPixelsMax), double(kNPdetailPixelsDefault));
         else
             settings.detail_pixels = pixels;
     }
     return settings;
 }
 
-NPdrawDetail npDrawDetailFromEnvironment()
-{
+NPdrawDetail npDrawDetailFromEnvironment() {
     return npDrawDetailFromSettings(std::getenv("QUOR_DETAIL"), std::getenv("QUOR_DETAIL_PIXELS"));
 }
 
-void npDrawDetailToggle(NPstate* state)
-{
+void npDrawDetailToggle(NPstate* state) {
     state->draw_detail.detail = !state->draw_detail.detail;
     const char* text = state->draw_detail.detail ? "detail: on" : "detail: off";
     std::printf("%s\n", text);
     npStatusPost(state, "%s", text);
 }
 
-NPdetailForm npDetailForm(const NPdrawDetail& settings, float pixels)
-{
+NPdetailForm npDetailForm(const NPdrawDetail& settings, float pixels) {
     // A size that is not a number fails both tests and is drawn in full.
-    if (!settings.detail || !(pixels < settings.detail_pixels))
-        return kNPformFull;
+    if (!settings.detail || !(pixels < settings.detail_pixels)) return kNPformFull;
     return pixels < settings.point_pixels ? kNPformPoint : kNPformCheap;
 }

@@ -9,10 +9,10 @@
 struct NPstate;
 
 struct NPdrawDetail {
-    int cull;              // skip what lies outside the view; never changes a pixel
-    int detail;            // cheaper forms and points by size on screen
-    float detail_pixels;   // size on screen (pixels across) below which a node is cheaper
-    float point_pixels;    // size below which a node is a point
+    int cull;             // skip what lies outside the view; never changes a pixel
+    int detail;           // cheaper forms and points by size on screen
+    float detail_pixels;  // size on screen (pixels across) below which a node is cheaper
+    float point_pixels;   // size below which a node is a point
 };
 
 constexpr float kNPdetailPixelsDefault = 8.0f;

@@ -21,7 +21,7 @@ enum NPgeometry : int {
     kNPgeoTetra = 13,
     kNPgeoIcosaWire = 14,
     kNPgeoIcosa = 15,
-    kNPgeoPin = 16,       // the pin pair breaks the even-wire pattern: 16 is solid
+    kNPgeoPin = 16,  // the pin pair breaks the even-wire pattern: 16 is solid
     kNPgeoPinWire = 17,
     kNPgeoTeapotWire = 18,
     kNPgeoTeapot = 19,

@@ -136,8 +136,7 @@ constexpr NPreserved2 kReserved2Default = {
     .size = sizeof(NPreserved2),
 };
 
-constexpr NPquad kQuadDefault = {
-    .id = 0, .type = kNPnodeQuad, .values = {0, 0, 0, 0, 0, 0}, .size = sizeof(NPquad)};
+constexpr NPquad kQuadDefault = {.id = 0, .type = kNPnodeQuad, .values = {0, 0, 0, 0, 0, 0}, .size = sizeof(NPquad)};
 
 constexpr NPreserved4 kReserved4Default = {
     .id = 0, .type = kNPnodeReserved4, .values = {0, 0, 0, 0}, .size = sizeof(NPreserved4)};
@@ -240,9 +239,7 @@ NPgrid* npGridData(const NPnode* node) {
     return recordIs(node, kNPnodeGrid) ? static_cast<NPgrid*>(node->data) : nullptr;
 }
 
-NPpin* npPinData(const NPnode* node) {
-    return recordIs(node, kNPnodePin) ? static_cast<NPpin*>(node->data) : nullptr;
-}
+NPpin* npPinData(const NPnode* node) { return recordIs(node, kNPnodePin) ? static_cast<NPpin*>(node->data) : nullptr; }
 
 void npNodeDataFree(NPnode* node) {
     free(node->data);

@@ -31,15 +31,33 @@ enum NPtopo : int {
     kNPtopoPin = 5,
 };
 
-struct NPfloatXY { float x, y; };
-struct NPfloatXYZ { float x, y, z; };
-struct NPfloatXYZA { float x, y, z, angle; };
-struct NPfloatXYZS { float x, y, z, s; };
-struct NPfloatRGB { float r, g, b; };
-struct NPfloatRGBA { float r, g, b, a; };
-struct NPintXYZ { int x, y, z; };
-struct NPubyteRGBA { uint8_t r, g, b, a; };
-struct NPboolXYZ { uint8_t x, y, z; };
+struct NPfloatXY {
+    float x, y;
+};
+struct NPfloatXYZ {
+    float x, y, z;
+};
+struct NPfloatXYZA {
+    float x, y, z, angle;
+};
+struct NPfloatXYZS {
+    float x, y, z, s;
+};
+struct NPfloatRGB {
+    float r, g, b;
+};
+struct NPfloatRGBA {
+    float r, g, b, a;
+};
+struct NPintXYZ {
+    int x, y, z;
+};
+struct NPubyteRGBA {
+    uint8_t r, g, b, a;
+};
+struct NPboolXYZ {
+    uint8_t x, y, z;
+};
 
 // Distance between two points, in single precision.
 inline float npDistance(const NPfloatXYZ& a, const NPfloatXYZ& b) {
@@ -51,9 +69,9 @@ inline float npDistance(const NPfloatXYZ& a, const NPfloatXYZ& b) {
 struct NPnode {
     int id;
     int type;
-    void* data;                 // owning reference to the kind record
+    void* data;  // owning reference to the kind record
     int selected;
-    NPnode* parent_id;          // none for a root
+    NPnode* parent_id;  // none for a root
     int branch_level;
     // Up to kNPnodeChildMax child references, held out of line and grown as
     // children are added (npNodeChildListReserve), so the many leaf nodes of a
@@ -101,7 +119,7 @@ struct NPnode {
     int table_id;
     int record_id;
     int size;
-    float camera_distance;      // distance from the active camera; never saved
+    float camera_distance;  // distance from the active camera; never saved
 };
 
 struct NPcamera {
@@ -127,7 +145,7 @@ struct NPcamera {
 struct NPgrid {
     int id;
     int type;
-    NPfloatXYZ segments;        // length of one grid cell along each axis
+    NPfloatXYZ segments;  // length of one grid cell along each axis
     uint8_t overlay;
     int size;
 };
@@ -181,7 +199,7 @@ void npNodeDefaults(NPnode* node);
 
 // Kind initialisers. On an allocation failure each prints its message and
 // leaves the node without a kind record and without the kind's overrides.
-void npCameraInit(NPnode* node);   // keeps an existing camera record
+void npCameraInit(NPnode* node);  // keeps an existing camera record
 void npGridInit(NPnode* node);
 void npPinInit(NPnode* node);
 void npReserved2Init(NPnode* node);

@@ -109,17 +109,13 @@ struct AxisStep {
     const char* line;
 };
 constexpr AxisStep kAxisCycle[] = {
-    {{1, 1, 1}, {1, 1, 0}, "axes: XY\n"},
-    {{1, 1, 0}, {1, 0, 0}, "axes: X\n"},
-    {{1, 0, 0}, {0, 1, 0}, "axes: Y\n"},
-    {{0, 1, 0}, {0, 0, 1}, "axes: Z\n"},
-    {{0, 0, 1}, {1, 1, 1}, "axes: XYZ\n"},
+    {{1, 1, 1}, {1, 1, 0}, "axes: XY\n"}, {{1, 1, 0}, {1, 0, 0}, "axes: X\n"},   {{1, 0, 0}, {0, 1, 0}, "axes: Y\n"},
+    {{0, 1, 0}, {0, 0, 1}, "axes: Z\n"},  {{0, 0, 1}, {1, 1, 1}, "axes: XYZ\n"},
 };
 
 void axesStep(NPstate* state) {
     for (const AxisStep& step : kAxisCycle) {
-        if (state->axis_x == step.from[0] && state->axis_y == step.from[1] &&
-            state->axis_z == step.from[2]) {
+        if (state->axis_x == step.from[0] && state->axis_y == step.from[1] && state->axis_z == step.from[2]) {
             state->axis_x = step.to[0];
             state->axis_y = step.to[1];
             state->axis_z = step.to[2];

@@ -28,14 +28,14 @@ namespace {
 constexpr int kNPpoolBlockWords = kNPpoolBlockNodes / 64;
 
 struct NPpoolBlock {
-    NPnode* records;                      // kNPpoolBlockNodes of them
-    uint64_t in_use[kNPpoolBlockWords];   // bit k of word w: place 64 w + k
+    NPnode* records;                     // kNPpoolBlockNodes of them
+    uint64_t in_use[kNPpoolBlockWords];  // bit k of word w: place 64 w + k
     int live;
 };
 
 struct NPpool {
     std::vector<NPpoolBlock> blocks;  // by address of `records`
-    size_t first_open = 0;           // no block before this one has a free place
+    size_t first_open = 0;            // no block before this one has a free place
     int live = 0;
 };
 

@@ -33,14 +33,10 @@ struct GridPlacement {
     NPfloatXYZ translate;
 };
 constexpr GridPlacement kGridPlacement[] = {
-    {{90.0f, 90.0f, 180.0f}, {0.0f, 0.0f, 0.0f}},
-    {{90.0f, 0.0f, 180.0f}, {0.0f, 0.0f, 0.0f}},
-    {{90.0f, 90.0f, 180.0f}, {90.0f, 0.0f, 0.0f}},
-    {{90.0f, 90.0f, 180.0f}, {-90.0f, 0.0f, 0.0f}},
-    {{90.0f, 0.0f, 180.0f}, {0.0f, 90.0f, 0.0f}},
-    {{90.0f, 0.0f, 180.0f}, {0.0f, -90.0f, 0.0f}},
-    {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 90.0f}},
-    {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -90.0f}},
+    {{90.0f, 90.0f, 180.0f}, {0.0f, 0.0f, 0.0f}},  {{90.0f, 0.0f, 180.0f}, {0.0f, 0.0f, 0.0f}},
+    {{90.0f, 90.0f, 180.0f}, {90.0f, 0.0f, 0.0f}}, {{90.0f, 90.0f, 180.0f}, {-90.0f, 0.0f, 0.0f}},
+    {{90.0f, 0.0f, 180.0f}, {0.0f, 90.0f, 0.0f}},  {{90.0f, 0.0f, 180.0f}, {0.0f, -90.0f, 0.0f}},
+    {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 90.0f}},     {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -90.0f}},
 };
 constexpr int kGridPlacementCount = sizeof(kGridPlacement) / sizeof(kGridPlacement[0]);
 
@@ -437,8 +433,7 @@ bool npAttachSetsBuild(const NPstate* state, NPattachSets* sets) {
 
 NPattachResult npNodeAttach(NPstate* state, NPattachSets* sets, NPnode* node, NPnode* parent) {
     const NPnode* null_node = state->root_count > kNProotNull ? state->root_list[kNProotNull] : nullptr;
-    if (!node || !parent || !null_node || parent == null_node || node->parent_id != null_node)
-        return kNPattachRefused;
+    if (!node || !parent || !null_node || parent == null_node || node->parent_id != null_node) return kNPattachRefused;
     // The node tops its own set, so the parent is in the node's subtree
     // exactly when the two share a set.
     if (setTop(sets, parent->id) == setTop(sets, node->id)) return kNPattachLoop;

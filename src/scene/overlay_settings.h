@@ -14,9 +14,9 @@ enum NPlabelMode : int {
 };
 
 struct NPoverlaySettings {
-    int help_shown;      // F1: the key and mouse help
-    int status_hidden;   // F2: the status line at the bottom
-    int labels;          // F3: an NPlabelMode
-    int legend_hidden;   // F4: the legend of an imported scene
-    int key_pressed;     // a key has been pressed: the "F1: keys" hint is gone
+    int help_shown;     // F1: the key and mouse help
+    int status_hidden;  // F2: the status line at the bottom
+    int labels;         // F3: an NPlabelMode
+    int legend_hidden;  // F4: the legend of an imported scene
+    int key_pressed;    // a key has been pressed: the "F1: keys" hint is gone
 };

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "scene/geometry_ids.h"
 #include "scene/commands.h"
+#include "scene/geometry_ids.h"
 #include "scene/palette.h"
 
 namespace {
@@ -120,16 +120,14 @@ void npCmdProperty(NPstate* state, int code) {
     const bool shift = state->key_shift != 0;
     switch (code) {
         case kNPcmdChannelPrev:
-        case kNPcmdChannelNext:
-            npCmdChannel(state, node, code);
-            break;
+        case kNPcmdChannelNext: npCmdChannel(state, node, code); break;
         case kNPcmdColorPrev:
         case kNPcmdColorNext:
             // Wrapped before the step, so the step cannot overflow.
             node->color_index = node->color_index % kNPpaletteSize + (code == kNPcmdColorNext ? 1 : -1);
             npPaletteLookup(&node->color_index, &node->color);
-            std::printf("color index: %d   r: %d   g: %d   b: %d\n", node->color_index,
-                        node->color.r, node->color.g, node->color.b);
+            std::printf("color index: %d   r: %d   g: %d   b: %d\n", node->color_index, node->color.r, node->color.g,
+                        node->color.b);
             break;
         case kNPcmdAlphaUp:
             node->color.a = node->color.a > 245 ? 255 : node->color.a + 10;
@@ -140,8 +138,8 @@ void npCmdProperty(NPstate* state, int code) {
             std::printf("alpha: %d\n", node->color.a);
             break;
         case kNPcmdTexture:
-            node->texture_id = stepWrap(node->texture_id, shift ? -1 : 1, 0, state->texture_last,
-                                          state->texture_last, 0);
+            node->texture_id =
+                stepWrap(node->texture_id, shift ? -1 : 1, 0, state->texture_last, state->texture_last, 0);
             std::printf("textureID: %d\n", node->texture_id);
             break;
         case kNPcmdFreeze:
@@ -162,8 +160,7 @@ void npCmdProperty(NPstate* state, int code) {
         case kNPcmdSegments:
             axesApply(state, &node->segments,
                       [shift](int s) { return shift ? (s <= 0 ? 0 : s - 1) : (s == INT_MAX ? s : s + 1); });
-            std::printf("segments x: %d   y: %d   z: %d\n", node->segments.x, node->segments.y,
-                        node->segments.z);
+            std::printf("segments x: %d   y: %d   z: %d\n", node->segments.x, node->segments.y, node->segments.z);
             break;
         case kNPcmdShader:
             node->shader = stepWrap(node->shader, shift ? -1 : 1, 0, kNPshaderLast, kNPshaderLast, 0);
@@ -181,9 +178,7 @@ void npCmdProperty(NPstate* state, int code) {
             }
             break;
         case kNPcmdLimitLow:
-        case kNPcmdLimitHigh:
-            limitSet(state, node, code == kNPcmdLimitHigh);
-            break;
+        case kNPcmdLimitHigh: limitSet(state, node, code == kNPcmdLimitHigh); break;
         case kNPcmdRatio:
             node->ratio += shift ? -kNPratioStep : kNPratioStep;
             if (node->ratio > 1.0f) node->ratio = 1.0f;

@@ -37,35 +37,32 @@ constexpr int kNPbranchG = 7;
 
 // The shape of 4261: a small tree whose last leaf carries a bent chain.
 constexpr NPsampleNode kNPsampleChain[] = {
-    {0, 14, 0.0f},    // 1
-    {1, 0, 0.0f},     // 2
-    {1, 0, 0.0f},     // 3
-    {1, 1, 0.0f},     // 4
-    {4, 14, 0.0f},    // 5
-    {4, 4, 0.0f},     // 6
-    {6, 3, -0.7f},    // 7, the chain starts here
-    {7, 3, 0.7f},     // 8
-    {8, 4, 0.7f},     // 9
-    {9, 2, 0.7f},     // 10
-    {10, 1, 1.5f},    // 11
+    {0, 14, 0.0f},  // 1
+    {1, 0, 0.0f},   // 2
+    {1, 0, 0.0f},   // 3
+    {1, 1, 0.0f},   // 4
+    {4, 14, 0.0f},  // 5
+    {4, 4, 0.0f},   // 6
+    {6, 3, -0.7f},  // 7, the chain starts here
+    {7, 3, 0.7f},   // 8
+    {8, 4, 0.7f},   // 9
+    {9, 2, 0.7f},   // 10
+    {10, 1, 1.5f},  // 11
 };
 constexpr int kNPsampleNodeMax = 1 + static_cast<int>(std::size(kNPsampleChain));
 
 // The five trees of 4263; kNPkeep leaves the branch's own colour.
 constexpr int kNPkeep = -1;
 struct NPspinTree {
-    float root_turn;   // rotate_rate z of the root
+    float root_turn;  // rotate_rate z of the root
     int a_color;
     int f_color;
-    float e_turn;      // rotate_rate x of e
-    float g_turn;      // rotate_rate x of g
+    float e_turn;  // rotate_rate x of e
+    float g_turn;  // rotate_rate x of g
 };
 constexpr NPspinTree kNPspinTrees[] = {
-    {0.001f, kNPkeep, kNPkeep, 0.0f, 0.0f},
-    {-0.001f, kNPkeep, kNPkeep, 0.0f, 0.0f},
-    {0.0f, 0, kNPkeep, 0.001f, 0.005f},
-    {0.005f, kNPkeep, 2, 0.0f, 0.0f},
-    {0.001f, kNPkeep, kNPkeep, 0.0f, 0.0f},
+    {0.001f, kNPkeep, kNPkeep, 0.0f, 0.0f}, {-0.001f, kNPkeep, kNPkeep, 0.0f, 0.0f}, {0.0f, 0, kNPkeep, 0.001f, 0.005f},
+    {0.005f, kNPkeep, 2, 0.0f, 0.0f},       {0.001f, kNPkeep, kNPkeep, 0.0f, 0.0f},
 };
 
 constexpr int kNPclosingCommand = kNPcmdCameraSelect;

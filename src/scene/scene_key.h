@@ -22,18 +22,18 @@ struct NPkeyCategory {
 // "id", "lat", "lon", "x" or "y".
 struct NPkeyRole {
     std::string role;
-    std::string column;            // the column's header
-    bool numeric = true;           // false: a text column, drawn by category
-    double min = 0.0, max = 0.0;   // the data range the scale spans
+    std::string column;           // the column's header
+    bool numeric = true;          // false: a text column, drawn by category
+    double min = 0.0, max = 0.0;  // the data range the scale spans
     NPscale scale = NPscale::kLinear;
     std::vector<NPkeyCategory> categories;  // text colour roles, first-seen order
 };
 
 struct NPsceneKey {
-    std::string source;       // the data table's file name
-    std::string command;      // the `quor import` line that reproduces the mapping
-    std::string record_url;   // record page template with {id}; empty for the default page
-    std::string ground;       // image under a lat/lon map frame (equirectangular); empty: the default ground
+    std::string source;      // the data table's file name
+    std::string command;     // the `quor import` line that reproduces the mapping
+    std::string record_url;  // record page template with {id}; empty for the default page
+    std::string ground;      // image under a lat/lon map frame (equirectangular); empty: the default ground
     std::vector<NPkeyRole> roles;
     std::unordered_map<int, std::string> labels;  // record_id -> label
 };

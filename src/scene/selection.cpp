@@ -141,8 +141,8 @@ void npSelectPinNext(NPstate* state) {
     if (state->active_root_index < kNProotFirstPin || !active) {
         // Back to where the user left the pin trees; if that place is not a
         // pin tree any more, the first pin tree.
-        if (state->active_pin_root_index < kNProotFirstPin ||
-            state->active_pin_root_index >= state->root_count || !state->active_pin) {
+        if (state->active_pin_root_index < kNProotFirstPin || state->active_pin_root_index >= state->root_count ||
+            !state->active_pin) {
             state->active_pin_root_index = kNProotFirstPin;
             state->active_pin = state->root_list[kNProotFirstPin];
         }
@@ -190,15 +190,15 @@ void npSelectChildParent(NPstate* state) {
     }
     std::printf("%s", kindWord(node));
     if (node->record_id != 0) {
-        std::printf("id: %d   branchLevel: %d   recordID: %d\n", node->id, node->branch_level,
-                    node->record_id);
+        std::printf("id: %d   branchLevel: %d   recordID: %d\n", node->id, node->branch_level, node->record_id);
     } else {
         std::printf("id: %d   branchLevel: %d\n", node->id, node->branch_level);
     }
 }
 
 void npSelectGrid(NPstate* state) {
-    std::printf("grid id: %d\n", permanentTreeSelect(state, kNProotGrid, &NPstate::active_grid, "Selecting Root Grid ")->id);
+    std::printf("grid id: %d\n",
+                permanentTreeSelect(state, kNProotGrid, &NPstate::active_grid, "Selecting Root Grid ")->id);
 }
 
 void npSelectCamera(NPstate* state) {

@@ -21,13 +21,13 @@ constexpr int kNPchannelMax = 128;          // channels in the store
 constexpr int kNPchannelSampleMax = 65535;  // samples per channel
 constexpr int kNPkeyMapRows = 4;
 constexpr int kNPkeyMapSize = 256;
-constexpr int kNPmouseAverageCount = 10;    // frames the mouse motion is smoothed over
+constexpr int kNPmouseAverageCount = 10;  // frames the mouse motion is smoothed over
 
 // The last frames' mouse motion, smoothed by app/frame.cpp.
 struct NPmouseRing {
     float x[kNPmouseAverageCount];
     float y[kNPmouseAverageCount];
-    int index;                   // where the next frame's motion goes
+    int index;  // where the next frame's motion goes
 };
 
 // The permanent slots at the front of root_list; the pin trees follow them.
@@ -51,10 +51,10 @@ enum NPmouseMode : int {
 
 struct NPstate {
     // --- Node store ------------------------------------------------------
-    NPnode** root_list;          // kNPnodeRootMax entries
-    NPnode** draw_list;          // kNPnodeRootMax entries, refilled by the depth sort
-    NPnode** node_by_id;         // kNPnodeMax entries; entry 0 never used
-    int* id_map;                 // loader tables, kNPnodeMax entries each
+    NPnode** root_list;   // kNPnodeRootMax entries
+    NPnode** draw_list;   // kNPnodeRootMax entries, refilled by the depth sort
+    NPnode** node_by_id;  // kNPnodeMax entries; entry 0 never used
+    int* id_map;          // loader tables, kNPnodeMax entries each
     int* orphan_parent_id;
     int* orphan_id;
     int orphan_count;
@@ -74,14 +74,14 @@ struct NPstate {
     const NPmapEntry* camera_map;
     const NPmapEntry* pin_map;
     const NPmapEntry* grid_map;
-    int last_id;                 // last id handed out; never lowered during a run
-    int id_reuse_next;           // where the search for a free id resumes once last_id is used up
-    uint64_t links_version;      // the store's count of changes to how nodes are linked
+    int last_id;             // last id handed out; never lowered during a run
+    int id_reuse_next;       // where the search for a free id resumes once last_id is used up
+    uint64_t links_version;  // the store's count of changes to how nodes are linked
 
     // --- Command line ----------------------------------------------------
     int argc;
     char** argv;
-    int command_line_done;       // the arguments have been processed (on the first frame)
+    int command_line_done;  // the arguments have been processed (on the first frame)
 
     // --- Keyboard --------------------------------------------------------
     int key_shift;
@@ -90,10 +90,10 @@ struct NPstate {
     uint32_t key_map[kNPkeyMapRows][kNPkeyMapSize];
 
     // --- Mouse -----------------------------------------------------------
-    int mouse_mode;              // an NPmouseMode
+    int mouse_mode;  // an NPmouseMode
     uint8_t mouse_left;
     uint8_t mouse_right;
-    NPintXYZ mouse_last;         // x, y used
+    NPintXYZ mouse_last;  // x, y used
     NPfloatXY mouse_delta;
     NPfloatXY mouse_delta_avg;
     float fly_speed;
@@ -123,7 +123,7 @@ struct NPstate {
     int stereo_3d;
     int stereo_request;
     int window_id;
-    int frame_mark;              // start time (ms) of the last plain frame; 0 before the first
+    int frame_mark;  // start time (ms) of the last plain frame; 0 before the first
 
     // --- Background and display toggles ----------------------------------
     int spare_toggle_a;
@@ -150,20 +150,20 @@ struct NPstate {
     float move_speed_shift;
 
     // --- Imported scene and status line -----------------------------------
-    NPsceneKey* scene_key;       // the key of the last keyed scene loaded; none before
+    NPsceneKey* scene_key;  // the key of the last keyed scene loaded; none before
     NPstatus status;
-    NPoverlaySettings overlay;   // which parts of the on-screen text show
+    NPoverlaySettings overlay;  // which parts of the on-screen text show
 
     // --- Node update -----------------------------------------------------
-    NPwalkTables* walk_tables;   // the update's walk order (anim/node_update), made on the first update
+    NPwalkTables* walk_tables;  // the update's walk order (anim/node_update), made on the first update
 
     // --- Services of the floors above ------------------------------------
     NPhooks hooks;
 
     // --- Drawing detail --------------------------------------------------
-    NPdrawDetail draw_detail;    // culling and detail by size on screen
-    NPdrawBounds* draw_bounds;   // the trees' bounds (render/draw_bounds), made on the first draw
+    NPdrawDetail draw_detail;   // culling and detail by size on screen
+    NPdrawBounds* draw_bounds;  // the trees' bounds (render/draw_bounds), made on the first draw
 
     // --- Pictures ----------------------------------------------------------
-    int screenshot_request;      // set by the screenshot key, taken by the next frame drawn
+    int screenshot_request;  // set by the screenshot key, taken by the next frame drawn
 };

@@ -12,16 +12,13 @@ float at(const float m[16], int r, int c) { return m[c * 4 + r]; }
 
 }  // namespace
 
-NPviewVolume npViewVolume(const float projection[16], const float modelview[16],
-                          int viewport_height)
-{
+NPviewVolume npViewVolume(const float projection[16], const float modelview[16], int viewport_height) {
     NPviewVolume volume{};
     float clip[16];
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r) {
             float sum = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                sum += at(projection, r, k) * at(modelview, k, c);
+            for (int k = 0; k < 4; ++k) sum += at(projection, r, k) * at(modelview, k, c);
             clip[c * 4 + r] = sum;
         }
     // Row 3 plus or minus rows 0, 1 and 2: left, right, bottom, top, near, far.
@@ -29,14 +26,11 @@ NPviewVolume npViewVolume(const float projection[16], const float modelview[16],
         const int row = p / 2;
         const float sign = p % 2 == 0 ? 1.0f : -1.0f;
         float plane[4];
-        for (int c = 0; c < 4; ++c)
-            plane[c] = at(clip, 3, c) + sign * at(clip, row, c);
+        for (int c = 0; c < 4; ++c) plane[c] = at(clip, 3, c) + sign * at(clip, row, c);
         const float length = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
-        for (int c = 0; c < 4; ++c)
-            volume.planes[p][c] = length > 0.0f ? plane[c] / length : 0.0f;
+        for (int c = 0; c < 4; ++c) volume.planes[p][c] = length > 0.0f ? plane[c] / length : 0.0f;
     }
-    for (int i = 0; i < 16; ++i)
-        volume.view[i] = modelview[i];
+    for (int i = 0; i < 16; ++i) volume.view[i] = modelview[i];
     volume.view_scale = npMatrixStretch(modelview);
     volume.pixels_per_unit = std::fabs(at(projection, 1, 1)) * 0.5f * float(viewport_height);
     // An orthographic projection leaves w at 1; a perspective one makes it the depth.
@@ -44,49 +38,40 @@ NPviewVolume npViewVolume(const float projection[16], const float modelview[16],
     return volume;
 }
 
-bool npSphereOutside(const NPviewVolume& volume, const NPsphere& sphere)
-{
+bool npSphereOutside(const NPviewVolume& volume, const NPsphere& sphere) {
     for (const auto& p : volume.planes)
         if (p[0] * sphere.x + p[1] * sphere.y + p[2] * sphere.z + p[3] < -sphere.r)
-            return true;   // a NaN fails every comparison, so it is never outside
+            return true;  // a NaN fails every comparison, so it is never outside
     return false;
 }
 
-float npFramePixels(const NPviewVolume& volume, const float frame[16], float radius)
-{
+float npFramePixels(const NPviewVolume& volume, const float frame[16], float radius) {
     const float r = radius * npMatrixStretch(frame);
-    if (!volume.perspective)
-        return 2.0f * r * volume.pixels_per_unit;
+    if (!volume.perspective) return 2.0f * r * volume.pixels_per_unit;
     const float depth = -frame[14];
     // Within the sphere, or so close that perspective is no longer a scale.
-    if (!(depth > 2.0f * r) || !(depth > 0.0f))
-        return std::numeric_limits<float>::infinity();
+    if (!(depth > 2.0f * r) || !(depth > 0.0f)) return std::numeric_limits<float>::infinity();
     return 2.0f * r * volume.pixels_per_unit / depth;
 }
 
-float npSpherePixels(const NPviewVolume& volume, const NPsphere& sphere)
-{
+float npSpherePixels(const NPviewVolume& volume, const NPsphere& sphere) {
     const float* v = volume.view;
-    float frame[16] = {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11],
-                       0.0f, 0.0f, 0.0f, 1.0f};
-    for (int r = 0; r < 3; ++r)
-        frame[12 + r] = v[r] * sphere.x + v[4 + r] * sphere.y + v[8 + r] * sphere.z + v[12 + r];
+    float frame[16] = {v[0], v[1], v[2],  v[3],  v[4], v[5], v[6], v[7],
+                       v[8], v[9], v[10], v[11], 0.0f, 0.0f, 0.0f, 1.0f};
+    for (int r = 0; r < 3; ++r) frame[12 + r] = v[r] * sphere.x + v[4 + r] * sphere.y + v[8 + r] * sphere.z + v[12 + r];
     return npFramePixels(volume, frame, sphere.r);
 }
 
-float npMatrixStretch(const float m[16])
-{
+float npMatrixStretch(const float m[16]) {
     float most = 0.0f;
     for (int c = 0; c < 3; ++c) {
-        const float length = std::sqrt(m[c * 4] * m[c * 4] + m[c * 4 + 1] * m[c * 4 + 1] +
-                                       m[c * 4 + 2] * m[c * 4 + 2]);
+        const float length = std::sqrt(m[c * 4] * m[c * 4] + m[c * 4 + 1] * m[c * 4 + 1] + m[c * 4 + 2] * m[c * 4 + 2]);
         most = length > most ? length : most;
     }
     return most;
 }
 
-NPsphere npSphereUnder(const float m[16], float x, float y, float z, float radius)
-{
+NPsphere npSphereUnder(const float m[16], float x, float y, float z, float radius) {
     NPsphere s;
     s.x = m[0] * x + m[4] * y + m[8] * z + m[12];
     s.y = m[1] * x + m[5] * y + m[9] * z + m[13];
@@ -95,19 +80,14 @@ NPsphere npSphereUnder(const float m[16], float x, float y, float z, float radiu
     return s;
 }
 
-NPsphere npSphereMerge(const NPsphere& a, const NPsphere& b)
-{
-    if (a.r < 0.0f)
-        return b;
-    if (b.r < 0.0f)
-        return a;
+NPsphere npSphereMerge(const NPsphere& a, const NPsphere& b) {
+    if (a.r < 0.0f) return b;
+    if (b.r < 0.0f) return a;
     const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
     const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-    if (d + b.r <= a.r)
-        return a;
-    if (d + a.r <= b.r)
-        return b;
+    if (d + b.r <= a.r) return a;
+    if (d + a.r <= b.r) return b;
     const float r = 0.5f * (d + a.r + b.r);
-    const float t = (r - a.r) / d;   // d > 0 here: equal centres were caught above
+    const float t = (r - a.r) / d;  // d > 0 here: equal centres were caught above
     return {a.x + dx * t, a.y + dy * t, a.z + dz * t, r};
 }

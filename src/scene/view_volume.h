@@ -11,9 +11,9 @@ struct NPsphere {
 };
 
 struct NPviewVolume {
-    float planes[6][4];   // a x + b y + c z + d >= 0 inside, (a, b, c) of unit length
-    float view[16];       // root frame to eye space, column-major
-    float view_scale;     // how much `view` stretches a length (largest axis)
+    float planes[6][4];     // a x + b y + c z + d >= 0 inside, (a, b, c) of unit length
+    float view[16];         // root frame to eye space, column-major
+    float view_scale;       // how much `view` stretches a length (largest axis)
     float pixels_per_unit;  // screen pixels of one eye-space unit (at distance 1 in perspective)
     bool perspective;       // false for an orthographic projection: size does not fall with distance
 };
@@ -21,8 +21,7 @@ struct NPviewVolume {
 // The volume of projection x modelview (both column-major, as GL keeps
 // them) over a viewport `viewport_height` pixels tall; the projection is a
 // perspective or an orthographic one.
-NPviewVolume npViewVolume(const float projection[16], const float modelview[16],
-                          int viewport_height);
+NPviewVolume npViewVolume(const float projection[16], const float modelview[16], int viewport_height);
 
 // True when the sphere lies wholly outside one of the six planes. A sphere
 // holding a value that is not a number is never outside, so it is drawn.

@@ -25,20 +25,20 @@ struct NPstereoContext {
 struct NPstereoView {
     NPstereoMode mode = kNPstereoMono;
     NPdisplayModel display = kNPdisplayDesktop;
-    float separation_scale = 1.0f;   // 1: the comfortable separation; 0: identical eyes
-    int width = 640, height = 480;   // the window, from the stereo reshape
-    unsigned keep_texture = 0;       // the first eye pass, for the rows and anaglyph overlays
+    float separation_scale = 1.0f;  // 1: the comfortable separation; 0: identical eyes
+    int width = 640, height = 480;  // the window, from the stereo reshape
+    unsigned keep_texture = 0;      // the first eye pass, for the rows and anaglyph overlays
     int keep_width = 0, keep_height = 0;
-    long long dropped_seen = 0;      // tracker drops already posted on the status line
-    bool path_live = false;          // the stereo callbacks draw (until the first Esc)
-    int pass = 0;                    // the eye pass of the frame being drawn: 0 or 1
+    long long dropped_seen = 0;  // tracker drops already posted on the status line
+    bool path_live = false;      // the stereo callbacks draw (until the first Esc)
+    int pass = 0;                // the eye pass of the frame being drawn: 0 or 1
 };
 
 struct NPheadTracking {
-    NPglScene* scene;          // null until the GL set-up has run: nothing is drawn until then
-    NPstereoContext* stereo;   // null until npStereoContextNew
-    bool library_started;      // npStereoInit has succeeded for this object
-    double aspect;             // of the last reshape with a height; 0 before the first
+    NPglScene* scene;         // null until the GL set-up has run: nothing is drawn until then
+    NPstereoContext* stereo;  // null until npStereoContextNew
+    bool library_started;     // npStereoInit has succeeded for this object
+    double aspect;            // of the last reshape with a height; 0 before the first
     // Passes the stereo request of command 4332 on (npStereoRequest, installed
     // with the stereo callbacks); until then a request is only cleared.
     void (*request)(NPheadTracking* head);

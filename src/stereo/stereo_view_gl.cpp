@@ -44,8 +44,7 @@ int screenWidth() { return glutGet(GLUT_INIT_STATE) ? glutGet(GLUT_SCREEN_WIDTH)
 NPstereoSeparation separationNow(const NPheadTracking* head) {
     const NPstereoView& view = head->view;
     const NPstereoFramePlan plan = npStereoFramePlan(view.mode, view.width, view.height, 0);
-    return npStereoSeparation(view.display, screenWidth(), plan.image_width, plan.image_height,
-                              view.separation_scale);
+    return npStereoSeparation(view.display, screenWidth(), plan.image_width, plan.image_height, view.separation_scale);
 }
 
 // The display model, comfortable separation scale and mode from the settings.
@@ -102,9 +101,10 @@ void npStereoViewStart(NPheadTracking* head) {
     if (const char* text = std::getenv(kNPmodeSetting); text && *text) {
         NPstereoMode mode = view.mode;
         if (!npStereoModeParse(text, &mode)) {
-            std::printf("%s \"%s\": not a mode (mono, quad-buffer, anaglyph, rows, side-by-side, "
-                        "side-by-side-half, top-bottom, left, right); using %s\n",
-                        kNPmodeSetting, text, npStereoModeKey(view.mode));
+            std::printf(
+                "%s \"%s\": not a mode (mono, quad-buffer, anaglyph, rows, side-by-side, "
+                "side-by-side-half, top-bottom, left, right); using %s\n",
+                kNPmodeSetting, text, npStereoModeKey(view.mode));
         } else if (mode == kNPstereoQuadBuffer && !quad) {
             quadRefused();
         } else {
@@ -130,7 +130,8 @@ bool npStereoModeSet(NPstate* state, NPstereoMode mode) {
 
 void npStereoModeStep(NPstate* state, int direction) {
     bool skipped = false;
-    const NPstereoMode next = npStereoModeNext(npHeadTrackingGet()->view.mode, direction, npStereoQuadOffered(), &skipped);
+    const NPstereoMode next =
+        npStereoModeNext(npHeadTrackingGet()->view.mode, direction, npStereoQuadOffered(), &skipped);
     if (skipped) quadRefused();
     npStereoModeSet(state, next);
 }

@@ -28,8 +28,7 @@ TEST_F(NPcameraMotionTest, OrbitGlidesToItsGoalAndEndsWithinATenth) {
     const NPfloatXYZ goal = {0, -radius, 5};  // radius behind the pin's head
 
     auto distance = [&] {
-        return std::hypot(cam->translate.x - goal.x, cam->translate.y - goal.y,
-                          cam->translate.z - goal.z);
+        return std::hypot(cam->translate.x - goal.x, cam->translate.y - goal.y, cam->translate.z - goal.z);
     };
     float before = distance();
     frames(1);
@@ -40,7 +39,7 @@ TEST_F(NPcameraMotionTest, OrbitGlidesToItsGoalAndEndsWithinATenth) {
         frames(1);
     }
     EXPECT_EQ(state->orbit_glide, 0);
-    EXPECT_LT(before, 0.1f);  // the glide ended on the frame it came within 0.1
+    EXPECT_LT(before, 0.1f);                      // the glide ended on the frame it came within 0.1
     EXPECT_NEAR(cam->translate.y, goal.y, 1e-4);  // then the camera sits on the goal
     EXPECT_NEAR(cam->translate.x, goal.x, 1e-4);
     EXPECT_NEAR(cam->translate.z, goal.z, 1e-4);
@@ -104,11 +103,11 @@ TEST_F(NPcameraMotionTest, RootDragMovesInTheCameraFrameAndStandsStillWithoutARa
         NPfloatXY avg;
         NPfloatXYZ moved;
     } const cases[] = {
-        {10, 0, 7, {10, 0}, {0.12f, 0, 0}},     // sideways with the cursor
-        {10, 0, 7, {0, 10}, {0, -0.22f, 0}},    // vertical: back
-        {10, 90, 7, {0, 10}, {-0.22f, 0, 0}},   // in the camera's heading frame
-        {10, 0, 6, {0, 10}, {0, 0, -0.22f}},    // mode 6: down
-        {0, 0, 7, {10, 10}, {0, 0, 0}},         // no orbit radius: no move
+        {10, 0, 7, {10, 0}, {0.12f, 0, 0}},    // sideways with the cursor
+        {10, 0, 7, {0, 10}, {0, -0.22f, 0}},   // vertical: back
+        {10, 90, 7, {0, 10}, {-0.22f, 0, 0}},  // in the camera's heading frame
+        {10, 0, 6, {0, 10}, {0, 0, -0.22f}},   // mode 6: down
+        {0, 0, 7, {10, 10}, {0, 0, 0}},        // no orbit radius: no move
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "radius " << c.radius << " mode " << c.mode);

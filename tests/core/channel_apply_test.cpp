@@ -21,9 +21,7 @@ protected:
         state->channel_sample_count = 100;
         state->channel_sample = kSample;
     }
-    void sampleSet(int channel, float value) {
-        state->channel_store[channel * kNPchannelSampleMax + kSample] = value;
-    }
+    void sampleSet(int channel, float value) { state->channel_store[channel * kNPchannelSampleMax + kSample] = value; }
     static constexpr int kSample = 7;
 };
 
@@ -85,8 +83,7 @@ TEST_F(NPchannelTest, ColourBlendsTowardTheNextComponent) {
         int index = 5;
         npPaletteLookup(&index, &palette);
         frames(1);
-        const uint8_t expected[2][3] = {{palette.r, palette.g, palette.b},
-                                        {palette.g, palette.b, palette.r}};
+        const uint8_t expected[2][3] = {{palette.r, palette.g, palette.b}, {palette.g, palette.b, palette.r}};
         EXPECT_EQ(node->color.r, expected[c.shift][0]);
         EXPECT_EQ(node->color.g, expected[c.shift][1]);
         EXPECT_EQ(node->color.b, expected[c.shift][2]);

@@ -53,32 +53,33 @@ TEST_F(ChannelFile, EchoesTheFirstFiveRowsAndTheLastCycle) {
               "Last Cycle:\n"
               "6.500000 7.500000 8.500000 9.500000 10.500000 11.500000\n"
               "Sample Count: 7\n");
-    EXPECT_EQ(parse("header only"), "Last Cycle:\n0.000000 0.000000 0.000000 0.000000 0.000000 0.000000\nSample Count: 0\n");
+    EXPECT_EQ(parse("header only"),
+              "Last Cycle:\n0.000000 0.000000 0.000000 0.000000 0.000000 0.000000\nSample Count: 0\n");
 }
 
 TEST_F(ChannelFile, FieldsAndBadRows) {
-    const std::string long_field = "1." + std::string(70, '0') + "1";  // longer than 63 characters
-    const std::string text = "header\r\n" +
-                             valuesRow(30) + "\r\n" +                          // sample 0: 1 to 30
-                             valuesRow(31, 101.0f) + "\r\n" +                  // sample 1: the 31st is ignored
-                             valuesRow(29) + "\r\n" +                          // too few: bad
-                             valuesRow(10) + ",4'5," + valuesRow(19) + "\r\n" +  // apostrophe: bad
-                             valuesRow(30) + "'\r\n" +                         // apostrophe in the 30th: bad
-                             valuesRow(5) + ",,"  + valuesRow(24) + "\r\n" +   // empty field: bad
-                             "\r\n" +                                          // blank: skipped
+    const std::string long_field = "1." + std::string(70, '0') + "1";                   // longer than 63 characters
+    const std::string text = "header\r\n" + valuesRow(30) + "\r\n" +                    // sample 0: 1 to 30
+                             valuesRow(31, 101.0f) + "\r\n" +                           // sample 1: the 31st is ignored
+                             valuesRow(29) + "\r\n" +                                   // too few: bad
+                             valuesRow(10) + ",4'5," + valuesRow(19) + "\r\n" +         // apostrophe: bad
+                             valuesRow(30) + "'\r\n" +                                  // apostrophe in the 30th: bad
+                             valuesRow(5) + ",," + valuesRow(24) + "\r\n" +             // empty field: bad
+                             "\r\n" +                                                   // blank: skipped
                              " 2.5,abc," + long_field + ",7x," + valuesRow(26) + "\r";  // sample 2
     const std::string out = parse(text);
     size_t bad = 0;
-    for (size_t at = out.find("WARNING: Bad Format\n"); at != std::string::npos; at = out.find("WARNING", at + 1)) ++bad;
+    for (size_t at = out.find("WARNING: Bad Format\n"); at != std::string::npos; at = out.find("WARNING", at + 1))
+        ++bad;
     EXPECT_EQ(bad, 4u);
     EXPECT_NE(out.find("Sample Count: 3\n"), std::string::npos);
     EXPECT_EQ(value(0, 0), 1.0f);
     EXPECT_EQ(value(29, 0), 30.0f);
     EXPECT_EQ(value(29, 1), 130.0f);
-    EXPECT_EQ(value(0, 2), 2.5f);   // leading blank skipped
-    EXPECT_EQ(value(1, 2), 0.0f);   // letters only
-    EXPECT_EQ(value(2, 2), 1.0f);   // a long field is one field, its number read whole
-    EXPECT_EQ(value(3, 2), 7.0f);   // the number ends where it cannot go on
+    EXPECT_EQ(value(0, 2), 2.5f);  // leading blank skipped
+    EXPECT_EQ(value(1, 2), 0.0f);  // letters only
+    EXPECT_EQ(value(2, 2), 1.0f);  // a long field is one field, its number read whole
+    EXPECT_EQ(value(3, 2), 7.0f);  // the number ends where it cannot go on
     EXPECT_EQ(value(4, 2), 1.0f);
 }
 
@@ -121,8 +122,8 @@ TEST_F(ChannelFile, LoadsTheFileBesideTheProgramWithItsMessages) {
                   "err 4218 - file read failure, returned: 0\nerr 8684 - zero bytes read\nFile Closed\n\n");
     EXPECT_EQ(state->channel_sample_count, 0);  // the store is untouched
 
-    const std::string text = "header line of the channel file, long enough to be cut in the echo.....\r\n" +
-                             valuesRow(30) + "\r\n";
+    const std::string text =
+        "header line of the channel file, long enough to be cut in the echo.....\r\n" + valuesRow(30) + "\r\n";
     std::ofstream(file, std::ios::binary) << text;
     EXPECT_EQ(npCaptureStdout([&] { npChannelFileLoad(state); }),
               "\nOpen File: TNG00001.CSV\n" + folder_line + "Channel File Content:\n" + text.substr(0, 79) +

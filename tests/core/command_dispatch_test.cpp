@@ -8,8 +8,8 @@
 namespace {
 
 std::string colorLine(int index, int r, int g, int b) {
-    return "color index: " + std::to_string(index) + "   r: " + std::to_string(r) +
-           "   g: " + std::to_string(g) + "   b: " + std::to_string(b) + "\n";
+    return "color index: " + std::to_string(index) + "   r: " + std::to_string(r) + "   g: " + std::to_string(g) +
+           "   b: " + std::to_string(b) + "\n";
 }
 
 class NPdispatchTest : public NPcommandTest {
@@ -42,9 +42,8 @@ TEST_F(NPdispatchTest, WalkReachesEverySelectedNodeChildrenFirstAndRestoresThePl
         m.node->color_index = m.index;
     }
     // a1 is selected under its unselected root A; a2 and A stay as they are.
-    EXPECT_EQ(run(kNPcmdColorNext), colorLine(6, 255, 168, 0) + colorLine(2, 255, 0, 0) +
-                                        colorLine(3, 0, 0, 255) + colorLine(4, 255, 255, 0) +
-                                        colorLine(5, 152, 0, 255));
+    EXPECT_EQ(run(kNPcmdColorNext), colorLine(6, 255, 168, 0) + colorLine(2, 255, 0, 0) + colorLine(3, 0, 0, 255) +
+                                        colorLine(4, 255, 255, 0) + colorLine(5, 152, 0, 255));
     EXPECT_EQ(state->active_node, b);
     EXPECT_EQ(state->active_root_index, 4);
     EXPECT_EQ(a->color_index, 0);
@@ -79,8 +78,8 @@ TEST_F(NPdispatchTest, MovementStartAndStopReachEverySelectedNode) {
 
 TEST_F(NPdispatchTest, CodesWithoutAHandlerDoNothing) {
     b->selected = b1->selected = 1;
-    for (int code : {0, -1, 108, 109, 4243, 4247, 4249, 4298, 4305, 4306, 4308, 4311, 4314, 4319,
-                     4320, 4327, 4333, 100000}) {
+    for (int code :
+         {0, -1, 108, 109, 4243, 4247, 4249, 4298, 4305, 4306, 4308, 4311, 4314, 4319, 4320, 4327, 4333, 100000}) {
         SCOPED_TRACE(code);
         EXPECT_EQ(run(code), "");
         EXPECT_EQ(state->active_node, b);

@@ -18,7 +18,8 @@ struct Field {
     size_t offset;
 };
 
-#define NP_FIELD(record, name) Field{#name, offsetof(record, name)}
+#define NP_FIELD(record, name) \
+    Field { #name, offsetof(record, name) }
 
 // Walks a map against the record's fields: same names in the same order.
 void expectMapMatches(const NPmapEntry* map, int count, const std::vector<Field>& fields) {
@@ -32,24 +33,57 @@ void expectMapMatches(const NPmapEntry* map, int count, const std::vector<Field>
 }
 
 TEST(DataMap, NodeMapWalksTheNodeRecord) {
-    expectMapMatches(kNPnodeMap, kNPnodeMapCount, {
-        NP_FIELD(NPnode, id), NP_FIELD(NPnode, type), NP_FIELD(NPnode, data), NP_FIELD(NPnode, selected),
-        NP_FIELD(NPnode, parent_id), NP_FIELD(NPnode, branch_level), NP_FIELD(NPnode, child_list_id),
-        NP_FIELD(NPnode, child_index), NP_FIELD(NPnode, child_count), NP_FIELD(NPnode, channel),
-        NP_FIELD(NPnode, channel_index), NP_FIELD(NPnode, average), NP_FIELD(NPnode, interval),
-        NP_FIELD(NPnode, rotate_vec), NP_FIELD(NPnode, scale), NP_FIELD(NPnode, translate),
-        NP_FIELD(NPnode, origin), NP_FIELD(NPnode, rotate_rate), NP_FIELD(NPnode, rotate),
-        NP_FIELD(NPnode, scale_rate), NP_FIELD(NPnode, translate_rate), NP_FIELD(NPnode, translate_vec),
-        NP_FIELD(NPnode, shader), NP_FIELD(NPnode, geometry), NP_FIELD(NPnode, line_width),
-        NP_FIELD(NPnode, point_size), NP_FIELD(NPnode, ratio), NP_FIELD(NPnode, color_index),
-        NP_FIELD(NPnode, color), NP_FIELD(NPnode, color_fade), NP_FIELD(NPnode, texture_id),
-        NP_FIELD(NPnode, hide), NP_FIELD(NPnode, freeze), NP_FIELD(NPnode, topo), NP_FIELD(NPnode, facet),
-        NP_FIELD(NPnode, auto_zoom), NP_FIELD(NPnode, trigger_hi), NP_FIELD(NPnode, trigger_lo),
-        NP_FIELD(NPnode, limit_hi), NP_FIELD(NPnode, limit_lo), NP_FIELD(NPnode, proximity),
-        NP_FIELD(NPnode, proximity_mode), NP_FIELD(NPnode, segments), NP_FIELD(NPnode, value),
-        NP_FIELD(NPnode, format_id), NP_FIELD(NPnode, table_id), NP_FIELD(NPnode, record_id),
-        NP_FIELD(NPnode, size),
-    });
+    expectMapMatches(kNPnodeMap, kNPnodeMapCount,
+                     {
+                         NP_FIELD(NPnode, id),
+                         NP_FIELD(NPnode, type),
+                         NP_FIELD(NPnode, data),
+                         NP_FIELD(NPnode, selected),
+                         NP_FIELD(NPnode, parent_id),
+                         NP_FIELD(NPnode, branch_level),
+                         NP_FIELD(NPnode, child_list_id),
+                         NP_FIELD(NPnode, child_index),
+                         NP_FIELD(NPnode, child_count),
+                         NP_FIELD(NPnode, channel),
+                         NP_FIELD(NPnode, channel_index),
+                         NP_FIELD(NPnode, average),
+                         NP_FIELD(NPnode, interval),
+                         NP_FIELD(NPnode, rotate_vec),
+                         NP_FIELD(NPnode, scale),
+                         NP_FIELD(NPnode, translate),
+                         NP_FIELD(NPnode, origin),
+                         NP_FIELD(NPnode, rotate_rate),
+                         NP_FIELD(NPnode, rotate),
+                         NP_FIELD(NPnode, scale_rate),
+                         NP_FIELD(NPnode, translate_rate),
+                         NP_FIELD(NPnode, translate_vec),
+                         NP_FIELD(NPnode, shader),
+                         NP_FIELD(NPnode, geometry),
+                         NP_FIELD(NPnode, line_width),
+                         NP_FIELD(NPnode, point_size),
+                         NP_FIELD(NPnode, ratio),
+                         NP_FIELD(NPnode, color_index),
+                         NP_FIELD(NPnode, color),
+                         NP_FIELD(NPnode, color_fade),
+                         NP_FIELD(NPnode, texture_id),
+                         NP_FIELD(NPnode, hide),
+                         NP_FIELD(NPnode, freeze),
+                         NP_FIELD(NPnode, topo),
+                         NP_FIELD(NPnode, facet),
+                         NP_FIELD(NPnode, auto_zoom),
+                         NP_FIELD(NPnode, trigger_hi),
+                         NP_FIELD(NPnode, trigger_lo),
+                         NP_FIELD(NPnode, limit_hi),
+                         NP_FIELD(NPnode, limit_lo),
+                         NP_FIELD(NPnode, proximity),
+                         NP_FIELD(NPnode, proximity_mode),
+                         NP_FIELD(NPnode, segments),
+                         NP_FIELD(NPnode, value),
+                         NP_FIELD(NPnode, format_id),
+                         NP_FIELD(NPnode, table_id),
+                         NP_FIELD(NPnode, record_id),
+                         NP_FIELD(NPnode, size),
+                     });
     // Element ids run 32 to 78, then `size` is 110; camera_distance is not mapped.
     for (int i = 0; i < kNPnodeMapCount - 1; ++i) EXPECT_EQ(kNPnodeMap[i].element_id, 32 + i);
     EXPECT_EQ(kNPnodeMap[kNPnodeMapCount - 1].element_id, 110);
@@ -58,28 +92,56 @@ TEST(DataMap, NodeMapWalksTheNodeRecord) {
 }
 
 TEST(DataMap, KindMapsWalkTheirRecords) {
-    expectMapMatches(kNPcameraMap, kNPcameraMapCount, {
-        NP_FIELD(NPcamera, id), NP_FIELD(NPcamera, type), NP_FIELD(NPcamera, format),
-        NP_FIELD(NPcamera, interlaced), NP_FIELD(NPcamera, stereo), NP_FIELD(NPcamera, aspect_ratio),
-        NP_FIELD(NPcamera, fps), NP_FIELD(NPcamera, color_space), NP_FIELD(NPcamera, width),
-        NP_FIELD(NPcamera, height), NP_FIELD(NPcamera, fov), NP_FIELD(NPcamera, clip_near),
-        NP_FIELD(NPcamera, clip_far), NP_FIELD(NPcamera, aperture), NP_FIELD(NPcamera, exposure),
-        NP_FIELD(NPcamera, sensor_type), NP_FIELD(NPcamera, size),
-    });
-    expectMapMatches(kNPgridMap, kNPgridMapCount, {
-        NP_FIELD(NPgrid, id), NP_FIELD(NPgrid, type), NP_FIELD(NPgrid, segments), NP_FIELD(NPgrid, overlay),
-        NP_FIELD(NPgrid, size),
-    });
-    expectMapMatches(kNPpinMap, kNPpinMapCount, {
-        NP_FIELD(NPpin, id), NP_FIELD(NPpin, type), NP_FIELD(NPpin, inner_radius),
-        NP_FIELD(NPpin, outer_radius), NP_FIELD(NPpin, radius_ratio_index), NP_FIELD(NPpin, screen_size_index),
-        NP_FIELD(NPpin, slices), NP_FIELD(NPpin, stacks), NP_FIELD(NPpin, translate_tex),
-        NP_FIELD(NPpin, scale_tex), NP_FIELD(NPpin, rotate_tex), NP_FIELD(NPpin, size),
-    });
+    expectMapMatches(kNPcameraMap, kNPcameraMapCount,
+                     {
+                         NP_FIELD(NPcamera, id),
+                         NP_FIELD(NPcamera, type),
+                         NP_FIELD(NPcamera, format),
+                         NP_FIELD(NPcamera, interlaced),
+                         NP_FIELD(NPcamera, stereo),
+                         NP_FIELD(NPcamera, aspect_ratio),
+                         NP_FIELD(NPcamera, fps),
+                         NP_FIELD(NPcamera, color_space),
+                         NP_FIELD(NPcamera, width),
+                         NP_FIELD(NPcamera, height),
+                         NP_FIELD(NPcamera, fov),
+                         NP_FIELD(NPcamera, clip_near),
+                         NP_FIELD(NPcamera, clip_far),
+                         NP_FIELD(NPcamera, aperture),
+                         NP_FIELD(NPcamera, exposure),
+                         NP_FIELD(NPcamera, sensor_type),
+                         NP_FIELD(NPcamera, size),
+                     });
+    expectMapMatches(kNPgridMap, kNPgridMapCount,
+                     {
+                         NP_FIELD(NPgrid, id),
+                         NP_FIELD(NPgrid, type),
+                         NP_FIELD(NPgrid, segments),
+                         NP_FIELD(NPgrid, overlay),
+                         NP_FIELD(NPgrid, size),
+                     });
+    expectMapMatches(kNPpinMap, kNPpinMapCount,
+                     {
+                         NP_FIELD(NPpin, id),
+                         NP_FIELD(NPpin, type),
+                         NP_FIELD(NPpin, inner_radius),
+                         NP_FIELD(NPpin, outer_radius),
+                         NP_FIELD(NPpin, radius_ratio_index),
+                         NP_FIELD(NPpin, screen_size_index),
+                         NP_FIELD(NPpin, slices),
+                         NP_FIELD(NPpin, stacks),
+                         NP_FIELD(NPpin, translate_tex),
+                         NP_FIELD(NPpin, scale_tex),
+                         NP_FIELD(NPpin, rotate_tex),
+                         NP_FIELD(NPpin, size),
+                     });
 }
 
 TEST(DataMap, IdsAndTypesAgreeAcrossMaps) {
-    struct Map { const NPmapEntry* entries; int count; };
+    struct Map {
+        const NPmapEntry* entries;
+        int count;
+    };
     const Map maps[] = {{kNPnodeMap, kNPnodeMapCount},
                         {kNPcameraMap, kNPcameraMapCount},
                         {kNPgridMap, kNPgridMapCount},

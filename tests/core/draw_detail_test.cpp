@@ -7,15 +7,14 @@
 
 #include "app/feature_keys.h"
 #include "app/startup.h"
-#include "scene/state.h"
 #include "console_capture.h"
 #include "input/keymap.h"
 #include "scene/draw_detail.h"
+#include "scene/state.h"
 
 namespace {
 
-TEST(DrawDetail, SettingsAndTheirRefusals)
-{
+TEST(DrawDetail, SettingsAndTheirRefusals) {
     const struct {
         const char* detail;
         const char* pixels;
@@ -42,10 +41,9 @@ TEST(DrawDetail, SettingsAndTheirRefusals)
     };
     for (const auto& c : cases) {
         NPdrawDetail settings{};
-        const std::string out =
-            npCaptureStdout([&] { settings = npDrawDetailFromSettings(c.detail, c.pixels); });
-        const std::string label = std::string(c.detail ? c.detail : "(none)") + " / " +
-                                  (c.pixels ? c.pixels : "(none)");
+        const std::string out = npCaptureStdout([&] { settings = npDrawDetailFromSettings(c.detail, c.pixels); });
+        const std::string label =
+            std::string(c.detail ? c.detail : "(none)") + " / " + (c.pixels ? c.pixels : "(none)");
         EXPECT_EQ(out, c.line) << label;
         EXPECT_EQ(settings.detail, c.detail_on) << label;
         EXPECT_EQ(settings.detail_pixels, c.detail_pixels) << label;
@@ -53,8 +51,7 @@ TEST(DrawDetail, SettingsAndTheirRefusals)
     }
 }
 
-TEST(DrawDetail, FormBySizeOnScreen)
-{
+TEST(DrawDetail, FormBySizeOnScreen) {
     const NPdrawDetail on{1, 1, 6.0f, kNPpointPixels};
     const NPdrawDetail off{1, 0, 6.0f, kNPpointPixels};
     const struct {
@@ -73,28 +70,24 @@ TEST(DrawDetail, FormBySizeOnScreen)
         {off, 3.0f, kNPformFull},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(npDetailForm(c.settings, c.pixels), c.form)
-            << c.pixels << " pixels, detail " << c.settings.detail;
+        EXPECT_EQ(npDetailForm(c.settings, c.pixels), c.form) << c.pixels << " pixels, detail " << c.settings.detail;
 }
 
-TEST(DrawDetail, F7TurnsDetailOffAndOn)
-{
+TEST(DrawDetail, F7TurnsDetailOffAndOn) {
     NPstate* state = nullptr;
     npCaptureStdout([&] { state = npStateNew(); });
     ASSERT_NE(state, nullptr);
     state->draw_detail.detail = 1;
     for (const char* expected : {"detail: off", "detail: on"}) {
         bool taken = false;
-        const std::string out = npCaptureStdout(
-            [&] { taken = npFeatureKeyEvent(state, 0, kNPkeyF7, kNPspecialDown); });
+        const std::string out = npCaptureStdout([&] { taken = npFeatureKeyEvent(state, 0, kNPkeyF7, kNPspecialDown); });
         EXPECT_TRUE(taken);
         EXPECT_EQ(out, std::string(expected) + "\n");
         EXPECT_STREQ(state->status.text, expected);
         EXPECT_EQ(state->draw_detail.detail, std::string(expected) == "detail: on");
     }
     // The release is taken and changes nothing.
-    const std::string out =
-        npCaptureStdout([&] { EXPECT_TRUE(npFeatureKeyEvent(state, 0, kNPkeyF7, kNPspecialUp)); });
+    const std::string out = npCaptureStdout([&] { EXPECT_TRUE(npFeatureKeyEvent(state, 0, kNPkeyF7, kNPspecialUp)); });
     EXPECT_EQ(out, "");
     EXPECT_EQ(state->draw_detail.detail, 1);
     npStateFree(state);

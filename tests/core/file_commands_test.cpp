@@ -84,7 +84,8 @@ TEST_F(FileCommands, OpenDialogRefusesWhatIsNotARegularFile) {
 }
 
 TEST_F(FileCommands, RecordPageIsOneArgumentWithNoShellAndNoChildLeft) {
-    fakeProgram("xdg-open", "out=" + path("arguments") + "\nprintf '%s\\n' \"$#\" \"$@\" > \"$out\"\ntouch \"$out.done\"");
+    fakeProgram("xdg-open",
+                "out=" + path("arguments") + "\nprintf '%s\\n' \"$#\" \"$@\" > \"$out\"\ntouch \"$out.done\"");
     state->active_node->record_id = 42;
     const std::string address = std::string(state->record_page_url);
     EXPECT_EQ(run(kNPcmdRecordPage), "");

@@ -25,8 +25,8 @@ protected:
         NPioTest::TearDown();
     }
 
-    std::string program;          // the test program's folder, with '/'
-    std::string beside;           // a folder of this test's own in it
+    std::string program;  // the test program's folder, with '/'
+    std::string beside;   // a folder of this test's own in it
     std::filesystem::path previous;
 };
 
@@ -54,9 +54,9 @@ TEST_F(FilePath, PathFormsAreLookedForHereThenBesideTheProgram) {
 
     struct Case {
         std::string name;
-        std::string opened;   // the path on the Open File line
-        int added;            // nodes the load adds; -1: the file cannot be opened
-        std::string last;     // the line after the cannot-open line
+        std::string opened;  // the path on the Open File line
+        int added;           // nodes the load adds; -1: the file cannot be opened
+        std::string last;    // the line after the cannot-open line
     };
     const std::string here = path("work") + "/";
     const Case cases[] = {
@@ -64,7 +64,7 @@ TEST_F(FilePath, PathFormsAreLookedForHereThenBesideTheProgram) {
         {"sub/here.csv", here + "sub/here.csv", 2, ""},
         {"./sub/here.csv", here + "./sub/here.csv", 2, ""},
         {beside + "/there.csv", program + beside + "/there.csv", 2, ""},
-        {beside + "/both.csv", here + beside + "/both.csv", 2, ""},   // the current folder first
+        {beside + "/both.csv", here + beside + "/both.csv", 2, ""},  // the current folder first
         {"missing.csv", program + "missing.csv", -1,
          "Cannot open missing.csv (looked for " + here + "missing.csv, then " + program + "missing.csv)\n"},
         {path("missing.csv"), path("missing.csv"), -1,

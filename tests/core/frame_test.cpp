@@ -64,7 +64,11 @@ struct FrameUpdateTest : ::testing::Test {
 };
 
 TEST_F(FrameUpdateTest, PlaybackWrapsAtTheSampleCount) {
-    struct Case { int count; int start; int expected; };
+    struct Case {
+        int count;
+        int start;
+        int expected;
+    };
     const Case cases[] = {{0, 0, 0}, {3, 0, 1}, {3, 1, 2}, {3, 2, 0}, {1, 0, 0}, {-5, 0, 0}};
     for (const Case& c : cases) {
         state->channel_sample_count = c.count;
@@ -82,17 +86,17 @@ TEST_F(FrameUpdateTest, SmoothedMotionIsClearedAfterTheUpdate) {
 }
 
 TEST(FramePacing, DelayFillsTheRestOfSixteenMilliseconds) {
-    struct Case { int mark; int now; int delay; };
-    const Case cases[] = {
-        {1000, 1000, 16},  // first frame: the mark was just taken
-        {1000, 1005, 11},
-        {1000, 1015, 1},
-        {1000, 1016, 0},
-        {1000, 1100, 0},   // a slow frame is not followed by a wait
-        {1000, 990, 16},   // never more than one frame's wait
+    struct Case {
+        int mark;
+        int now;
+        int delay;
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(npFrameDelay(c.mark, c.now), c.delay) << c.mark << " " << c.now;
+    const Case cases[] = {
+        {1000, 1000, 16},                                                     // first frame: the mark was just taken
+        {1000, 1005, 11}, {1000, 1015, 1}, {1000, 1016, 0}, {1000, 1100, 0},  // a slow frame is not followed by a wait
+        {1000, 990, 16},                                                      // never more than one frame's wait
+    };
+    for (const Case& c : cases) EXPECT_EQ(npFrameDelay(c.mark, c.now), c.delay) << c.mark << " " << c.now;
 }
 
 }  // namespace

@@ -132,13 +132,20 @@ TEST(UdpTracker, SourceSettingNamesThePortAndTheAddressLoopbackByDefault) {
         int port;
     };
     const Case cases[] = {
-        {"udp", true, "127.0.0.1", 4242},         {"udp:4242", true, "127.0.0.1", 4242},
-        {"udp:5005", true, "127.0.0.1", 5005},    {"udp:0.0.0.0:4243", true, "0.0.0.0", 4243},
-        {"udp:localhost:1", true, "localhost", 1}, {"udp:", false, "", 0},
-        {"udp:0", false, "", 0},                  {"udp:65536", false, "", 0},
-        {"udp:42x", false, "", 0},                {"udp::4242", false, "", 0},
-        {"udp4242", false, "", 0},                {"tcp:4242", false, "", 0},
-        {"fixed 0 0 0", false, "", 0},            {"", false, "", 0},
+        {"udp", true, "127.0.0.1", 4242},
+        {"udp:4242", true, "127.0.0.1", 4242},
+        {"udp:5005", true, "127.0.0.1", 5005},
+        {"udp:0.0.0.0:4243", true, "0.0.0.0", 4243},
+        {"udp:localhost:1", true, "localhost", 1},
+        {"udp:", false, "", 0},
+        {"udp:0", false, "", 0},
+        {"udp:65536", false, "", 0},
+        {"udp:42x", false, "", 0},
+        {"udp::4242", false, "", 0},
+        {"udp4242", false, "", 0},
+        {"tcp:4242", false, "", 0},
+        {"fixed 0 0 0", false, "", 0},
+        {"", false, "", 0},
     };
     for (const Case& c : cases) {
         NPtrackerAddress address{};
@@ -208,8 +215,9 @@ TEST_F(UdpTrackerTest, GoodPosesAreTakenAndBadDatagramsDroppedCountedAndReported
     send(datagram({kNaN, 0, 0, 0, 0, 0}));
     send(datagram({0, 1e6, 0, 0, 0, 0}));  // 10 km
     const std::string name = "udp:127.0.0.1:" + std::to_string(port_);
-    EXPECT_EQ(poll(20), "Head tracker " + name +
-                            ": dropped 4 datagrams (2 of the wrong size, 1 not finite, 1 out of range), 4 since the start\n");
+    EXPECT_EQ(poll(20),
+              "Head tracker " + name +
+                  ": dropped 4 datagrams (2 of the wrong size, 1 not finite, 1 out of range), 4 since the start\n");
     EXPECT_EQ(tracker_.dropped, 4);
     EXPECT_EQ(npUdpTrackerPose(tracker_, 20).x, 12.5) << "no bad datagram is applied";
 
@@ -218,12 +226,14 @@ TEST_F(UdpTrackerTest, GoodPosesAreTakenAndBadDatagramsDroppedCountedAndReported
     send(datagram({-7, 0, 0, 0, 0, 0}));
     EXPECT_EQ(poll(500), "");
     EXPECT_EQ(npUdpTrackerPose(tracker_, 500).x, -7);
-    EXPECT_EQ(poll(1020), "Head tracker " + name +
-                              ": dropped 1 datagram (1 of the wrong size, 0 not finite, 0 out of range), 5 since the start\n");
+    EXPECT_EQ(poll(1020),
+              "Head tracker " + name +
+                  ": dropped 1 datagram (1 of the wrong size, 0 not finite, 0 out of range), 5 since the start\n");
 
     // Silence: one line when the hold ends, then the ease back.
     EXPECT_EQ(poll(500 + kNPposeHoldMs), "");
-    EXPECT_EQ(poll(501 + kNPposeHoldMs), "Head tracker " + name + ": no pose for 1000 ms, easing back to the default view\n");
+    EXPECT_EQ(poll(501 + kNPposeHoldMs),
+              "Head tracker " + name + ": no pose for 1000 ms, easing back to the default view\n");
     EXPECT_EQ(poll(502 + kNPposeHoldMs), "");
     EXPECT_EQ(npUdpTrackerPose(tracker_, 500 + kNPposeHoldMs + kNPposeEaseMs).x, 0.0);
 }
@@ -238,8 +248,12 @@ TEST_F(UdpTrackerTest, APortInUseOrABadSettingIsSaidOnceAndTracksNothing) {
     EXPECT_EQ(npUdpTrackerPose(second, 0).x, 0.0);
 
     const std::string bad = npCaptureStdout([&] { npUdpTrackerOpen(&second, "udp:somewhere"); });
-    EXPECT_EQ(bad, "QUOR_TRACKER_SOURCE \"udp:somewhere\": not a source (udp, udp:PORT or udp:HOST:PORT), no head tracking\n");
+    EXPECT_EQ(
+        bad,
+        "QUOR_TRACKER_SOURCE \"udp:somewhere\": not a source (udp, udp:PORT or udp:HOST:PORT), no head tracking\n");
     const std::string named = npCaptureStdout([&] { npUdpTrackerOpen(&second, "udp:example.org:4242"); });
-    EXPECT_EQ(named, "Head tracker udp:example.org:4242: cannot listen (not a numeric IPv4 address and port), no head tracking\n");
+    EXPECT_EQ(
+        named,
+        "Head tracker udp:example.org:4242: cannot listen (not a numeric IPv4 address and port), no head tracking\n");
     EXPECT_EQ(second.socket, -1);
 }

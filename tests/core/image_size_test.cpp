@@ -20,14 +20,12 @@ using Bytes = std::vector<unsigned char>;
 
 // A JPEG head: SOI, an APP0 segment to skip, then a frame header.
 Bytes jpeg(int marker, int precision, int height, int width, const std::vector<int>& sampling) {
-    Bytes b = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x06, 'J', 'F', 'I', 'F', 0xFF, 0xFF,
-               static_cast<unsigned char>(marker)};
+    Bytes b = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x06, 'J', 'F', 'I', 'F', 0xFF, 0xFF, static_cast<unsigned char>(marker)};
     const int length = 8 + 3 * static_cast<int>(sampling.size());
     Bytes frame = {static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length),
-                   static_cast<unsigned char>(precision),
-                   static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height),
-                   static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width),
-                   static_cast<unsigned char>(sampling.size())};
+                   static_cast<unsigned char>(precision),   static_cast<unsigned char>(height >> 8),
+                   static_cast<unsigned char>(height),      static_cast<unsigned char>(width >> 8),
+                   static_cast<unsigned char>(width),       static_cast<unsigned char>(sampling.size())};
     b.insert(b.end(), frame.begin(), frame.end());
     for (size_t i = 0; i < sampling.size(); ++i) {
         Bytes component = {static_cast<unsigned char>(i + 1), static_cast<unsigned char>(sampling[i]), 0};

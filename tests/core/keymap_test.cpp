@@ -1,8 +1,8 @@
 // Key map tests: which key position each character and special key lands on,
 // the modifier flags, the press and release rows of the default map, and
 // keys that dispatch nothing.
-#include "core/command_fixture.h"
 #include "input/keymap.h"
+#include "core/command_fixture.h"
 
 namespace {
 
@@ -19,22 +19,54 @@ TEST_F(NPkeyTest, KeysLandOnTheirKeyIndex) {
     const struct {
         int kind, code, index;
     } cases[] = {
-        {kNPkeyDown, 'a', 0},   {kNPkeyDown, 'A', 0},   {kNPkeyDown, 's', 1},   {kNPkeyDown, 'Z', 6},
-        {kNPkeyDown, 'v', 9},   {kNPkeyDown, 'b', 11},  {kNPkeyDown, 'T', 17},  {kNPkeyDown, '!', 18},
-        {kNPkeyDown, '@', 19},  {kNPkeyDown, '6', 22},  {kNPkeyDown, '^', 22},  {kNPkeyDown, '%', 23},
-        {kNPkeyDown, '+', 24},  {kNPkeyDown, '(', 25},  {kNPkeyDown, '_', 27},  {kNPkeyDown, ')', 29},
-        {kNPkeyDown, '}', 30},  {kNPkeyDown, '{', 33},  {kNPkeyDown, 13, 36},   {kNPkeyDown, '"', 39},
-        {kNPkeyDown, '\'', 39}, {kNPkeyDown, ':', 41},  {kNPkeyDown, '|', 42},  {kNPkeyDown, '<', 43},
-        {kNPkeyDown, '?', 44},  {kNPkeyDown, 'N', 45},  {kNPkeyDown, '>', 47},  {kNPkeyDown, 9, 48},
-        {kNPkeyDown, ' ', 49},  {kNPkeyDown, '~', 50},  {kNPkeyDown, 127, 51},  {kNPkeyDown, 8, 52},
-        {kNPkeyDown, 27, 53},   {kNPkeyUp, 'q', 12},
-        {kNPspecialDown, kNPkeyF5, 96},      {kNPspecialDown, kNPkeyF3, 99},
-        {kNPspecialDown, kNPkeyF8, 100},     {kNPspecialDown, kNPkeyHome, 115},
-        {kNPspecialDown, kNPkeyPageUp, 116}, {kNPspecialDown, kNPkeyF4, 118},
-        {kNPspecialDown, kNPkeyEnd, 119},    {kNPspecialDown, kNPkeyF2, 120},
-        {kNPspecialDown, kNPkeyPageDown, 121}, {kNPspecialDown, kNPkeyF1, 122},
-        {kNPspecialDown, kNPkeyArrowLeft, 123}, {kNPspecialDown, kNPkeyArrowRight, 124},
-        {kNPspecialDown, kNPkeyArrowDown, 125}, {kNPspecialUp, kNPkeyArrowUp, 126},
+        {kNPkeyDown, 'a', 0},
+        {kNPkeyDown, 'A', 0},
+        {kNPkeyDown, 's', 1},
+        {kNPkeyDown, 'Z', 6},
+        {kNPkeyDown, 'v', 9},
+        {kNPkeyDown, 'b', 11},
+        {kNPkeyDown, 'T', 17},
+        {kNPkeyDown, '!', 18},
+        {kNPkeyDown, '@', 19},
+        {kNPkeyDown, '6', 22},
+        {kNPkeyDown, '^', 22},
+        {kNPkeyDown, '%', 23},
+        {kNPkeyDown, '+', 24},
+        {kNPkeyDown, '(', 25},
+        {kNPkeyDown, '_', 27},
+        {kNPkeyDown, ')', 29},
+        {kNPkeyDown, '}', 30},
+        {kNPkeyDown, '{', 33},
+        {kNPkeyDown, 13, 36},
+        {kNPkeyDown, '"', 39},
+        {kNPkeyDown, '\'', 39},
+        {kNPkeyDown, ':', 41},
+        {kNPkeyDown, '|', 42},
+        {kNPkeyDown, '<', 43},
+        {kNPkeyDown, '?', 44},
+        {kNPkeyDown, 'N', 45},
+        {kNPkeyDown, '>', 47},
+        {kNPkeyDown, 9, 48},
+        {kNPkeyDown, ' ', 49},
+        {kNPkeyDown, '~', 50},
+        {kNPkeyDown, 127, 51},
+        {kNPkeyDown, 8, 52},
+        {kNPkeyDown, 27, 53},
+        {kNPkeyUp, 'q', 12},
+        {kNPspecialDown, kNPkeyF5, 96},
+        {kNPspecialDown, kNPkeyF3, 99},
+        {kNPspecialDown, kNPkeyF8, 100},
+        {kNPspecialDown, kNPkeyHome, 115},
+        {kNPspecialDown, kNPkeyPageUp, 116},
+        {kNPspecialDown, kNPkeyF4, 118},
+        {kNPspecialDown, kNPkeyEnd, 119},
+        {kNPspecialDown, kNPkeyF2, 120},
+        {kNPspecialDown, kNPkeyPageDown, 121},
+        {kNPspecialDown, kNPkeyF1, 122},
+        {kNPspecialDown, kNPkeyArrowLeft, 123},
+        {kNPspecialDown, kNPkeyArrowRight, 124},
+        {kNPspecialDown, kNPkeyArrowDown, 125},
+        {kNPspecialUp, kNPkeyArrowUp, 126},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " code " << c.code);
@@ -103,12 +135,21 @@ TEST_F(NPkeyTest, ReleaseRowHoldsOnlyTheMotionKeys) {
 TEST_F(NPkeyTest, UnboundAndUntranslatedKeysDispatchNothing) {
     const struct {
         int kind, code;
-    } cases[] = {{kNPkeyDown, 'v'},  {kNPkeyDown, '\''},   {kNPkeyDown, ';'},
-                 {kNPkeyDown, '/'},  {kNPkeyDown, 1},      {kNPkeyDown, 200},
-                 {kNPkeyDown, 'a' + 256}, {kNPkeyDown, -1}, {kNPkeyUp, 'n'},
-                 {kNPspecialDown, kNPkeyF1}, {kNPspecialDown, kNPkeyHome},
-                 {kNPspecialDown, kNPkeyF9}, {kNPspecialDown, kNPkeyInsert},
-                 {kNPspecialDown, 'a'},      {7, 'n'}};
+    } cases[] = {{kNPkeyDown, 'v'},
+                 {kNPkeyDown, '\''},
+                 {kNPkeyDown, ';'},
+                 {kNPkeyDown, '/'},
+                 {kNPkeyDown, 1},
+                 {kNPkeyDown, 200},
+                 {kNPkeyDown, 'a' + 256},
+                 {kNPkeyDown, -1},
+                 {kNPkeyUp, 'n'},
+                 {kNPspecialDown, kNPkeyF1},
+                 {kNPspecialDown, kNPkeyHome},
+                 {kNPspecialDown, kNPkeyF9},
+                 {kNPspecialDown, kNPkeyInsert},
+                 {kNPspecialDown, 'a'},
+                 {7, 'n'}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " code " << c.code);
         EXPECT_EQ(key(c.kind, c.code, kNPmodShift), "");
@@ -134,8 +175,7 @@ TEST_F(NPkeyTest, KeyCommandIgnoresPlacesOutsideTheMap) {
                   npKeyCommand(state, kNPkeyRowPress, -1);
               }),
               "");
-    EXPECT_EQ(npCaptureStdout([&] { npKeyCommand(state, kNPkeyRowPress, kNPkeyMapSize - 1); }),
-              "Background White\n");
+    EXPECT_EQ(npCaptureStdout([&] { npKeyCommand(state, kNPkeyRowPress, kNPkeyMapSize - 1); }), "Background White\n");
 }
 
 TEST_F(NPkeyTest, DefaultBindingsReachTheirCommands) {
@@ -146,19 +186,25 @@ TEST_F(NPkeyTest, DefaultBindingsReachTheirCommands) {
         {kNPkeyDown, 'n', "New pin id: 8   branchLevel: 0\n"},
         {kNPkeyDown, '=', "color index: 1   r: 0   g: 255   b: 0\n"},
         {kNPkeyDown, '-', "color index: 0   r: 50   g: 101   b: 101\n"},
-        {kNPkeyDown, '9', "alpha: 245\n"},  {kNPkeyDown, '0', "alpha: 255\n"},
-        {kNPkeyDown, 't', "textureID: 0\n"}, {kNPkeyDown, 'h', "hide\n"},
-        {kNPkeyDown, 'o', "geometry: 0\n"}, {kNPkeyDown, 'j', "topo: 1 cube\n"},
+        {kNPkeyDown, '9', "alpha: 245\n"},
+        {kNPkeyDown, '0', "alpha: 255\n"},
+        {kNPkeyDown, 't', "textureID: 0\n"},
+        {kNPkeyDown, 'h', "hide\n"},
+        {kNPkeyDown, 'o', "geometry: 0\n"},
+        {kNPkeyDown, 'j', "topo: 1 cube\n"},
         {kNPkeyDown, 'y', "segments x: 17   y: 17   z: 1\n"},
-        {kNPkeyDown, '.', "X: 1   Y: 1   Z: 1\n"}, {kNPkeyDown, ',', "X: 0   Y: 0   Z: 0\n"},
+        {kNPkeyDown, '.', "X: 1   Y: 1   Z: 1\n"},
+        {kNPkeyDown, ',', "X: 0   Y: 0   Z: 0\n"},
         {kNPkeyDown, 'r', "ratio: 0.110000\n"},
         {kNPkeyDown, '\\', ""},
         {kNPkeyDown, '\r', "pin id: 9   branchLevel: 1\n"},
         {kNPkeyDown, '\t', "pin id: 9\n"},
         {kNPkeyDown, ' ', ""},
-        {kNPkeyDown, 'x', "axes: XY\n"},     {kNPkeyDown, 'B', "Background White\n"},
+        {kNPkeyDown, 'x', "axes: XY\n"},
+        {kNPkeyDown, 'B', "Background White\n"},
         {kNPkeyDown, '8', "alpha mode: 2 Transparency Additive\n"},
-        {kNPkeyDown, 'c', "camera id: 2\n"}, {kNPkeyDown, 'g', "grid id: 7\n"},
+        {kNPkeyDown, 'c', "camera id: 2\n"},
+        {kNPkeyDown, 'g', "grid id: 7\n"},
         {kNPkeyDown, 'i', ""},
     };
     std::string printed, expected;

@@ -40,7 +40,10 @@ protected:
     // The table of a scene with one pin, its pin row's columns split out.
     std::vector<std::string> pinRowColumns() {
         NPstate* source = nullptr;
-        npCaptureStdout([&] { source = npStateNew(); npNodeNew(source, nullptr, kNPnodePin); });
+        npCaptureStdout([&] {
+            source = npStateNew();
+            npNodeNew(source, nullptr, kNPnodePin);
+        });
         const std::string text = table(source);
         npStateFree(source);
         const size_t start = text.rfind('\n', text.size() - 3) + 1;
@@ -98,12 +101,11 @@ TEST_F(LoadSafety, OnlyRegularFilesAreOpened) {
 // and again while reading, for a file that grows (or, like /proc files,
 // says it is empty).
 TEST_F(LoadSafety, FilesLargerThanTheLargestTableAreNotRead) {
-    {
-        std::ofstream(path("huge.csv"));
-    }
+    { std::ofstream(path("huge.csv")); }
     ASSERT_EQ(truncate(path("huge.csv").c_str(), static_cast<off_t>(kNPtableFileMax + 1)), 0);  // sparse
     const std::string out = npCaptureStdout([&] { npFileLoad(state, loadName("huge.csv").c_str()); });
-    const std::string end = "huge.csv is larger than the largest node table (" + std::to_string(kNPtableFileMax) + " bytes)\n";
+    const std::string end =
+        "huge.csv is larger than the largest node table (" + std::to_string(kNPtableFileMax) + " bytes)\n";
     EXPECT_NE(out.find("Reading File...\nerr 4289 - file too large, not read: "), std::string::npos) << out;
     EXPECT_EQ(out.substr(out.size() - end.size()), end) << out;
     EXPECT_EQ(state->node_count, 7);
@@ -133,8 +135,7 @@ TEST_F(LoadSafety, AFullStoreRefusesRowsAndSaysOnceHowManyItLeftOut) {
         for (NPnode* last = root(2); state->node_count < kNPnodeMax - 1;) last = npNodeNew(state, last, kNPnodePin);
     });
     int left_out = 0;
-    const std::string out =
-        npCaptureStdout([&] { left_out = npMapRead(state, text.data(), text.size(), "pins.csv"); });
+    const std::string out = npCaptureStdout([&] { left_out = npMapRead(state, text.data(), text.size(), "pins.csv"); });
     EXPECT_EQ(left_out, 50);
     EXPECT_EQ(linesWith(out, "err 4487 - kNPnodeMax hit"), 1) << out;
     EXPECT_NE(out.find("\n50 rows of pins.csv left out: the node store is full (262143 nodes)\n"), std::string::npos)
@@ -172,8 +173,7 @@ TEST_F(LoadSafety, ManyBadRowsPrintTwentyLinesOfEachKindAndACount) {
         }
         const std::string out = npCaptureStdout([&] { npMapRead(state, text.data(), text.size(), "bad.csv"); });
         EXPECT_EQ(linesWith(out, kind.line), 20) << kind.summary;
-        EXPECT_EQ(linesWith(out, std::string(kind.summary) + ": 30 more not shown (bad.csv)\n"), 1)
-            << out;
+        EXPECT_EQ(linesWith(out, std::string(kind.summary) + ": 30 more not shown (bad.csv)\n"), 1) << out;
     }
 }
 
@@ -191,9 +191,9 @@ TEST_F(LoadSafety, IndexFieldsAtTheIntLimitsAreClampedAndStepSafely) {
         int code;
         bool shift;
         int extreme;
-        int loaded;      // after the clamp
-        int stepped;     // the key on the loaded value
-        int raw_step;    // the key on the extreme itself, set directly
+        int loaded;    // after the clamp
+        int stepped;   // the key on the loaded value
+        int raw_step;  // the key on the extreme itself, set directly
     };
     constexpr int kMax = INT_MAX, kMin = INT_MIN;
     const Case cases[] = {

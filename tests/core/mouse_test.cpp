@@ -38,7 +38,6 @@ protected:
         g_fake_pick_id = picks;
         return npCaptureStdout([&] { npMouseButtonEvent(state, which, up_or_down, 100, 100); });
     }
-
 };
 
 // ---------------------------------------------------------------------------
@@ -65,13 +64,15 @@ TEST_F(NPmouseTest, DragModeTable) {
         {"right on a node then left", true, {{kRight, kDown}, {kLeft, kDown}}, 7, 1},
         {"both, left let go: fly", false, {{kLeft, kDown}, {kRight, kDown}, {kLeft, kUp}}, 2, 1},
         {"both, right let go: look", false, {{kLeft, kDown}, {kRight, kDown}, {kRight, kUp}}, 5, 1},
-        {"both on a node, right let go: look", true,
-         {{kLeft, kDown}, {kRight, kDown}, {kRight, kUp}}, 5, 1},
+        {"both on a node, right let go: look", true, {{kLeft, kDown}, {kRight, kDown}, {kRight, kUp}}, 5, 1},
         {"middle on a node picks, mode stays 0", true, {{kMiddle, kDown}}, 0, 1},
         {"any other button acts as the middle one", true, {{5, kDown}}, 0, 1},
         {"left click ends at 0", true, {{kLeft, kDown}, {kLeft, kUp}}, 0, 1},
-        {"a second left press after a release picks again", false,
-         {{kLeft, kDown}, {kLeft, kUp}, {kLeft, kDown}}, 5, 2},
+        {"a second left press after a release picks again",
+         false,
+         {{kLeft, kDown}, {kLeft, kUp}, {kLeft, kDown}},
+         5,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,8 +220,8 @@ TEST(NPpickId, PixelDecodesToTheIdOrToNothing) {
         uint8_t r, g, b;
         int id;
     } const cases[] = {
-        {0, 0, 1, 1},     {0, 0, 255, 255},      {0, 1, 0, 256}, {0, 255, 255, 65535},
-        {1, 0, 0, 65536}, {3, 255, 255, 262143}, {0, 0, 0, 0},   {4, 0, 0, 0},  // 262144
+        {0, 0, 1, 1},       {0, 0, 255, 255},      {0, 1, 0, 256}, {0, 255, 255, 65535},
+        {1, 0, 0, 65536},   {3, 255, 255, 262143}, {0, 0, 0, 0},   {4, 0, 0, 0},  // 262144
         {255, 255, 255, 0},
     };
     for (const Case& c : cases) {

@@ -6,9 +6,9 @@ namespace {
 
 TEST_F(NPcommandTest, StopOfOneKeyLeavesTheOppositeMotion) {
     NPnode* camera = state->active_node;
-    run(kNPcmdMoveXPos);   // D down
+    run(kNPcmdMoveXPos);  // D down
     EXPECT_FLOAT_EQ(camera->translate_rate.x, 0.05f);
-    run(kNPcmdMoveXNeg);   // A down
+    run(kNPcmdMoveXNeg);      // A down
     run(kNPcmdMoveXPosStop);  // D up
     EXPECT_FLOAT_EQ(camera->translate_rate.x, -0.05f);
     run(kNPcmdMoveXNegStop);  // A up

@@ -40,7 +40,7 @@ TEST_F(NPcommandTest, NewNodeOnAChildCameraAddsASibling) {
     EXPECT_EQ(state->active_camera, byId(9));
     EXPECT_EQ(state->active_node, byId(9));
     EXPECT_EQ(run(kNPcmdNodeNew, true), "New camera id: 10   branchLevel: 2\n");
-    EXPECT_EQ(run(kNPcmdCameraSelect), "camera id: 2\n");  // a lone child steps back to the root
+    EXPECT_EQ(run(kNPcmdCameraSelect), "camera id: 2\n");                   // a lone child steps back to the root
     EXPECT_EQ(run(kNPcmdNodeNew), "New camera id: 11   branchLevel: 1\n");  // the root camera's child
 }
 
@@ -109,8 +109,7 @@ TEST_F(NPcommandTest, ChildParentReportsAChildWithoutParent) {
     NPnode* c = pin(r);
     state->active_node = c;
     c->parent_id = nullptr;  // as a damaged tree would leave it
-    EXPECT_EQ(run(kNPcmdChildParent, true),
-              "err 3582 - child node has NULL parent\npin id: 9   branchLevel: 1\n");
+    EXPECT_EQ(run(kNPcmdChildParent, true), "err 3582 - child node has NULL parent\npin id: 9   branchLevel: 1\n");
     EXPECT_EQ(state->active_node, c);
     c->parent_id = r;
 }
@@ -215,8 +214,11 @@ TEST_F(NPcommandTest, AxesCycleThroughFiveSets) {
     const struct {
         uint8_t x, y, z;
         const char* printed;
-    } steps[] = {{1, 1, 0, "axes: XY\n"}, {1, 0, 0, "axes: X\n"}, {0, 1, 0, "axes: Y\n"},
-                 {0, 0, 1, "axes: Z\n"},  {1, 1, 1, "axes: XYZ\n"}};
+    } steps[] = {{1, 1, 0, "axes: XY\n"},
+                 {1, 0, 0, "axes: X\n"},
+                 {0, 1, 0, "axes: Y\n"},
+                 {0, 0, 1, "axes: Z\n"},
+                 {1, 1, 1, "axes: XYZ\n"}};
     for (const auto& step : steps) {
         EXPECT_EQ(run(kNPcmdAxes), step.printed);
         EXPECT_EQ(state->axis_x, step.x);

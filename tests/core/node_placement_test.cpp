@@ -8,8 +8,7 @@
 
 namespace {
 
-NPnode npTestNode(int id)
-{
+NPnode npTestNode(int id) {
     NPnode node{};
     node.id = id;
     node.scale = {1, 1, 1};
@@ -20,8 +19,7 @@ struct Placed {
     float x, y, z;
 };
 
-Placed npPlace(const NPnode& child)
-{
+Placed npPlace(const NPnode& child) {
     NPmatrix m = npMatrixIdentity();
     npPinChildPlace(&m, &child);
     Placed p;
@@ -33,16 +31,15 @@ Placed npPlace(const NPnode& child)
 
 float npLength(const Placed& p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
 
-TEST(NodePlacement, CubeFacesAreTheSixFaceCentres)
-{
+TEST(NodePlacement, CubeFacesAreTheSixFaceCentres) {
     NPnode parent = npTestNode(10);
     parent.topo = kNPtopoCube;
     NPnode child = npTestNode(11);
     child.parent_id = &parent;
     child.branch_level = 2;
     // Face centres of the cube of edge 1.4142, just proud of the face.
-    const Placed expected[7] = {
-        {}, {0.7072f, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0.7072f}, {0, 0, -0.7072f}};
+    const Placed expected[7] = {{},        {0.7072f, 0, 0}, {0, 0, 0},       {0, 0, 0},
+                                {0, 0, 0}, {0, 0, 0.7072f}, {0, 0, -0.7072f}};
     Placed centres[7];
     for (int face = 1; face <= 6; ++face) {
         child.facet = face;
@@ -56,8 +53,7 @@ TEST(NodePlacement, CubeFacesAreTheSixFaceCentres)
     }
     for (int a = 1; a <= 6; ++a)
         for (int b = a + 1; b <= 6; ++b) {
-            const Placed d{centres[a].x - centres[b].x, centres[a].y - centres[b].y,
-                           centres[a].z - centres[b].z};
+            const Placed d{centres[a].x - centres[b].x, centres[a].y - centres[b].y, centres[a].z - centres[b].z};
             EXPECT_GT(npLength(d), 0.9f) << "faces " << a << " and " << b << " coincide";
         }
     // Facet 0 picks (id mod 6) + 1: id 7 sits on face 2.
@@ -81,8 +77,7 @@ TEST(NodePlacement, CubeFacesAreTheSixFaceCentres)
     EXPECT_NEAR(m.m[0] * m.m[0] + m.m[1] * m.m[1] + m.m[2] * m.m[2], 0.25f, 1e-5f);
 }
 
-TEST(NodePlacement, SphereChildrenSitOnTheSurface)
-{
+TEST(NodePlacement, SphereChildrenSitOnTheSurface) {
     NPnode parent = npTestNode(10);
     parent.topo = kNPtopoSphere;
     NPnode child = npTestNode(11);
@@ -90,8 +85,9 @@ TEST(NodePlacement, SphereChildrenSitOnTheSurface)
     child.branch_level = 2;
     // Longitude and latitude: (0, 0) is on the equator at +y, latitude 90
     // and -90 are the poles.
-    const struct { float lon, lat, x, y, z; } cases[] = {
-        {0, 0, 0, 1, 0}, {90, 0, -1, 0, 0}, {0, 90, 0, 0, 1}, {0, -90, 0, 0, -1}};
+    const struct {
+        float lon, lat, x, y, z;
+    } cases[] = {{0, 0, 0, 1, 0}, {90, 0, -1, 0, 0}, {0, 90, 0, 0, 1}, {0, -90, 0, 0, -1}};
     for (const auto& c : cases) {
         child.translate = {c.lon, c.lat, 0};
         const Placed p = npPlace(child);
@@ -105,8 +101,7 @@ TEST(NodePlacement, SphereChildrenSitOnTheSurface)
     EXPECT_NEAR(npLength(npPlace(child)), 2.0f, 1e-5f);
 }
 
-TEST(NodePlacement, StackedAlongPinsAndRootAxis)
-{
+TEST(NodePlacement, StackedAlongPinsAndRootAxis) {
     NPnode parent = npTestNode(10);
     NPnode child = npTestNode(11);
     child.parent_id = &parent;
@@ -134,8 +129,7 @@ TEST(NodePlacement, StackedAlongPinsAndRootAxis)
     EXPECT_NEAR(p.z, 4.0f, 1e-6f);
 }
 
-TEST(NodePlacement, RingChildrenGoAroundTheTorus)
-{
+TEST(NodePlacement, RingChildrenGoAroundTheTorus) {
     NPnode parent = npTestNode(10);
     parent.topo = kNPtopoTorus;
     parent.ratio = 0.1f;
@@ -162,7 +156,7 @@ TEST(NodePlacement, RingChildrenGoAroundTheTorus)
     child.translate = {0, 0, 57.29578f};
     const Placed out = npPlace(child);
     EXPECT_NEAR(out.x, 0.0f, 1e-5f);
-    EXPECT_NEAR(out.y, 1.5f * (1.0f + 1.0f + 0.1f), 1e-5f);   // radially outward
+    EXPECT_NEAR(out.y, 1.5f * (1.0f + 1.0f + 0.1f), 1e-5f);  // radially outward
     EXPECT_NEAR(out.z, 0.0f, 1e-5f);
     NPmatrix m = npMatrixIdentity();
     npPinChildPlace(&m, &child);

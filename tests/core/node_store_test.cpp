@@ -51,7 +51,7 @@ protected:
 TEST_F(NodeStore, InitialSceneHoldsSevenNodesInThreeRoots) {
     ASSERT_EQ(state->root_count, 3);
     EXPECT_EQ(state->node_count, 7);
-    const int kinds[] = {kNPnodeNull, kNPnodeCamera, kNPnodeCamera, kNPnodeCamera,
+    const int kinds[] = {kNPnodeNull,   kNPnodeCamera, kNPnodeCamera, kNPnodeCamera,
                          kNPnodeCamera, kNPnodeCamera, kNPnodeGrid};
     for (int id = 1; id <= 7; ++id) {
         ASSERT_NE(state->node_by_id[id], nullptr) << id;
@@ -174,10 +174,13 @@ TEST_F(NodeStore, LimitsRefuseWithTheirLinesAndChangeNothing) {
 }
 
 TEST_F(NodeStore, PinRootsFillRingsOf24) {
-    struct Case { int nth; float x, y; };
+    struct Case {
+        int nth;
+        float x, y;
+    };
     const Case cases[] = {
-        {1, 0, 0},     {13, -180, 0}, {14, 165, 0},  {25, 0, 15},  {168, 15, 90},
-        {169, 0, -15}, {312, 15, -90}, {313, 0, 0}, {320, -105, 0},
+        {1, 0, 0},     {13, -180, 0},  {14, 165, 0}, {25, 0, 15},    {168, 15, 90},
+        {169, 0, -15}, {312, 15, -90}, {313, 0, 0},  {320, -105, 0},
     };
     std::vector<NPnode*> pins;
     for (int i = 0; i < 320; ++i) pins.push_back(make(nullptr, kNPnodePin));
@@ -198,9 +201,12 @@ TEST_F(NodeStore, ChildPinsFillRingsOnTheirParent) {
     NPnode* parent = make(nullptr, kNPnodePin);
     std::vector<NPnode*> children;
     for (int i = 0; i < kNPnodeChildMax; ++i) children.push_back(make(parent, kNPnodePin));
-    struct Case { int nth; float x, y; };
-    const Case cases[] = {{1, 0, 0},     {2, -15, 0},  {13, -180, 0}, {14, 165, 0},  {25, 0, 15},
-                          {145, 0, 90},  {146, 0, -15}, {147, -15, -15}, {266, 0, -90}};
+    struct Case {
+        int nth;
+        float x, y;
+    };
+    const Case cases[] = {{1, 0, 0},    {2, -15, 0},   {13, -180, 0},   {14, 165, 0}, {25, 0, 15},
+                          {145, 0, 90}, {146, 0, -15}, {147, -15, -15}, {266, 0, -90}};
     for (const Case& c : cases) {
         const NPnode* child = children[c.nth - 1];
         EXPECT_FLOAT_EQ(child->translate.x, c.x) << "child " << c.nth;
@@ -220,11 +226,13 @@ TEST_F(NodeStore, ChildPinsFillRingsOnTheirParent) {
 }
 
 TEST_F(NodeStore, ChildGridsAreTurnedByTheirPosition) {
-    struct Row { NPfloatXYZ rotate, translate; };
+    struct Row {
+        NPfloatXYZ rotate, translate;
+    };
     const Row rows[] = {
-        {{90, 90, 180}, {0, 0, 0}},  {{90, 0, 180}, {0, 0, 0}},  {{90, 90, 180}, {90, 0, 0}},
+        {{90, 90, 180}, {0, 0, 0}},   {{90, 0, 180}, {0, 0, 0}},  {{90, 90, 180}, {90, 0, 0}},
         {{90, 90, 180}, {-90, 0, 0}}, {{90, 0, 180}, {0, 90, 0}}, {{90, 0, 180}, {0, -90, 0}},
-        {{0, 0, 0}, {0, 0, 90}},      {{0, 0, 0}, {0, 0, -90}},  {{0, 0, 0}, {0, 0, 0}},
+        {{0, 0, 0}, {0, 0, 90}},      {{0, 0, 0}, {0, 0, -90}},   {{0, 0, 0}, {0, 0, 0}},
     };
     NPnode* main_grid = root(2);
     for (int c = 1; c <= 9; ++c) {
@@ -446,21 +454,30 @@ TEST_F(NodeStore, DeepChainIsDeletedWithoutDeepRecursion) {
     for (int i = 1; i < kDepth; ++i) tip = make(tip, kNPnodePin);
     ASSERT_EQ(tip->branch_level, kDepth - 1);
 
-    struct Job { NPstate* state; NPnode* top; std::string out; } job{state, top, {}};
+    struct Job {
+        NPstate* state;
+        NPnode* top;
+        std::string out;
+    } job{state, top, {}};
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, 256 * 1024);
     pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attr, [](void* arg) -> void* {
-        auto* j = static_cast<Job*>(arg);
-        j->out = npCaptureStdout([&] { npNodeDelete(j->state, j->top); });
-        return nullptr;
-    }, &job), 0);
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* arg) -> void* {
+                      auto* j = static_cast<Job*>(arg);
+                      j->out = npCaptureStdout([&] { npNodeDelete(j->state, j->top); });
+                      return nullptr;
+                  },
+                  &job),
+              0);
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attr);
 
     const int deepest = 8 + kDepth - 1;
-    const std::string first = "Delete id: " + std::to_string(deepest) + "   Select id: " + std::to_string(deepest - 1) + "\n";
+    const std::string first =
+        "Delete id: " + std::to_string(deepest) + "   Select id: " + std::to_string(deepest - 1) + "\n";
     EXPECT_EQ(job.out.compare(0, first.size(), first), 0);
     const std::string last = "Delete id: 9   Select id: 8\nDelete id: 8   Select id: 2\n";
     ASSERT_GE(job.out.size(), last.size());
@@ -474,10 +491,13 @@ TEST_F(NodeStore, CameraPresetResetsTheRecordAndPlacesTheCamera) {
     NPcamera* record = npCameraData(camera);
     record->fov = 70.0f;
     camera->translate = {1, 2, 3};
-    struct Case { int slot; NPfloatXYZ translate, rotate; };
-    const Case cases[] = {{0, {-27, -25, 9}, {75, 30, 0}},   {1, {-0.5f, 0, 571.75f}, {0, 0, 0}},
-                          {2, {0, -90, 7}, {90, 0, 0}},      {3, {85, 0, 7}, {90, -90, 0}},
-                          {4, {-27, -25, 9}, {75, 15, 0}},   {-1, {-27, -25, 9}, {75, 15, 0}}};
+    struct Case {
+        int slot;
+        NPfloatXYZ translate, rotate;
+    };
+    const Case cases[] = {{0, {-27, -25, 9}, {75, 30, 0}}, {1, {-0.5f, 0, 571.75f}, {0, 0, 0}},
+                          {2, {0, -90, 7}, {90, 0, 0}},    {3, {85, 0, 7}, {90, -90, 0}},
+                          {4, {-27, -25, 9}, {75, 15, 0}}, {-1, {-27, -25, 9}, {75, 15, 0}}};
     for (const Case& c : cases) {
         npCameraPreset(camera, c.slot);
         EXPECT_EQ(npCameraData(camera), record) << c.slot;

@@ -82,7 +82,11 @@ TEST(NodeKinds, EachKindGetsItsRecordAndOverrides) {
     EXPECT_EQ(npCameraData(&camera.node)->size, 68);
     EXPECT_EQ(camera.node.trigger_lo.z, 0);
 
-    struct Reserved { int kind; void (*init)(NPnode*); int size; };
+    struct Reserved {
+        int kind;
+        void (*init)(NPnode*);
+        int size;
+    };
     const Reserved reserved[] = {{kNPnodeReserved2, npReserved2Init, 96},
                                  {kNPnodeQuad, npQuadInit, 36},
                                  {kNPnodeReserved4, npReserved4Init, 28}};

@@ -161,11 +161,9 @@ TEST_F(NPupdateTest, SurfaceWrapsByTopology) {
         int parent_topo, topo;
         bool wraps;
     } const cases[] = {
-        {kNPtopoPin, kNPtopoCube, true},       // a pin parent wraps any child
-        {kNPtopoDefault, kNPtopoDefault, true},
-        {kNPtopoDefault, kNPtopoSphere, true},
-        {kNPtopoDefault, kNPtopoTorus, true},
-        {kNPtopoDefault, kNPtopoCube, false},
+        {kNPtopoPin, kNPtopoCube, true},  // a pin parent wraps any child
+        {kNPtopoDefault, kNPtopoDefault, true}, {kNPtopoDefault, kNPtopoSphere, true},
+        {kNPtopoDefault, kNPtopoTorus, true},   {kNPtopoDefault, kNPtopoCube, false},
         {kNPtopoSphere, kNPtopoPin, false},
     };
     for (const Case& c : cases) {
@@ -199,11 +197,9 @@ TEST_F(NPupdateTest, CameraFliesInItsHeadingFrame) {
         NPfloatXYZ rate;
         NPfloatXYZ moved;
     } const cases[] = {
-        {90, {0, 1, 0}, {1, 0, 0}},   // forward along heading 90 is +x
-        {0, {0, 1, 0}, {0, 1, 0}},
-        {0, {1, 0, 0}, {1, 0, 0}},    // sideways
-        {90, {1, 0, 0}, {0, -1, 0}},
-        {0, {0, 0, 2}, {0, 0, 1}},    // climbs at half the rate
+        {90, {0, 1, 0}, {1, 0, 0}},                              // forward along heading 90 is +x
+        {0, {0, 1, 0}, {0, 1, 0}},   {0, {1, 0, 0}, {1, 0, 0}},  // sideways
+        {90, {1, 0, 0}, {0, -1, 0}}, {0, {0, 0, 2}, {0, 0, 1}},  // climbs at half the rate
     };
     NPnode* cam = camera();
     cam->proximity.x = 0;  // no orbit
@@ -225,10 +221,10 @@ TEST_F(NPupdateTest, CameraViewVector) {
         float tilt, heading, roll;
         NPfloatXYZS view;
     } const cases[] = {
-        {0, 0, 0, {0, 0, -1, 0}},      // straight down
-        {90, 0, 0, {0, 1, 0, 0}},      // level, north
-        {90, 90, 5, {1, 0, 0, 5}},     // level, east; s carries the roll
-        {180, 0, 0, {0, 0, 1, 0}},     // straight up
+        {0, 0, 0, {0, 0, -1, 0}},   // straight down
+        {90, 0, 0, {0, 1, 0, 0}},   // level, north
+        {90, 90, 5, {1, 0, 0, 5}},  // level, east; s carries the roll
+        {180, 0, 0, {0, 0, 1, 0}},  // straight up
     };
     NPnode* cam = camera();
     cam->proximity.x = 0;

@@ -25,10 +25,24 @@ std::string printfFixed6(float value) {
 }
 
 TEST(NumberText, Fixed6MatchesPrintfOnSeededRandomFloatsAndEdges) {
-    const float edges[] = {0.0f, -0.0f, 1.5f, -0.25f, 0.0078125f, -0.0078125f, 0.0000005f, 1e-7f, -1e-7f,
-                           123456.789f, 9.0e12f, 9.3e12f, 3.4028235e38f, -3.4028235e38f,
-                           std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::infinity(),
-                           -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+    const float edges[] = {0.0f,
+                           -0.0f,
+                           1.5f,
+                           -0.25f,
+                           0.0078125f,
+                           -0.0078125f,
+                           0.0000005f,
+                           1e-7f,
+                           -1e-7f,
+                           123456.789f,
+                           9.0e12f,
+                           9.3e12f,
+                           3.4028235e38f,
+                           -3.4028235e38f,
+                           std::numeric_limits<float>::denorm_min(),
+                           std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN(),
                            -std::numeric_limits<float>::quiet_NaN()};
     for (float value : edges) EXPECT_EQ(fixed6(value), printfFixed6(value)) << value;
     // Random bit patterns cover every exponent; random small values cover the
@@ -93,26 +107,19 @@ TEST(NumberText, ParsersFollowTheScanfRules) {
     struct Case {
         const char* text;
         bool as_float;
-        bool read;        // a number was read
+        bool read;  // a number was read
         double value;
-        size_t used;      // characters taken
+        size_t used;  // characters taken
     };
     const Case cases[] = {
-        {"42,", false, true, 42, 2},
-        {"  -42", false, true, -42, 5},
-        {"+42", false, true, 42, 3},
-        {"1.5", false, true, 1, 1},          // the point is left for the caller
-        {"+-4", false, false, 0, 0},
-        {"x", false, false, 0, 0},
+        {"42,", false, true, 42, 2},        {"  -42", false, true, -42, 5},
+        {"+42", false, true, 42, 3},        {"1.5", false, true, 1, 1},  // the point is left for the caller
+        {"+-4", false, false, 0, 0},        {"x", false, false, 0, 0},
         {"2147483648", false, false, 0, 0},  // does not fit: no number
-        {"-0.25", true, true, -0.25, 5},
-        {"1e3,", true, true, 1000, 3},
-        {"2.5E-1", true, true, 0.25, 6},
-        {".5", true, true, 0.5, 2},
-        {"\t+7.", true, true, 7, 4},
-        {"inf", true, true, INFINITY, 3},
-        {"1e50", true, false, 0, 0},
-        {"", true, false, 0, 0},
+        {"-0.25", true, true, -0.25, 5},    {"1e3,", true, true, 1000, 3},
+        {"2.5E-1", true, true, 0.25, 6},    {".5", true, true, 0.5, 2},
+        {"\t+7.", true, true, 7, 4},        {"inf", true, true, INFINITY, 3},
+        {"1e50", true, false, 0, 0},        {"", true, false, 0, 0},
     };
     for (const Case& c : cases) {
         const char* end = c.text + std::strlen(c.text);

@@ -32,8 +32,7 @@ Parsed parse(std::vector<std::string> args) {
     FILE* out = open_memstream(&out_text, &out_size);
     FILE* err = open_memstream(&err_text, &err_size);
     std::vector<char*> operands;
-    Parsed parsed{npOptionsParse(static_cast<int>(args.size()), argv.data(), kUsage, &operands, out, err), "", "",
-                  {}};
+    Parsed parsed{npOptionsParse(static_cast<int>(args.size()), argv.data(), kUsage, &operands, out, err), "", "", {}};
     fclose(out);
     fclose(err);
     parsed.out.assign(out_text, out_size);
@@ -64,7 +63,7 @@ TEST(Options, FormsOfTheCommandLine) {
         // Regression: --help and --version were only seen as the first argument.
         {{"a.csv", "--help"}, {0, kUsage, "", {}}},
         {{"a.csv", "b.csv", "--version", "c.csv"}, {0, version, "", {}}},
-        {{"--vers"}, {0, version, "", {}}},                    // an unambiguous abbreviation
+        {{"--vers"}, {0, version, "", {}}},  // an unambiguous abbreviation
         // Regression: unknown options opened the window and were loaded as tables.
         {{"--bogus"}, {2, "", std::string("quor: unknown option --bogus\n") + kUsage, {}}},
         {{"a.csv", "-v"}, {2, "", std::string("quor: unknown option -v\n") + kUsage, {}}},

@@ -19,8 +19,8 @@
 #include "overlay/legend_layout.h"
 #include "overlay/status_text.h"
 #include "overlay/utf8.h"
-#include "scene/hooks.h"
 #include "scene/commands.h"
+#include "scene/hooks.h"
 #include "scene/scene_key.h"
 
 namespace {
@@ -94,10 +94,10 @@ TEST_F(OverlayKeysTest, HelpListsTheFeatureKeysAndEveryDragMode) {
     for (const char* name : {"F1", "F2", "F3", "F4"})
         EXPECT_NE(std::find(features.begin(), features.end(), name), features.end()) << name;
     const std::vector<std::string> expected = {
-        "Click: pick; a right click adds or removes",           "Left drag on node: move the node",
+        "Click: pick; a right click adds or removes",  "Left drag on node: move the node",
         "Right drag on node: lift, or resize a child", "Both drag on node: move the node",
         "Left drag in space: look around, or orbit",   "Right drag in space: fly",
-        "Both drag in space: turn and zoom",            "Middle click: pick and aim the orbit",
+        "Both drag in space: turn and zoom",           "Middle click: pick and aim the orbit",
     };
     EXPECT_EQ(mouse, expected);
 }
@@ -108,7 +108,8 @@ TEST(HelpGrid, RowsFillColumnsThatFitTheWindow) {
         float line;
         int columns, per_column;
     };
-    for (const Case& c : {Case{64, 640, 480, 12, 2, 36}, Case{64, 1920, 1080, 25, 2, 39}, Case{10, 100, 10, 12, 10, 1}}) {
+    for (const Case& c :
+         {Case{64, 640, 480, 12, 2, 36}, Case{64, 1920, 1080, 25, 2, 39}, Case{10, 100, 10, 12, 10, 1}}) {
         const NPhelpGrid grid = npHelpGrid(c.rows, c.width, c.height, c.line);
         EXPECT_EQ(grid.columns, c.columns) << c.width << "x" << c.height;
         EXPECT_EQ(grid.rows_per_column, c.per_column) << c.width << "x" << c.height;
@@ -137,9 +138,11 @@ TEST_F(OverlayKeysTest, FunctionKeysToggleThePartsAndEscClosesTheHelpOnly) {
     EXPECT_EQ(press(kNPkeyF4, kNPspecialDown), "legend: off\n");
     EXPECT_STREQ(state->status.text, "legend: off");
 
-    const std::vector<std::pair<int, std::string>> steps = {
-        {0, "labels: trees\n"}, {0, "labels: trees and rings\n"}, {0, "labels: off\n"},
-        {kNPmodShift, "labels: trees and rings\n"}, {kNPmodShift, "labels: trees\n"}};
+    const std::vector<std::pair<int, std::string>> steps = {{0, "labels: trees\n"},
+                                                            {0, "labels: trees and rings\n"},
+                                                            {0, "labels: off\n"},
+                                                            {kNPmodShift, "labels: trees and rings\n"},
+                                                            {kNPmodShift, "labels: trees\n"}};
     for (const auto& [modifiers, line] : steps) EXPECT_EQ(press(kNPkeyF3, kNPspecialDown, modifiers), line);
     EXPECT_EQ(state->overlay.labels, kNPlabelsTrees);
 }
@@ -197,8 +200,9 @@ TEST_F(OverlayKeysTest, MessageHoldsThenFadesThenGoes) {
         const char* text;
         float alpha;
     };
-    for (const Case& c : {Case{0, "saved QUOR0001.CSV, 23 nodes", 1.0f}, Case{4000, "saved QUOR0001.CSV, 23 nodes", 1.0f},
-                          Case{4500, "saved QUOR0001.CSV, 23 nodes", 0.5f}, Case{5000, "", 0.0f}}) {
+    for (const Case& c :
+         {Case{0, "saved QUOR0001.CSV, 23 nodes", 1.0f}, Case{4000, "saved QUOR0001.CSV, 23 nodes", 1.0f},
+          Case{4500, "saved QUOR0001.CSV, 23 nodes", 0.5f}, Case{5000, "", 0.0f}}) {
         const NPstatusMessage message = npStatusMessage(state, t + c.age);
         EXPECT_EQ(message.text, c.text) << c.age;
         EXPECT_NEAR(message.alpha, c.alpha, 1e-6) << c.age;
@@ -211,15 +215,17 @@ TEST(Utf8, DecodesValidTextAndReplacesEveryBadByte) {
     constexpr char32_t X = kNPutf8Invalid;
     const std::vector<std::pair<std::string, std::vector<char32_t>>> cases = {
         {"Oslo", {'O', 's', 'l', 'o'}},
-        {"K\xc3\xb8" "benhavn", {'K', 0xF8, 'b', 'e', 'n', 'h', 'a', 'v', 'n'}},
+        {"K\xc3\xb8"
+         "benhavn",
+         {'K', 0xF8, 'b', 'e', 'n', 'h', 'a', 'v', 'n'}},
         {"\xe6\x9d\xb1\xe4\xba\xac", {0x6771, 0x4EAC}},
         {"\xf0\x9f\x8c\x8d", {0x1F30D}},
-        {"a\xffz", {'a', X, 'z'}},             // a byte that never starts a character
-        {"\xc3", {X}},                         // cut off at the end
-        {"\xc0\xaf", {X, X}},                  // overlong
-        {"\xed\xa0\x80", {X, X, X}},           // a surrogate
-        {"\xe6\x9dz", {X, X, 'z'}},            // cut off mid-text
-        {"\xf4\x90\x80\x80", {X, X, X, X}},    // past U+10FFFF
+        {"a\xffz", {'a', X, 'z'}},           // a byte that never starts a character
+        {"\xc3", {X}},                       // cut off at the end
+        {"\xc0\xaf", {X, X}},                // overlong
+        {"\xed\xa0\x80", {X, X, X}},         // a surrogate
+        {"\xe6\x9dz", {X, X, 'z'}},          // cut off mid-text
+        {"\xf4\x90\x80\x80", {X, X, X, X}},  // past U+10FFFF
     };
     for (const auto& [text, codes] : cases) EXPECT_EQ(npUtf8Decode(text), codes) << text;
 }

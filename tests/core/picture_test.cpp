@@ -46,7 +46,7 @@ TEST_F(PictureTest, EyesStandSideBySide) {
 }
 
 TEST_F(PictureTest, PngReadsBackAsWrittenAndSameBytesTwice) {
-    const NPpicture picture = gradient(37, 11, 5);   // an odd width: rows not aligned to 4
+    const NPpicture picture = gradient(37, 11, 5);  // an odd width: rows not aligned to 4
     std::string error;
     ASSERT_TRUE(npPngWrite(folder + "/a.png", picture, &error)) << error;
     ASSERT_TRUE(npPngWrite(folder + "/b.png", picture, &error)) << error;
@@ -60,8 +60,8 @@ TEST_F(PictureTest, PngReadsBackAsWrittenAndSameBytesTwice) {
         text << std::ifstream(path, std::ios::binary).rdbuf();
         return text.str();
     };
-    EXPECT_EQ(bytes(folder + "/a.png"), bytes(folder + "/b.png"));   // no time stamp inside
-    EXPECT_EQ(entries(), 2u);   // no temporary file left
+    EXPECT_EQ(bytes(folder + "/a.png"), bytes(folder + "/b.png"));  // no time stamp inside
+    EXPECT_EQ(entries(), 2u);                                       // no temporary file left
 }
 
 TEST_F(PictureTest, FailedWritesLeaveNothingHalfWritten) {

@@ -21,18 +21,18 @@ TEST(RecordHost, NamesByRfc1123AndBracketedIpv6WithAnOptionalPort) {
         {"records.example.org", true},
         {"localhost", true},
         {"data.example.net:8080", true},
-        {"3com.example", true},            // labels may start with a digit
+        {"3com.example", true},  // labels may start with a digit
         {"a-b.c-d", true},
         {"10.0.0.1:65535", true},
         {label63 + ".example", true},
         {"[::1]", true},
         {"[2001:db8::7]:443", true},
         {"", false},
-        {"-x", false},                      // hyphen first
-        {"x-", false},                      // hyphen last
+        {"-x", false},  // hyphen first
+        {"x-", false},  // hyphen last
         {"..", false},
         {"a..b", false},
-        {"example.org.", false},           // empty last label
+        {"example.org.", false},  // empty last label
         {":::", false},
         {":80", false},
         {"host:", false},
@@ -43,14 +43,14 @@ TEST(RecordHost, NamesByRfc1123AndBracketedIpv6WithAnOptionalPort) {
         {"sp ace.example", false},
         {"user@host", false},
         {"evil.example/x?y", false},
-        {label63 + "a.example", false},    // a label of 64
+        {label63 + "a.example", false},  // a label of 64
         {std::string(254, 'a'), false},
         {"[::1", false},
         {"[zz::1]", false},
         {"[::1]x", false},
         {"[::1]:", false},
-        {"[fe80::1%eth0]", false},          // zone ids name this machine's interfaces
-        {"::1", false},                     // IPv6 only in brackets
+        {"[fe80::1%eth0]", false},  // zone ids name this machine's interfaces
+        {"::1", false},             // IPv6 only in brackets
     };
     for (const Case& c : cases) EXPECT_EQ(npRecordHostValid(c.host), c.valid) << "'" << c.host << "'";
     // 63-character labels up to 253 characters in all.
@@ -73,7 +73,7 @@ TEST(RecordAddress, HttpOrHttpsAValidHostAndUrlCharacters) {
         {"http://[::1]:8080/r?x={id}&y=%2F#top", true, true},
         {"https://example.org?q={id}", true, true},
         {"http://example.org/a;b&$(c)*+,='!~", true, true},
-        {"httpfoo", false, false},           // a table name
+        {"httpfoo", false, false},  // a table name
         {"http", false, false},
         {"HTTP://example.org/", false, false},
         {"ftp://example.org/", false, false},

@@ -29,19 +29,19 @@ TEST(RenderOptions, DefaultsFollowTheScene) {
     EXPECT_EQ(o.eye, kNPrenderMono);
 
     ASSERT_TRUE(parse({"s.csv", "--movie", "f.mp4"}, &o, &error)) << error;
-    EXPECT_EQ(o.frames, 240);   // a film's default length
+    EXPECT_EQ(o.frames, 240);  // a film's default length
     EXPECT_TRUE(o.output.empty());
 }
 
 TEST(RenderOptions, EveryOptionInBothSpellings) {
     NPrenderOptions a, b;
     std::string error;
-    ASSERT_TRUE(parse({"s.csv", "-o", "x.png", "--size", "320x200", "--camera", "3", "--frames", "7",
-                       "--channels", "c.csv", "--eye", "both", "--background", "white"},
+    ASSERT_TRUE(parse({"s.csv", "-o", "x.png", "--size", "320x200", "--camera", "3", "--frames", "7", "--channels",
+                       "c.csv", "--eye", "both", "--background", "white"},
                       &a, &error))
         << error;
-    ASSERT_TRUE(parse({"--output=x.png", "--size=320x200", "--camera=3", "--frames=7", "--channels=c.csv",
-                       "--eye=both", "--background=white", "s.csv"},
+    ASSERT_TRUE(parse({"--output=x.png", "--size=320x200", "--camera=3", "--frames=7", "--channels=c.csv", "--eye=both",
+                       "--background=white", "s.csv"},
                       &b, &error))
         << error;
     for (const NPrenderOptions* o : {&a, &b}) {
@@ -89,8 +89,10 @@ TEST(RenderOptions, RefusedWithTheReason) {
          "left, right)"},
         {{"s.csv", "--stereo", ""},
          "bad value '' for --stereo (mono, anaglyph, rows, side-by-side, side-by-side-half, top-bottom, left, right)"},
-        {{"s.csv", "--eye", "left", "--stereo", "rows"}, "--eye and --stereo both given: --stereo left or right draws one eye"},
-        {{"s.csv", "--stereo=rows", "--eye=both"}, "--eye and --stereo both given: --stereo left or right draws one eye"},
+        {{"s.csv", "--eye", "left", "--stereo", "rows"},
+         "--eye and --stereo both given: --stereo left or right draws one eye"},
+        {{"s.csv", "--stereo=rows", "--eye=both"},
+         "--eye and --stereo both given: --stereo left or right draws one eye"},
         {{"s.csv", "--separation", "1"}, "--separation needs --eye or --stereo (the camera's own view has no eyes)"},
         {{"s.csv", "--stereo", "rows", "--separation", "-1"}, "bad value '-1' for --separation"},
         {{"s.csv", "--stereo", "rows", "--separation", "nan"}, "bad value 'nan' for --separation"},

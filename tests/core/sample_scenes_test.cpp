@@ -7,8 +7,8 @@
 namespace {
 
 std::string colorLine(int index, int r, int g, int b) {
-    return "color index: " + std::to_string(index) + "   r: " + std::to_string(r) +
-           "   g: " + std::to_string(g) + "   b: " + std::to_string(b) + "\n";
+    return "color index: " + std::to_string(index) + "   r: " + std::to_string(r) + "   g: " + std::to_string(g) +
+           "   b: " + std::to_string(b) + "\n";
 }
 
 void expectPaletteColor(const NPnode* node) {
@@ -25,16 +25,12 @@ using NPsampleTest = NPcommandTest;
 TEST_F(NPsampleTest, TreeAddsNineNodesWithTheirPaletteColours) {
     const std::string printed = run(kNPcmdSampleTree);
     // The refresh walks the new tree children first: b c d f h g e a R.
-    const std::string up = colorLine(2, 255, 0, 0) + colorLine(15, 127, 127, 127) +
-                           colorLine(2, 255, 0, 0) + colorLine(2, 255, 0, 0) +
-                           colorLine(5, 152, 0, 255) + colorLine(4, 255, 255, 0) +
-                           colorLine(3, 0, 0, 255) + colorLine(15, 127, 127, 127) +
-                           colorLine(1, 0, 255, 0);
-    const std::string down = colorLine(1, 0, 255, 0) + colorLine(14, 152, 0, 0) +
-                             colorLine(1, 0, 255, 0) + colorLine(1, 0, 255, 0) +
-                             colorLine(4, 255, 255, 0) + colorLine(3, 0, 0, 255) +
-                             colorLine(2, 255, 0, 0) + colorLine(14, 152, 0, 0) +
-                             colorLine(0, 50, 101, 101);
+    const std::string up = colorLine(2, 255, 0, 0) + colorLine(15, 127, 127, 127) + colorLine(2, 255, 0, 0) +
+                           colorLine(2, 255, 0, 0) + colorLine(5, 152, 0, 255) + colorLine(4, 255, 255, 0) +
+                           colorLine(3, 0, 0, 255) + colorLine(15, 127, 127, 127) + colorLine(1, 0, 255, 0);
+    const std::string down = colorLine(1, 0, 255, 0) + colorLine(14, 152, 0, 0) + colorLine(1, 0, 255, 0) +
+                             colorLine(1, 0, 255, 0) + colorLine(4, 255, 255, 0) + colorLine(3, 0, 0, 255) +
+                             colorLine(2, 255, 0, 0) + colorLine(14, 152, 0, 0) + colorLine(0, 50, 101, 101);
     EXPECT_EQ(printed, up + down + "camera id: 2\n");
 
     EXPECT_EQ(state->node_count, 16);
@@ -45,8 +41,8 @@ TEST_F(NPsampleTest, TreeAddsNineNodesWithTheirPaletteColours) {
     EXPECT_EQ(r->translate.y, 0.0f);
     const struct {
         int id, parent, color_index;
-    } shape[] = {{8, 0, 0},   {9, 8, 14},  {10, 9, 1},  {11, 9, 14}, {12, 9, 1},
-                 {13, 9, 2},  {14, 13, 1}, {15, 13, 3}, {16, 15, 4}};
+    } shape[] = {{8, 0, 0},  {9, 8, 14},  {10, 9, 1},  {11, 9, 14}, {12, 9, 1},
+                 {13, 9, 2}, {14, 13, 1}, {15, 13, 3}, {16, 15, 4}};
     for (const auto& s : shape) {
         const NPnode* node = byId(s.id);
         ASSERT_NE(node, nullptr) << s.id;
@@ -147,8 +143,8 @@ TEST_F(NPsampleTest, ChainHangsABentChainUnderASmallTree) {
         int id, parent, color_index;
         float tilt;
         int level;
-    } chain[] = {{15, 14, 3, -0.7f, 4}, {16, 15, 3, 0.7f, 5}, {17, 16, 4, 0.7f, 6},
-                 {18, 17, 2, 0.7f, 7},  {19, 18, 1, 1.5f, 8}};
+    } chain[] = {
+        {15, 14, 3, -0.7f, 4}, {16, 15, 3, 0.7f, 5}, {17, 16, 4, 0.7f, 6}, {18, 17, 2, 0.7f, 7}, {19, 18, 1, 1.5f, 8}};
     EXPECT_EQ(byId(14)->parent_id, byId(12));
     for (const auto& c : chain) {
         const NPnode* node = byId(c.id);
@@ -181,8 +177,7 @@ TEST_F(NPsampleTest, RefreshWithSelectAllSetColoursOnlyTheNewRoot) {
     run(kNPcmdSelectAll);
     ASSERT_EQ(state->select_all, 1);
     old_root->color_index = 2;
-    EXPECT_EQ(run(kNPcmdSampleTree),
-              colorLine(1, 0, 255, 0) + colorLine(0, 50, 101, 101) + "camera id: 2\n");
+    EXPECT_EQ(run(kNPcmdSampleTree), colorLine(1, 0, 255, 0) + colorLine(0, 50, 101, 101) + "camera id: 2\n");
     EXPECT_EQ(old_root->color.r, 50);  // not refreshed
     EXPECT_EQ(old_root->selected, 1);
     EXPECT_EQ(byId(9)->selected, 1);

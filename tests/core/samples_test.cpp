@@ -122,9 +122,7 @@ TEST(SampleChannelFile, ParsesCleanlyIntoThirtyPlayingChannels) {
     ASSERT_FALSE(text.empty());
     const int rows = lineCount(text) - 1;
 
-    const std::string console = consoleOf([&] {
-        npChannelParse(state, text.data(), static_cast<long>(text.size()));
-    });
+    const std::string console = consoleOf([&] { npChannelParse(state, text.data(), static_cast<long>(text.size())); });
 
     EXPECT_EQ(problemLines(console), std::vector<std::string>{}) << console.substr(0, 2000);
     EXPECT_NE(console.find("Sample Count: " + std::to_string(rows) + "\n"), std::string::npos) << console;

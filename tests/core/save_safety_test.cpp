@@ -73,7 +73,9 @@ TEST_F(SaveSafety, AFileSizeLimitEndsTheSaveNotTheProgramWhateverTheSignalDoes) 
         const int status = inChild(
             [&] {
                 struct sigaction action {};
-                action.sa_handler = disposition == kIgnored ? SIG_IGN : disposition == kHandled ? onFileSizeSignal : SIG_DFL;
+                action.sa_handler = disposition == kIgnored   ? SIG_IGN
+                                    : disposition == kHandled ? onFileSizeSignal
+                                                              : SIG_DFL;
                 sigaction(SIGXFSZ, &action, nullptr);
                 sigset_t blocked;
                 sigemptyset(&blocked);
@@ -142,9 +144,8 @@ TEST_F(SaveSafety, StaleTemporariesOfACrashedSaveAreRemovedSafely) {
         bool kept;
     };
     const Entry cases[] = {
-        {".slot.csv.AbC123", true, false},  {".slot.csv.Fresh1", false, true},
-        {".slot.csv.Lockd1", true, true},   {".slot.csv.toolong", true, true},
-        {".other.csv.AbC123", true, true},  {"slot.csv.AbC123", true, true},
+        {".slot.csv.AbC123", true, false},      {".slot.csv.Fresh1", false, true},     {".slot.csv.Lockd1", true, true},
+        {".slot.csv.toolong", true, true},      {".other.csv.AbC123", true, true},     {"slot.csv.AbC123", true, true},
         {".slot.csv.new-AbC123", false, false}, {".slot.csv.new-Lockd2", false, true},
     };
     for (const Entry& entry : cases) {
@@ -188,8 +189,9 @@ TEST_F(SaveSafety, TargetsThatAreNotRegularFilesAreRefusedAndKept) {
         const std::string link = std::string("link-to-") + special.name;
         std::filesystem::create_symlink(special.name, path(link));
         for (const std::string& name : {std::string(special.name), link}) {
-            EXPECT_EQ(save(path(name)), "\nSave File: " + path(name) + "\nFailed to open/create file: " +
-                                            path(special.name) + " is not a regular file\n"
+            EXPECT_EQ(save(path(name)), "\nSave File: " + path(name) +
+                                            "\nFailed to open/create file: " + path(special.name) +
+                                            " is not a regular file\n"
                                             "err 4215 - file open failed, cannot write file\n");
             struct stat info {};
             ASSERT_EQ(lstat(path(special.name).c_str(), &info), 0);
@@ -237,7 +239,12 @@ TEST_F(SaveSafety, TheTargetsOwnWritePermissionDecides) {
         }
         chmod(inner.c_str(), c.folder_mode);
         std::string out;
-        const int status = inChild([&] { npFileSave(state, file.c_str()); return 0; }, &out, kNobody);
+        const int status = inChild(
+            [&] {
+                npFileSave(state, file.c_str());
+                return 0;
+            },
+            &out, kNobody);
         chmod(inner.c_str(), 0700);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what;
         if (c.saved) {
@@ -248,8 +255,9 @@ TEST_F(SaveSafety, TheTargetsOwnWritePermissionDecides) {
             EXPECT_EQ(after.st_mode & 07777, c.file_mode) << c.what;
             EXPECT_NE(out.find("Bytes Written: "), std::string::npos) << out;
         } else {
-            EXPECT_EQ(out, "\nSave File: " + file + "\nFailed to open/create file: Permission denied\n"
-                                                    "err 4215 - file open failed, cannot write file\n")
+            EXPECT_EQ(out, "\nSave File: " + file +
+                               "\nFailed to open/create file: Permission denied\n"
+                               "err 4215 - file open failed, cannot write file\n")
                 << c.what;
             if (c.file_mode) {
                 EXPECT_EQ(readFile(file), old_text) << c.what;

@@ -37,7 +37,7 @@ TEST_F(ScreenshotTest, F12AsksForTheNextFrame) {
     EXPECT_TRUE(npFeatureKeyEvent(state, 0, kNPkeyF12, kNPspecialDown));
     EXPECT_EQ(state->screenshot_request, 1);
     state->screenshot_request = 0;
-    EXPECT_TRUE(npFeatureKeyEvent(state, 0, kNPkeyF12, kNPspecialUp));   // the release does nothing
+    EXPECT_TRUE(npFeatureKeyEvent(state, 0, kNPkeyF12, kNPspecialUp));  // the release does nothing
     EXPECT_EQ(state->screenshot_request, 0);
     EXPECT_FALSE(npFeatureKeyEvent(state, 0, kNPkeyF11, kNPspecialDown));
 }
@@ -61,7 +61,7 @@ TEST_F(ScreenshotTest, SavedFileIsNamedOnConsoleAndStatusLine) {
     bool saved = false;
     const std::string line = npCaptureStdout([&] { saved = npScreenshotSave(state, picture); });
     ASSERT_TRUE(saved);
-    const std::string stem = npScreenshotStem(std::time(nullptr)).substr(0, 10);   // quor-YYYY
+    const std::string stem = npScreenshotStem(std::time(nullptr)).substr(0, 10);  // quor-YYYY
     ASSERT_EQ(line.rfind("Screenshot written: " + folder + "/" + stem, 0), 0u) << line;
     EXPECT_EQ(line.substr(line.size() - 11), ".png (2x1)\n");
     const std::string name = line.substr(20 + folder.size() + 1, line.size() - 20 - folder.size() - 1 - 7);

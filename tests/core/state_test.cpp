@@ -99,10 +99,9 @@ TEST_F(State, RecordUrlIsASettingOverTheHost) {
         {"", "", fallback},
         {"httpfoo", "QUOR_RECORD_URL is not an http:// or https:// address with a valid host, using " + fallback + "\n",
          fallback},
-        {"https://-x/{id}", "QUOR_RECORD_URL is not an http:// or https:// address with a valid host, using " +
-                                fallback + "\n", fallback},
-        {too_long, "QUOR_RECORD_URL of 4096 characters is too long (at most 4095), using " + fallback + "\n",
-         fallback},
+        {"https://-x/{id}",
+         "QUOR_RECORD_URL is not an http:// or https:// address with a valid host, using " + fallback + "\n", fallback},
+        {too_long, "QUOR_RECORD_URL of 4096 characters is too long (at most 4095), using " + fallback + "\n", fallback},
     };
     setenv("QUOR_RECORD_HOST", "data.example.net", 1);
     for (const Case& c : cases) {
@@ -123,13 +122,16 @@ TEST_F(State, CommandLineEchoesEachArgumentAndTakesAddresses) {
     const Case cases[] = {
         {{}, "", original},
         {{"http://a.example/x.html", "https://b.example/y.html"},
-         "http://a.example/x.html\nflag: 1 \nhttps://b.example/y.html\nflag: 1 \n", "https://b.example/y.html"},
-        {{"https://example.org/stations/{id}"}, "https://example.org/stations/{id}\nflag: 1 \n",
+         "http://a.example/x.html\nflag: 1 \nhttps://b.example/y.html\nflag: 1 \n",
+         "https://b.example/y.html"},
+        {{"https://example.org/stations/{id}"},
+         "https://example.org/stations/{id}\nflag: 1 \n",
          "https://example.org/stations/{id}"},
         // Regression: any argument starting with "http" replaced the address.
         {{"http:///etc/passwd"}, "http:///etc/passwd\nflag: 1 \n" + refused + original + "\n", original},
-        {{"http://a.example/", "https://-x/"}, "http://a.example/\nflag: 1 \nhttps://-x/\nflag: 1 \n" + refused +
-                                                   "http://a.example/\n", "http://a.example/"},
+        {{"http://a.example/", "https://-x/"},
+         "http://a.example/\nflag: 1 \nhttps://-x/\nflag: 1 \n" + refused + "http://a.example/\n",
+         "http://a.example/"},
         {{"http:foo"}, "http:foo\nflag: 1 \n" + refused + original + "\n", original},
     };
     for (const Case& c : cases) {
@@ -174,9 +176,9 @@ TEST_F(State, OverlongAddressKeepsThePreviousOne) {
 
     snprintf(state->record_page_url, kNPrecordUrlMax, "http://kept.example/id.html");
     const std::string too_long = fits + "a";
-    EXPECT_EQ(runArgs({too_long}),
-              too_long + "\nflag: 1 \naddress of 4096 characters is too long (at most 4095), keeping "
-                         "http://kept.example/id.html\n");
+    EXPECT_EQ(runArgs({too_long}), too_long +
+                                       "\nflag: 1 \naddress of 4096 characters is too long (at most 4095), keeping "
+                                       "http://kept.example/id.html\n");
     EXPECT_STREQ(state->record_page_url, "http://kept.example/id.html");
 }
 

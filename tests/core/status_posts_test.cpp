@@ -3,8 +3,8 @@
 // exactly what they were.
 #include <gtest/gtest.h>
 
-#include "core/io_fixture.h"
 #include <functional>
+#include "core/io_fixture.h"
 
 class StatusPosts : public NPioTest {};
 

@@ -64,10 +64,8 @@ TEST(StereoMath, ScreenAreaKeepsTheWindowAspectWithinTheDisplay) {
         float width_m, height_m;
     };
     const Case cases[] = {
-        {1920, 1080, 0.29f * 16 / 9, 0.29f},
-        {640, 480, 0.29f * 4 / 3, 0.29f},
-        {3000, 100, 0.52f, 0.52f / 30},
-        {0, 0, 0.29f, 0.29f},  // no window yet: one pixel square
+        {1920, 1080, 0.29f * 16 / 9, 0.29f}, {640, 480, 0.29f * 4 / 3, 0.29f},
+        {3000, 100, 0.52f, 0.52f / 30},      {0, 0, 0.29f, 0.29f},  // no window yet: one pixel square
         {640, 0, 0.52f, 0.52f / 640},
     };
     for (const Case& c : cases) {

@@ -72,18 +72,54 @@ TEST(StereoModes, FramePlansPlaceEachEyeWhereItsModeShowsIt) {
         {kNPstereoMono, 1, {kNPeyeCentre}, {whole}, {kNPbufferBack}, kNPoverlayNone, w, false},
         {kNPstereoLeftEye, 1, {kNPeyeLeft}, {whole}, {kNPbufferBack}, kNPoverlayNone, w, false},
         {kNPstereoRightEye, 1, {kNPeyeRight}, {whole}, {kNPbufferBack}, kNPoverlayNone, w, false},
-        {kNPstereoQuadBuffer, 2, {kNPeyeLeft, kNPeyeRight}, {whole, whole}, {kNPbufferBackLeft, kNPbufferBackRight},
-         kNPoverlayNone, w, true},
-        {kNPstereoAnaglyph, 2, {kNPeyeLeft, kNPeyeRight}, {whole, whole}, {kNPbufferBack, kNPbufferBack},
-         kNPoverlayLuminance, w, false},
-        {kNPstereoRows, 2, {kNPeyeLeft, kNPeyeRight}, {whole, whole}, {kNPbufferBack, kNPbufferBack}, kNPoverlayRows,
-         w, true},
-        {kNPstereoSideBySide, 2, {kNPeyeLeft, kNPeyeRight}, {{0, 0, 320, h}, {320, 0, 321, h}},
-         {kNPbufferBack, kNPbufferBack}, kNPoverlayNone, 320, true},
-        {kNPstereoSideBySideHalf, 2, {kNPeyeLeft, kNPeyeRight}, {{0, 0, 320, h}, {320, 0, 321, h}},
-         {kNPbufferBack, kNPbufferBack}, kNPoverlayNone, w, true},
-        {kNPstereoTopBottom, 2, {kNPeyeLeft, kNPeyeRight}, {{0, 240, w, 241}, {0, 0, w, 240}},
-         {kNPbufferBack, kNPbufferBack}, kNPoverlayNone, w, true},
+        {kNPstereoQuadBuffer,
+         2,
+         {kNPeyeLeft, kNPeyeRight},
+         {whole, whole},
+         {kNPbufferBackLeft, kNPbufferBackRight},
+         kNPoverlayNone,
+         w,
+         true},
+        {kNPstereoAnaglyph,
+         2,
+         {kNPeyeLeft, kNPeyeRight},
+         {whole, whole},
+         {kNPbufferBack, kNPbufferBack},
+         kNPoverlayLuminance,
+         w,
+         false},
+        {kNPstereoRows,
+         2,
+         {kNPeyeLeft, kNPeyeRight},
+         {whole, whole},
+         {kNPbufferBack, kNPbufferBack},
+         kNPoverlayRows,
+         w,
+         true},
+        {kNPstereoSideBySide,
+         2,
+         {kNPeyeLeft, kNPeyeRight},
+         {{0, 0, 320, h}, {320, 0, 321, h}},
+         {kNPbufferBack, kNPbufferBack},
+         kNPoverlayNone,
+         320,
+         true},
+        {kNPstereoSideBySideHalf,
+         2,
+         {kNPeyeLeft, kNPeyeRight},
+         {{0, 0, 320, h}, {320, 0, 321, h}},
+         {kNPbufferBack, kNPbufferBack},
+         kNPoverlayNone,
+         w,
+         true},
+        {kNPstereoTopBottom,
+         2,
+         {kNPeyeLeft, kNPeyeRight},
+         {{0, 240, w, 241}, {0, 0, w, 240}},
+         {kNPbufferBack, kNPbufferBack},
+         kNPoverlayNone,
+         w,
+         true},
     };
     for (const Case& c : cases) {
         const NPstereoFramePlan plan = npStereoFramePlan(c.mode, w, h, 0);
@@ -142,8 +178,8 @@ TEST(StereoModes, PickingSeesTheEyeUnderTheCursorOrTheCentreWhereBothOverlap) {
     for (const Case& c : cases) {
         NPstereoPickView view{-1, {}};
         const bool hit = npStereoPickView(npStereoFramePlan(c.mode, 640, 480, 0), c.x, c.y, &view);
-        const std::string name = std::string(npStereoModeKey(c.mode)) + " " + std::to_string(c.x) + "," +
-                                 std::to_string(c.y);
+        const std::string name =
+            std::string(npStereoModeKey(c.mode)) + " " + std::to_string(c.x) + "," + std::to_string(c.y);
         ASSERT_EQ(hit, c.hit) << name;
         if (!hit) continue;
         EXPECT_EQ(view.eye, c.eye) << name;
@@ -157,10 +193,18 @@ TEST(DisplayModel, SettingTakesFourLengthsInMetresAndRefusesTheRest) {
         bool good;
     };
     const Case cases[] = {
-        {"0.52 0.29 0.6 0.065", true}, {"  3.0 1.7 4 0.063 ", true}, {"1 1 1 0", true},
-        {"0.52 0.29 0.6", false},      {"0.52 0.29 0.6 0.065 1", false}, {"0.52,0.29,0.6,0.065", false},
-        {"0 0.29 0.6 0.065", false},   {"0.52 0.29 -1 0.065", false},    {"0.52 0.29 0.6 0.5", false},
-        {"nan 0.29 0.6 0.065", false}, {"0.52 0.29 0.6 0.065x", false},  {"200 0.29 0.6 0.065", false},
+        {"0.52 0.29 0.6 0.065", true},
+        {"  3.0 1.7 4 0.063 ", true},
+        {"1 1 1 0", true},
+        {"0.52 0.29 0.6", false},
+        {"0.52 0.29 0.6 0.065 1", false},
+        {"0.52,0.29,0.6,0.065", false},
+        {"0 0.29 0.6 0.065", false},
+        {"0.52 0.29 -1 0.065", false},
+        {"0.52 0.29 0.6 0.5", false},
+        {"nan 0.29 0.6 0.065", false},
+        {"0.52 0.29 0.6 0.065x", false},
+        {"200 0.29 0.6 0.065", false},
         {"", false},
     };
     for (const Case& c : cases) {
@@ -282,9 +326,9 @@ TEST(StereoCompose, HalvesAreSqueezedByAveragingOrPlacedWholeAndSizesAreChecked)
     NPrgbImage frame;
     // Half width: frame column c of the left half averages eye columns 2c and 2c + 1.
     ASSERT_TRUE(npStereoCompose(kNPstereoSideBySideHalf, ramp(8, 2), ramp(8, 2), 8, 2, &frame));
-    EXPECT_EQ(at(frame, 1, 1)[0], 3);   // (2 + 3) / 2 rounded
+    EXPECT_EQ(at(frame, 1, 1)[0], 3);  // (2 + 3) / 2 rounded
     EXPECT_EQ(at(frame, 1, 1)[1], 1);
-    EXPECT_EQ(at(frame, 5, 0)[0], 3);   // the right half starts again at column 0
+    EXPECT_EQ(at(frame, 5, 0)[0], 3);  // the right half starts again at column 0
     // Full width: each eye is half the frame, odd widths give the right eye the extra column.
     int lw = 0, lh = 0, rw = 0, rh = 0;
     npStereoEyeImageSize(kNPstereoSideBySide, 7, 3, kNPeyeLeft, &lw, &lh);

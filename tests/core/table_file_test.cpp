@@ -2,9 +2,9 @@
 // harms the previous file (failed writes, permissions, links), load errors,
 // locale independence, and a table deeper and larger than any fixed limit.
 #include <locale.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <pthread.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -83,11 +83,13 @@ TEST_F(TableFile, LoadErrorsLeaveTheSceneAsItWas) {
     const std::string program = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/";
     const std::string here = std::filesystem::current_path().string() + "/";
     const Case cases[] = {
-        {"missing.csv", "Failed to open/create file: No such file or directory\nerr 4288 - cannot open file \n"
-                        "Cannot open " + missing + " (looked for " + here + missing + ", then " + program + missing +
-                        ")\n"},
-        {"empty.csv", "Reading File...\nerr 4218 - file read failure, returned: 0\nBytes Read: 0\n"
-                      "err 4287 - zero bytes read\n"},
+        {"missing.csv",
+         "Failed to open/create file: No such file or directory\nerr 4288 - cannot open file \n"
+         "Cannot open " +
+             missing + " (looked for " + here + missing + ", then " + program + missing + ")\n"},
+        {"empty.csv",
+         "Reading File...\nerr 4218 - file read failure, returned: 0\nBytes Read: 0\n"
+         "err 4287 - zero bytes read\n"},
     };
     for (const Case& c : cases) {
         const std::string out = npCaptureStdout([&] { npFileLoad(state, loadName(c.name).c_str()); });
@@ -99,8 +101,9 @@ TEST_F(TableFile, LoadErrorsLeaveTheSceneAsItWas) {
     }
     EXPECT_EQ(npCaptureStdout([&] { npFileLoadStream(state, nullptr); }), "err 4298 - cannot open file \n");
     std::FILE* empty = std::fopen(path("empty.csv").c_str(), "r");
-    EXPECT_EQ(npCaptureStdout([&] { npFileLoadStream(state, empty); }),
-              "Reading File...\nerr 4218 - file read failure, returned: 0\nBytes Read: 0\nerr 4297 - zero bytes read\n");
+    EXPECT_EQ(
+        npCaptureStdout([&] { npFileLoadStream(state, empty); }),
+        "Reading File...\nerr 4218 - file read failure, returned: 0\nBytes Read: 0\nerr 4297 - zero bytes read\n");
 }
 
 TEST_F(TableFile, AppDirectoryIsTheProgramsFolder) {
@@ -136,7 +139,9 @@ TEST_F(TableFile, FailedWriteLeavesTheOldFileByteForByte) {
 
     EXPECT_EQ(readFile(path("slot.csv")), old_text);
     EXPECT_NE(out.find("Writing...\nFailed to write file: File too large\n"
-                       "err 4216 - file write failure, zero bytes written\nDone\n\n"), std::string::npos) << out;
+                       "err 4216 - file write failure, zero bytes written\nDone\n\n"),
+              std::string::npos)
+        << out;
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"slot.csv"});  // no temporary file left
 }
 
@@ -237,8 +242,10 @@ TEST_F(TableFile, DeepChainsLoadSaveAndDeleteOnASmallStack) {
         expectForest(copy);
         // Nodes are numbered in file order, so only the forward table saves
         // back as the same text; in the reversed one node 8 is the deepest.
-        if (text == &forward) EXPECT_TRUE(saved == forward);
-        else EXPECT_EQ(copy->node_by_id[8]->branch_level, kDepth - 1);
+        if (text == &forward)
+            EXPECT_TRUE(saved == forward);
+        else
+            EXPECT_EQ(copy->node_by_id[8]->branch_level, kDepth - 1);
         onSmallStack([&] { npCaptureStdout([&] { npNodeDelete(copy, copy->root_list[3]); }); });
         EXPECT_EQ(copy->node_count, 7);
         npStateFree(copy);

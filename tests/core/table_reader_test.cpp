@@ -42,7 +42,8 @@ protected:
 TEST_F(TableReader, ConsoleShowsTheVersionEchoRowsAndCount) {
     const std::string text = header() + row(10, 5, 0, 0, {{55, "3"}, {93, "77"}});
     const std::string out = load(state, text);
-    const std::string expected = "File Version 2 Contents:\n" + text.substr(0, 80) + text.substr(text.find('\n') + 1, 80) +
+    const std::string expected = "File Version 2 Contents:\n" + text.substr(0, 80) +
+                                 text.substr(text.find('\n') + 1, 80) +
                                  "Processing Nodes...\n"
                                  "file id: 10   type: 5   branchLevel: 0   colorIndex: 3   recordID: 77\n"
                                  "\nid: 8   type: 5   branchLevel: 0   colorIndex: 3   recordID: 77\n"
@@ -58,7 +59,7 @@ TEST_F(TableReader, ConsoleShowsTheVersionEchoRowsAndCount) {
 TEST_F(TableReader, RowsScanByTheColumnRules) {
     struct Case {
         std::string line;
-        std::string expected;   // console line(s) the row prints, after the echo
+        std::string expected;  // console line(s) the row prints, after the echo
         bool yields_node;
     };
     std::string long_row = row(10, 5, 0, 0, {}, "");
@@ -86,16 +87,17 @@ TEST_F(TableReader, RowsScanByTheColumnRules) {
 }
 
 TEST_F(TableReader, FloatColumnsTakeAnyNotationAndBytesTheirLowByte) {
-    load(state, header() + row(10, 5, 0, 0,
-                               {{29, "1.5e1"}, {30, " -2.5E-1"}, {31, "+3"}, {56, "511"}, {84, "258.9"},
-                                {87, "-7.9"}, {62, "257"}}));
+    load(state,
+         header() +
+             row(10, 5, 0, 0,
+                 {{29, "1.5e1"}, {30, " -2.5E-1"}, {31, "+3"}, {56, "511"}, {84, "258.9"}, {87, "-7.9"}, {62, "257"}}));
     NPnode* node = fileNode(10);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->translate.x, 15.0f);
     EXPECT_EQ(node->translate.y, -0.25f);
     EXPECT_EQ(node->translate.z, 3.0f);
     EXPECT_EQ(node->color.r, 255);
-    EXPECT_EQ(node->proximity_mode.x, 2);   // 258, cut toward zero, low byte
+    EXPECT_EQ(node->proximity_mode.x, 2);  // 258, cut toward zero, low byte
     EXPECT_EQ(node->segments.x, -7);
     EXPECT_EQ(node->hide, 1);
 }
@@ -107,7 +109,7 @@ TEST_F(TableReader, LineEndsOfEveryKindGiveTheSameRows) {
         h + a + "\r\n" + b + "\r\n" + c + "\r\n",
         h + a + "\n" + b + "\n" + c + "\n",
         h.substr(0, h.size() - 2) + "\r" + a + "\r" + b + "\r" + c + "\r",
-        h + a + "\r" + b + "\n" + c,                          // mixed, no final break
+        h + a + "\r" + b + "\n" + c,                              // mixed, no final break
         h + "\r\n" + a + "\r\n\r\n" + b + "\n\n\n" + c + "\r\n",  // blank lines
     };
     const std::string expected_rows = [&] {
@@ -137,7 +139,8 @@ TEST_F(TableReader, OrphansAttachOnceTheirParentIsRead) {
     EXPECT_EQ(out.find("orphanID: 14"), std::string::npos);  // its parent was read before it
     EXPECT_NE(out.find("orphan id: 13 attached to parent id: 12\n"
                        "orphan id: 12 attached to parent id: 11\n"
-                       "orphan id: 11 attached to parent id: 10\n"), std::string::npos);
+                       "orphan id: 11 attached to parent id: 10\n"),
+              std::string::npos);
     ASSERT_NE(fileNode(14), nullptr);
     EXPECT_EQ(fileNode(14)->branch_level, 4);
     ASSERT_NE(fileNode(13), nullptr);
@@ -202,9 +205,9 @@ TEST_F(TableReader, DuplicateOrphanIdsAttachEachNodeOnce) {
 }
 
 TEST_F(TableReader, RowsOfThePermanentNodesUpdateThemInPlace) {
-    const std::string out = load(state, header() + row(1, 0, 0, 0) + row(2, 1, 0, 0, {{29, "5"}}) +
-                                            row(4, 1, 2, 1, {{30, "6"}}) + row(7, 6, 0, 0, {{31, "7"}}) +
-                                            row(9, 1, 2, 1));
+    const std::string out =
+        load(state, header() + row(1, 0, 0, 0) + row(2, 1, 0, 0, {{29, "5"}}) + row(4, 1, 2, 1, {{30, "6"}}) +
+                        row(7, 6, 0, 0, {{31, "7"}}) + row(9, 1, 2, 1));
     EXPECT_EQ(state->node_count, 8);  // only the camera with file id 9 is new
     EXPECT_EQ(root(1)->translate.x, 5.0f);
     EXPECT_EQ(root(1)->child_list_id[1]->translate.y, 6.0f);
@@ -221,10 +224,10 @@ TEST_F(TableReader, ChildIndexFromAFileNamesAChild) {
 
 TEST_F(TableReader, VersionOneTableIsConvertedAndSelectsTheCurrentCamera) {
     const float k = 57.29578f;
-    const std::string text =
-        "\r\n" + header() + row(2, 1, 0, 0, {{8, "2"}}) + row(3, 1, 2, 1, {{38, "0.5"}, {39, "0.25"}, {40, "9"}}) +
-        row(7, 6, 0, 0) + row(20, 8, 0, 0, {{81, "41.9"}}) + row(21, 5, 20, 1, {{39, "1"}}) +
-        row(22, 5, 21, 2, {{29, "4"}, {38, "0.5"}, {35, "0.1"}});
+    const std::string text = "\r\n" + header() + row(2, 1, 0, 0, {{8, "2"}}) +
+                             row(3, 1, 2, 1, {{38, "0.5"}, {39, "0.25"}, {40, "9"}}) + row(7, 6, 0, 0) +
+                             row(20, 8, 0, 0, {{81, "41.9"}}) + row(21, 5, 20, 1, {{39, "1"}}) +
+                             row(22, 5, 21, 2, {{29, "4"}, {38, "0.5"}, {35, "0.1"}});
     const std::string out = load(state, text);
     EXPECT_EQ(out.rfind("File Version 1 Contents:\n", 0), 0u);
     // Camera: tilt and heading from radians.

@@ -25,12 +25,29 @@ TEST_F(TableWriter, HeaderHas94NamesFromTheNodeMapEndingWithSize) {
     EXPECT_EQ(header.substr(header.size() - 2), "\r\n");
     const auto names = split(header.substr(0, header.size() - 2));
     ASSERT_EQ(names.size(), 94u);
-    const std::pair<int, const char*> expected[] = {
-        {1, "id"}, {2, "type"}, {3, "data"}, {5, "parent_id"}, {7, "child_list_id"}, {9, "child_count"},
-        {10, "channel_x"}, {12, "channel_z"}, {22, "rotate_vec_x"}, {25, "rotate_vec_s"}, {26, "scale_x"},
-        {49, "translate_vec_z"}, {50, "shader"}, {54, "ratio"}, {56, "color_r"}, {59, "color_a"},
-        {60, "color_fade"}, {66, "auto_zoom_x"}, {71, "trigger_hi_z"}, {86, "proximity_mode_z"},
-        {89, "segments_z"}, {93, "record_id"}, {94, "size"}};
+    const std::pair<int, const char*> expected[] = {{1, "id"},
+                                                    {2, "type"},
+                                                    {3, "data"},
+                                                    {5, "parent_id"},
+                                                    {7, "child_list_id"},
+                                                    {9, "child_count"},
+                                                    {10, "channel_x"},
+                                                    {12, "channel_z"},
+                                                    {22, "rotate_vec_x"},
+                                                    {25, "rotate_vec_s"},
+                                                    {26, "scale_x"},
+                                                    {49, "translate_vec_z"},
+                                                    {50, "shader"},
+                                                    {54, "ratio"},
+                                                    {56, "color_r"},
+                                                    {59, "color_a"},
+                                                    {60, "color_fade"},
+                                                    {66, "auto_zoom_x"},
+                                                    {71, "trigger_hi_z"},
+                                                    {86, "proximity_mode_z"},
+                                                    {89, "segments_z"},
+                                                    {93, "record_id"},
+                                                    {94, "size"}};
     for (const auto& [column, name] : expected) EXPECT_EQ(names[column - 1], name) << column;
 }
 
@@ -53,15 +70,14 @@ TEST_F(TableWriter, RowShowsEveryConversion) {
     ASSERT_EQ(fields.size(), 94u);
     const std::string own = std::to_string(node->id);
     const std::pair<int, std::string> expected[] = {
-        {1, own}, {2, "5"}, {3, own}, {4, "0"}, {5, std::to_string(parent->id)}, {6, "1"}, {7, own},
-        {9, "0"}, {19, "1"},
-        {22, "0.000000"}, {23, "0.000000"}, {24, "1.000000"}, {25, "0.000000"},
-        {26, "0.000000"}, {27, "123456.789062"}, {28, "-3.000000"},
-        {29, "-1.500000"}, {30, "-0.250000"}, {31, "2.000000"},
-        {51, "7"}, {52, "1.000000"}, {54, "0.100000"},
-        {56, "255"}, {57, "0"}, {58, "128"}, {59, "255"},
-        {64, "3"}, {69, "255"}, {70, "1"}, {74, "1"}, {84, "255"}, {85, "2"}, {87, "16"}, {89, "-1"},
-        {93, "-42"}, {94, "420"}};
+        {1, own},          {2, "5"},          {3, own},          {4, "0"},         {5, std::to_string(parent->id)},
+        {6, "1"},          {7, own},          {9, "0"},          {19, "1"},        {22, "0.000000"},
+        {23, "0.000000"},  {24, "1.000000"},  {25, "0.000000"},  {26, "0.000000"}, {27, "123456.789062"},
+        {28, "-3.000000"}, {29, "-1.500000"}, {30, "-0.250000"}, {31, "2.000000"}, {51, "7"},
+        {52, "1.000000"},  {54, "0.100000"},  {56, "255"},       {57, "0"},        {58, "128"},
+        {59, "255"},       {64, "3"},         {69, "255"},       {70, "1"},        {74, "1"},
+        {84, "255"},       {85, "2"},         {87, "16"},        {89, "-1"},       {93, "-42"},
+        {94, "420"}};
     for (const auto& [column, text] : expected) EXPECT_EQ(fields[column - 1], text) << column;
 }
 

@@ -13,11 +13,9 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // gluPerspective's matrix, column-major.
-void perspective(float fov_degrees, float aspect, float near, float far, float m[16])
-{
+void perspective(float fov_degrees, float aspect, float near, float far, float m[16]) {
     const float f = 1.0f / std::tan(fov_degrees / 2.0f * 3.14159265f / 180.0f);
-    for (int i = 0; i < 16; ++i)
-        m[i] = 0.0f;
+    for (int i = 0; i < 16; ++i) m[i] = 0.0f;
     m[0] = f / aspect;
     m[5] = f;
     m[10] = (far + near) / (near - far);
@@ -26,19 +24,16 @@ void perspective(float fov_degrees, float aspect, float near, float far, float m
 }
 
 // A camera at (0, 0, z) looking down -z, seeing the world scaled by s.
-void view(float z, float s, float m[16])
-{
-    for (int i = 0; i < 16; ++i)
-        m[i] = i % 5 == 0 ? 1.0f : 0.0f;
+void view(float z, float s, float m[16]) {
+    for (int i = 0; i < 16; ++i) m[i] = i % 5 == 0 ? 1.0f : 0.0f;
     m[0] = m[5] = m[10] = s;
     m[14] = -z * s;
 }
 
-TEST(ViewVolume, SpheresOutsideTheFrustum)
-{
+TEST(ViewVolume, SpheresOutsideTheFrustum) {
     float projection[16], modelview[16];
     perspective(90.0f, 1.0f, 1.0f, 1000.0f, projection);
-    view(100.0f, 1.0f, modelview);   // world z 99 is the near plane, -900 the far one
+    view(100.0f, 1.0f, modelview);  // world z 99 is the near plane, -900 the far one
     const NPviewVolume volume = npViewVolume(projection, modelview, 480);
     const struct {
         NPsphere sphere;
@@ -50,36 +45,32 @@ TEST(ViewVolume, SpheresOutsideTheFrustum)
         {{0, 0, 99.5f, 1}, false, "across the near plane"},
         {{0, 0, -905, 4}, true, "beyond the far plane"},
         {{0, 0, -902, 4}, false, "across the far plane"},
-        {{-120, 0, 0, 10}, true, "left of the view"},      // the left plane is x = -100 at z 0
+        {{-120, 0, 0, 10}, true, "left of the view"},  // the left plane is x = -100 at z 0
         {{-105, 0, 0, 10}, false, "reaching into the view from the left"},
         {{0, 150, 0, 10}, true, "above the view"},
         {{0, -106, 0, 10}, false, "reaching in from below"},
         {{kNaN, 0, 0, 1}, false, "not a number: drawn"},
         {{0, 0, 0, kNaN}, false, "radius not a number: drawn"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(npSphereOutside(volume, c.sphere), c.outside) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(npSphereOutside(volume, c.sphere), c.outside) << c.what;
 }
 
 // The pixels between the projections of a sphere's centre and its top,
 // doubled: what the sphere spans on a screen `height` pixels tall.
-float projectedDiameter(const float projection[16], const float modelview[16], const NPsphere& s,
-                        int height)
-{
+float projectedDiameter(const float projection[16], const float modelview[16], const NPsphere& s, int height) {
     auto screen_y = [&](float y) {
         float eye[4], clip[4];
         for (int r = 0; r < 4; ++r)
             eye[r] = modelview[r] * s.x + modelview[4 + r] * y + modelview[8 + r] * s.z + modelview[12 + r];
         for (int r = 0; r < 4; ++r)
-            clip[r] = projection[r] * eye[0] + projection[4 + r] * eye[1] +
-                      projection[8 + r] * eye[2] + projection[12 + r] * eye[3];
+            clip[r] = projection[r] * eye[0] + projection[4 + r] * eye[1] + projection[8 + r] * eye[2] +
+                      projection[12 + r] * eye[3];
         return clip[1] / clip[3] * height / 2.0f;
     };
     return 2.0f * (screen_y(s.y + s.r) - screen_y(s.y));
 }
 
-TEST(ViewVolume, PixelsOfASphereAgreeWithItsProjection)
-{
+TEST(ViewVolume, PixelsOfASphereAgreeWithItsProjection) {
     float projection[16];
     perspective(35.0f, 4.0f / 3.0f, 0.1f, 2000.0f, projection);
     // Scale 0.01 is how the stereo path draws the scene.
@@ -87,33 +78,29 @@ TEST(ViewVolume, PixelsOfASphereAgreeWithItsProjection)
         float modelview[16];
         view(0.0f, scale, modelview);
         const NPviewVolume volume = npViewVolume(projection, modelview, 480);
-        for (const NPsphere s : {NPsphere{0, 0, -50, 0.5f}, NPsphere{0, 0, -800, 2},
-                                 NPsphere{0, 0, -20, 0.1f}}) {
+        for (const NPsphere s : {NPsphere{0, 0, -50, 0.5f}, NPsphere{0, 0, -800, 2}, NPsphere{0, 0, -20, 0.1f}}) {
             const float expected = projectedDiameter(projection, modelview, s, 480);
             EXPECT_NEAR(npSpherePixels(volume, s), expected, expected * 0.01f)
                 << "radius " << s.r << " at " << -s.z << ", view scale " << scale;
         }
         EXPECT_TRUE(std::isinf(npSpherePixels(volume, {0, 0, -1, 2})))
             << "the eye inside the sphere: as large as can be";
-        EXPECT_TRUE(std::isinf(npSpherePixels(volume, {0, 0, 5, 1})))
-            << "behind the eye: never made small";
+        EXPECT_TRUE(std::isinf(npSpherePixels(volume, {0, 0, 5, 1}))) << "behind the eye: never made small";
     }
     // Orthographic, 50 units across 256 pixels: the size does not fall with distance.
     const float ortho[16] = {2.0f / 50, 0, 0, 0, 0, 2.0f / 50, 0, 0, 0, 0, -2.0f / 4999, 0, 0, 0, -5001.0f / 4999, 1};
     float identity[16];
     view(0.0f, 1.0f, identity);
     const NPviewVolume flat = npViewVolume(ortho, identity, 256);
-    for (const float z : {-10.0f, -3000.0f})
-        EXPECT_FLOAT_EQ(npSpherePixels(flat, {0, 0, z, 1}), 2.0f * 256 / 50) << z;
+    for (const float z : {-10.0f, -3000.0f}) EXPECT_FLOAT_EQ(npSpherePixels(flat, {0, 0, z, 1}), 2.0f * 256 / 50) << z;
 }
 
-TEST(ViewVolume, MergedSpheresHoldBothParts)
-{
+TEST(ViewVolume, MergedSpheresHoldBothParts) {
     std::mt19937 random(20261222);
     std::uniform_real_distribution<float> place(-100.0f, 100.0f), size(0.0f, 30.0f);
     for (int i = 0; i < 20000; ++i) {
         const NPsphere a{place(random), place(random), place(random), size(random)};
-        const NPsphere b = i % 10 == 0 ? NPsphere{a.x, a.y, a.z, size(random)}   // same centre
+        const NPsphere b = i % 10 == 0 ? NPsphere{a.x, a.y, a.z, size(random)}  // same centre
                                        : NPsphere{place(random), place(random), place(random), size(random)};
         const NPsphere m = npSphereMerge(a, b);
         for (const NPsphere& part : {a, b}) {
@@ -130,8 +117,7 @@ TEST(ViewVolume, MergedSpheresHoldBothParts)
     EXPECT_EQ(m.x, 1.0f);
 }
 
-TEST(ViewVolume, StretchOfAMatrixIsItsLongestAxis)
-{
+TEST(ViewVolume, StretchOfAMatrixIsItsLongestAxis) {
     const float m[16] = {0, 2, 0, 0, -3, 0, 0, 0, 0, 0, 0.5f, 0, 7, 8, 9, 1};
     EXPECT_FLOAT_EQ(npMatrixStretch(m), 3.0f);
     const NPsphere s = npSphereUnder(m, 1, 1, 1, 2);

@@ -132,7 +132,8 @@ TEST_F(NPupdateTest, OrderFollowsEveryChangeToTheTrees) {
         {"a tree added", [&] { cubeNode(cubeNode(nullptr)); }},
         {"one subtree walked on its own", [&] { npCaptureStdout([&] { npChildrenUpdate(state, a); }); }},
         {"a tree deleted", [&] { npCaptureStdout([&] { npNodeDelete(state, a); }); }},
-        {"the state built again", [&] {
+        {"the state built again",
+         [&] {
              npStateFree(state);
              npCaptureStdout([&] { state = npStateNew(); });
              cubeNode(cubeNode(cubeNode(nullptr)));

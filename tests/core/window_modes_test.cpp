@@ -8,7 +8,12 @@
 namespace {
 
 TEST(GameModeStereo, NeedsNinetyNineHertzAndStereoBuffers) {
-    struct Case { float refresh; bool buffers; int stereo_3d; const char* line; };
+    struct Case {
+        float refresh;
+        bool buffers;
+        int stereo_3d;
+        const char* line;
+    };
     const Case cases[] = {
         {121.0f, true, 1, "Stereo 3D enabled\n"},
         {99.0f, true, 1, "Stereo 3D enabled\n"},  // exactly 99 is enough

@@ -41,24 +41,20 @@ const std::filesystem::path kSamples =
 
 using Image = std::vector<GLubyte>;
 
-int idAt(const Image& image, int x, int y)
-{
+int idAt(const Image& image, int x, int y) {
     const size_t i = (size_t(y) * kWidth + size_t(x)) * 3;
     return image[i] * 65536 + image[i + 1] * 256 + image[i + 2];
 }
 
-int differingPixels(const Image& a, const Image& b)
-{
+int differingPixels(const Image& a, const Image& b) {
     int n = 0;
-    for (size_t i = 0; i < a.size(); i += 3)
-        n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    for (size_t i = 0; i < a.size(); i += 3) n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
     return n;
 }
 
 class CullDetailTest : public SceneGlTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(SceneGlTest::SetUp());
         glGenFramebuffers(1, &framebuffer_);
         glGenRenderbuffers(2, renderbuffers_);
@@ -81,8 +77,7 @@ protected:
         glMatrixMode(GL_MODELVIEW);
         camera()->proximity.x = 0.0f;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteRenderbuffers(2, renderbuffers_);
         glDeleteFramebuffers(1, &framebuffer_);
@@ -91,8 +86,7 @@ protected:
     }
     NPnode* camera() const { return state->root_list[1]; }
     // The camera at `at`, level, looking along `heading` degrees.
-    void look(NPfloatXYZ at, float heading, float tilt = 90.0f)
-    {
+    void look(NPfloatXYZ at, float heading, float tilt = 90.0f) {
         camera()->translate = at;
         camera()->rotate = {tilt, heading, 0.0f};
         camera()->translate_rate = {0, 0, 0};
@@ -102,13 +96,11 @@ protected:
         npFrameUpdate(state);
     }
     // No ground: neither its map nor its lines, which lie over everything.
-    void noGround()
-    {
+    void noGround() {
         state->root_list[2]->hide = 1;
         state->root_list[2]->texture_id = 0;
     }
-    NPnode* pinTree(NPfloatXYZ at, NPubyteRGBA color)
-    {
+    NPnode* pinTree(NPfloatXYZ at, NPubyteRGBA color) {
         NPnode* root = nullptr;
         npCaptureStdout([&] {
             root = npNodeNew(state, nullptr, kNPnodePin);
@@ -116,13 +108,12 @@ protected:
         });
         root->translate = at;
         root->color = color;
-        state->active_root_index = 1;   // no marks of an active tree
+        state->active_root_index = 1;  // no marks of an active tree
         state->active_pin = nullptr;
         return root;
     }
     // One scene pass under the camera, with these settings, read back.
-    Image frame(const NPdrawDetail& settings, bool pick = false)
-    {
+    Image frame(const NPdrawDetail& settings, bool pick = false) {
         state->draw_detail = settings;
         state->pick_pass = pick;
         glMatrixMode(GL_MODELVIEW);
@@ -136,8 +127,7 @@ protected:
         return rgb;
     }
     // Primitives the scene pass sends to GL, before any clipping.
-    GLuint primitives(const NPdrawDetail& settings)
-    {
+    GLuint primitives(const NPdrawDetail& settings) {
         GLuint query = 0, count = 0;
         glGenQueries(1, &query);
         glBeginQuery(GL_PRIMITIVES_GENERATED, query);
@@ -152,10 +142,9 @@ protected:
     GLuint renderbuffers_[2] = {};
 };
 
-TEST_F(CullDetailTest, TreeOutsideTheViewIsNotDrawnUntilTheCameraTurnsToIt)
-{
+TEST_F(CullDetailTest, TreeOutsideTheViewIsNotDrawnUntilTheCameraTurnsToIt) {
     NPnode* tree = pinTree({0, 0, 0}, {255, 40, 40, 255});
-    look({0, -100, 10}, 180.0f);   // facing away
+    look({0, -100, 10}, 180.0f);  // facing away
     tree->hide = 1;
     const GLuint without_tree = primitives(kBothOff);
     tree->hide = 0;
@@ -163,7 +152,7 @@ TEST_F(CullDetailTest, TreeOutsideTheViewIsNotDrawnUntilTheCameraTurnsToIt)
     EXPECT_EQ(primitives(kCullOnly), without_tree) << "culled: not one primitive of it is sent";
     EXPECT_EQ(primitives(kCullAndDetail), without_tree);
 
-    look({0, -100, 10}, 0.0f);     // turned to it
+    look({0, -100, 10}, 0.0f);  // turned to it
     const Image exact = frame(kBothOff);
     EXPECT_GT(primitives(kCullOnly), without_tree);
     EXPECT_EQ(frame(kCullOnly), exact);
@@ -173,25 +162,34 @@ TEST_F(CullDetailTest, TreeOutsideTheViewIsNotDrawnUntilTheCameraTurnsToIt)
 
 // Changes that bring a tree out of view into it, as a move, a growth, a
 // new node or a moving child would.
-TEST_F(CullDetailTest, TreeThatMovesIntoViewIsDrawn)
-{
-    using Change = void (*)(NPstate* state, NPnode* root);
+TEST_F(CullDetailTest, TreeThatMovesIntoViewIsDrawn) {
+    using Change = void (*)(NPstate * state, NPnode * root);
     const struct {
         const char* what;
-        Change setup;    // before the tree is first drawn; may be none
+        Change setup;  // before the tree is first drawn; may be none
         Change change;
     } cases[] = {
         {"root moves in front of the camera", nullptr,
-         [](NPstate*, NPnode* root) { root->translate = {0, 0, 0}; }},
+         [](NPstate*, NPnode* root) {
+             root->translate = {0, 0, 0};
+         }},
         {"root turns its stack of children into view",
-         [](NPstate*, NPnode* root) { root->topo = 4; root->child_list_id[0]->translate = {0, 100, 0}; },
+         [](NPstate*, NPnode* root) {
+             root->topo = 4;
+             root->child_list_id[0]->translate = {0, 100, 0};
+         },
          [](NPstate*, NPnode* root) { root->rotate.y = 90.0f; }},
         {"root lying along x grows until it reaches the view",
-         [](NPstate*, NPnode* root) { root->rotate = {90, 90, 0}; },
-         [](NPstate*, NPnode* root) { root->scale = {40, 40, 40}; }},
-        {"a child slides into view",
-         [](NPstate*, NPnode* root) { root->topo = 4; },
-         [](NPstate*, NPnode* root) { root->child_list_id[0]->translate = {100, 0, 0}; }},
+         [](NPstate*, NPnode* root) {
+             root->rotate = {90, 90, 0};
+         },
+         [](NPstate*, NPnode* root) {
+             root->scale = {40, 40, 40};
+         }},
+        {"a child slides into view", [](NPstate*, NPnode* root) { root->topo = 4; },
+         [](NPstate*, NPnode* root) {
+             root->child_list_id[0]->translate = {100, 0, 0};
+         }},
         {"a new child is placed in view", nullptr,
          [](NPstate* state, NPnode* root) {
              root->topo = 4;
@@ -208,8 +206,7 @@ TEST_F(CullDetailTest, TreeThatMovesIntoViewIsDrawn)
         noGround();
         // Left of the view: 100 ahead, its edge is some 42 to the left.
         NPnode* root = pinTree({-100, 0, 0}, {40, 255, 40, 255});
-        if (c.setup != nullptr)
-            c.setup(state, root);
+        if (c.setup != nullptr) c.setup(state, root);
         look({0, -100, 10}, 0.0f);
         const Image before = frame(kBothOff);
         ASSERT_EQ(frame(kCullOnly), before) << c.what;
@@ -222,17 +219,16 @@ TEST_F(CullDetailTest, TreeThatMovesIntoViewIsDrawn)
 
 // Far trees of one pin each, too small for a shape: each is a point of its
 // colour, and in the picking pass of its id, where its head is.
-TEST_F(CullDetailTest, PointBatchMarksEveryNodeItStandsFor)
-{
+TEST_F(CullDetailTest, PointBatchMarksEveryNodeItStandsFor) {
     noGround();
-    look({0, -100, 10}, 0.0f);   // the far plane is 2000 away
+    look({0, -100, 10}, 0.0f);  // the far plane is 2000 away
     std::vector<NPnode*> roots;
     for (int i = 0; i < 60; ++i) {
         NPnode* root = nullptr;
         npCaptureStdout([&] { root = npNodeNew(state, nullptr, kNPnodePin); });
         root->translate = {float(i % 12) * 60.0f - 330.0f, 1500.0f, float(i / 12) * 60.0f - 100.0f};
         root->color = {uint8_t(100 + i), 200, uint8_t(255 - i), 255};
-        root->scale = {0.1f, 0.1f, 0.1f};   // within the far plane, below 2 pixels
+        root->scale = {0.1f, 0.1f, 0.1f};  // within the far plane, below 2 pixels
         roots.push_back(root);
     }
     state->active_root_index = 1;
@@ -248,8 +244,8 @@ TEST_F(CullDetailTest, PointBatchMarksEveryNodeItStandsFor)
     glGetIntegerv(GL_VIEWPORT, viewport);
     for (const NPnode* root : roots) {
         GLdouble x, y, z;
-        gluProject(root->translate.x, root->translate.y, root->translate.z + 0.1 * kNPpinHeight, model,
-                   projection, viewport, &x, &y, &z);
+        gluProject(root->translate.x, root->translate.y, root->translate.z + 0.1 * kNPpinHeight, model, projection,
+                   viewport, &x, &y, &z);
         const int px = int(x), py = int(y);
         ASSERT_TRUE(px >= 0 && px < kWidth && py >= 0 && py < kHeight) << root->id;
         EXPECT_EQ(idAt(ids, px, py), root->id) << "id " << root->id << " at " << px << ", " << py;
@@ -262,14 +258,13 @@ TEST_F(CullDetailTest, PointBatchMarksEveryNodeItStandsFor)
 
 struct NPsampleScene {
     const char* name;
-    const char* table;   // a sample table, or none for a sample command
+    const char* table;  // a sample table, or none for a sample command
     int command;
 };
 
 class SampleSceneDetail : public CullDetailTest, public testing::WithParamInterface<NPsampleScene> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(CullDetailTest::SetUp());
         const NPsampleScene& scene = GetParam();
         npCaptureStdout([&] {
@@ -287,22 +282,17 @@ protected:
     }
     // The home camera, the camera turned so trees leave the view on one
     // side, and the camera close to the first tree.
-    std::vector<std::pair<NPfloatXYZ, NPfloatXYZ>> poses() const
-    {
+    std::vector<std::pair<NPfloatXYZ, NPfloatXYZ>> poses() const {
         const NPfloatXYZ first = state->root_list[3]->translate;
         return {home_,
                 {home_.first, {home_.second.x, home_.second.y + 40.0f, 0.0f}},
                 {{first.x, first.y - 25.0f, first.z + 15.0f}, {60.0f, 0.0f, 0.0f}}};
     }
-    void pose(const std::pair<NPfloatXYZ, NPfloatXYZ>& p)
-    {
-        look(p.first, p.second.y, p.second.x);
-    }
+    void pose(const std::pair<NPfloatXYZ, NPfloatXYZ>& p) { look(p.first, p.second.y, p.second.x); }
     std::pair<NPfloatXYZ, NPfloatXYZ> home_;
 };
 
-TEST_P(SampleSceneDetail, FullDetailIsTheFrameWithoutCulling)
-{
+TEST_P(SampleSceneDetail, FullDetailIsTheFrameWithoutCulling) {
     for (const auto& p : poses()) {
         pose(p);
         EXPECT_EQ(frame(kCullOnly), frame(kBothOff)) << "camera at " << p.first.x << ", " << p.first.y;
@@ -310,8 +300,7 @@ TEST_P(SampleSceneDetail, FullDetailIsTheFrameWithoutCulling)
     }
 }
 
-TEST_P(SampleSceneDetail, DetailChangesFewPixelsAndNoPickOfANodeFourPixelsAcross)
-{
+TEST_P(SampleSceneDetail, DetailChangesFewPixelsAndNoPickOfANodeFourPixelsAcross) {
     int checked = 0;
     for (const auto& p : poses()) {
         pose(p);
@@ -322,7 +311,11 @@ TEST_P(SampleSceneDetail, DetailChangesFewPixelsAndNoPickOfANodeFourPixelsAcross
         const Image exact = frame(kBothOff, true);
         const Image detailed = frame(kCullAndDetail, true);
         // Each node's pixels in the exact picking image: their box and centre.
-        struct Extent { int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1; double sx = 0, sy = 0; int n = 0; };
+        struct Extent {
+            int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;
+            double sx = 0, sy = 0;
+            int n = 0;
+        };
         std::map<int, Extent> nodes;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
@@ -333,8 +326,7 @@ TEST_P(SampleSceneDetail, DetailChangesFewPixelsAndNoPickOfANodeFourPixelsAcross
                     e.sx += x, e.sy += y, ++e.n;
                 }
         for (const auto& [id, e] : nodes) {
-            if (e.x1 - e.x0 + 1 < 4 && e.y1 - e.y0 + 1 < 4)
-                continue;
+            if (e.x1 - e.x0 + 1 < 4 && e.y1 - e.y0 + 1 < 4) continue;
             // The node's pixel nearest the centre of its pixels.
             const double cx = e.sx / e.n, cy = e.sy / e.n;
             int bx = -1, by = -1;
@@ -350,12 +342,14 @@ TEST_P(SampleSceneDetail, DetailChangesFewPixelsAndNoPickOfANodeFourPixelsAcross
     EXPECT_GT(checked, 0) << "some node is 4 pixels across";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SampleScenes, SampleSceneDetail,
-    testing::Values(NPsampleScene{"stations", "stations.csv", 0}, NPsampleScene{"globe", "globe.csv", 0},
-                    NPsampleScene{"waves", "waves.csv", 0}, NPsampleScene{"chain", nullptr, kNPcmdSampleChain},
-                    NPsampleScene{"array", nullptr, kNPcmdSampleArray},
-                    NPsampleScene{"spin", nullptr, kNPcmdSampleSpin}),
-    [](const testing::TestParamInfo<NPsampleScene>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SampleScenes, SampleSceneDetail,
+                         testing::Values(NPsampleScene{"stations", "stations.csv", 0},
+                                         NPsampleScene{"globe", "globe.csv", 0}, NPsampleScene{"waves", "waves.csv", 0},
+                                         NPsampleScene{"chain", nullptr, kNPcmdSampleChain},
+                                         NPsampleScene{"array", nullptr, kNPcmdSampleArray},
+                                         NPsampleScene{"spin", nullptr, kNPcmdSampleSpin}),
+                         [](const testing::TestParamInfo<NPsampleScene>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -19,10 +19,8 @@ class DisplayListTest : public DrawTest {};
 
 // Each pair of a wire and a solid shape: the wire one covers far fewer
 // pixels than the solid one of the same size. The pin pair is reversed.
-TEST_F(DisplayListTest, WireAndSolidPairs)
-{
-    const int pairs[][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {8, 9}, {10, 11},
-                            {12, 13}, {14, 15}, {17, 16}, {18, 19}};
+TEST_F(DisplayListTest, WireAndSolidPairs) {
+    const int pairs[][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {8, 9}, {10, 11}, {12, 13}, {14, 15}, {17, 16}, {18, 19}};
     for (const auto& pair : pairs) {
         int covered[2];
         for (int k = 0; k < 2; ++k)
@@ -49,13 +47,12 @@ TEST_F(DisplayListTest, WireAndSolidPairs)
 // Farthest vertex from the origin of what `body` draws, in shape units
 // (drawn at `scale` times its size).
 template <typename Body>
-float npReach(float scale, Body&& body)
-{
+float npReach(float scale, Body&& body) {
     float reach = 0;
     for (const auto& p : npFeedback([&] {
              glLoadIdentity();
              glScalef(scale, scale, scale);
-             glRotatef(-90, 1, 0, 0);   // z up the window, so depth holds y
+             glRotatef(-90, 1, 0, 0);  // z up the window, so depth holds y
              body();
          }))
         for (const auto& v : p.vertices) {
@@ -67,19 +64,20 @@ float npReach(float scale, Body&& body)
 
 // The sizes the shapes are compiled at, seen in their outlines: the cube's
 // edge 1.4142 puts its face centres 0.7071 out and its corners 1.2247.
-TEST_F(DisplayListTest, SolidShapesHaveTheirSizes)
-{
-    const struct { int id; float reach; } cases[] = {
-        {kNPgeoCube, 0.7071f * std::sqrt(2.0f)},   // the corners seen side-on
+TEST_F(DisplayListTest, SolidShapesHaveTheirSizes) {
+    const struct {
+        int id;
+        float reach;
+    } cases[] = {
+        {kNPgeoCube, 0.7071f * std::sqrt(2.0f)},  // the corners seen side-on
         {kNPgeoSphere, 1.0f},
-        {kNPgeoCone, 2.0f},                        // apex at z = 2
-        {kNPgeoPin, 5.5f},                         // head centre 5 up, radius 0.5
+        {kNPgeoCone, 2.0f},  // apex at z = 2
+        {kNPgeoPin, 5.5f},   // head centre 5 up, radius 0.5
     };
     for (const auto& c : cases) {
-        const float scale = 1500.0f / c.reach;   // fills most of the view
+        const float scale = 1500.0f / c.reach;  // fills most of the view
         const float pixel = 2 * kNPviewHalf / kNPviewPixels / scale;
-        EXPECT_NEAR(npReach(scale, [&] { npGeometryListCall(c.id); }), c.reach, 2 * pixel)
-            << c.id;
+        EXPECT_NEAR(npReach(scale, [&] { npGeometryListCall(c.id); }), c.reach, 2 * pixel) << c.id;
     }
     // The dodecahedron is shrunk to 0.6 of the library's.
     EXPECT_NEAR(npReach(1000, [&] { npGeometryListCall(kNPgeoDodeca); }),
@@ -87,8 +85,7 @@ TEST_F(DisplayListTest, SolidShapesHaveTheirSizes)
     glLoadIdentity();
 }
 
-TEST_F(DisplayListTest, PinListsLeaveTheMatrixAtTheHead)
-{
+TEST_F(DisplayListTest, PinListsLeaveTheMatrixAtTheHead) {
     for (int id : {kNPgeoPin, kNPgeoPinWire}) {
         glLoadIdentity();
         npGeometryListCall(id);
@@ -97,14 +94,13 @@ TEST_F(DisplayListTest, PinListsLeaveTheMatrixAtTheHead)
         EXPECT_NEAR(m[12], 0.0f, 1e-5f) << id;
         EXPECT_NEAR(m[13], 0.0f, 1e-5f) << id;
         EXPECT_NEAR(m[14], 5.0f, 1e-5f) << id;
-        EXPECT_NEAR(m[0], 1.0f, 1e-5f) << id;   // the two half turns cancel
+        EXPECT_NEAR(m[0], 1.0f, 1e-5f) << id;  // the two half turns cancel
         EXPECT_NEAR(m[10], 1.0f, 1e-5f) << id;
     }
     glLoadIdentity();
 }
 
-TEST_F(DisplayListTest, IdsOutsideTheTableDrawNothing)
-{
+TEST_F(DisplayListTest, IdsOutsideTheTableDrawNothing) {
     for (int id : {-1, 20, 21, 1000, -2147483647}) {
         const auto fed = npFeedback([&] { npGeometryListCall(id); });
         EXPECT_TRUE(fed.empty()) << "id " << id;
@@ -112,25 +108,21 @@ TEST_F(DisplayListTest, IdsOutsideTheTableDrawNothing)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-TEST_F(DisplayListTest, RebuildInTheSameContextFreesTheOldBlock)
-{
+TEST_F(DisplayListTest, RebuildInTheSameContextFreesTheOldBlock) {
     const unsigned old_base = npGeometryListBase();
     npDisplayListsBuild();
     const unsigned new_base = npGeometryListBase();
     ASSERT_NE(new_base, 0u);
-    for (int id = 0; id < kNPgeoCount; ++id)
-        EXPECT_TRUE(glIsList(new_base + id)) << id;
+    for (int id = 0; id < kNPgeoCount; ++id) EXPECT_TRUE(glIsList(new_base + id)) << id;
     if (old_base != new_base) {
-        for (int id = 0; id < kNPgeoCount; ++id)
-            EXPECT_FALSE(glIsList(old_base + id)) << id;
+        for (int id = 0; id < kNPgeoCount; ++id) EXPECT_FALSE(glIsList(old_base + id)) << id;
     }
 }
 
 // A context switch (into game mode and back) builds the lists in each
 // context; a build never touches another context's block, and a build back
 // in the first context frees the block it had there.
-TEST_F(DisplayListTest, EachContextKeepsOnlyItsLatestBlock)
-{
+TEST_F(DisplayListTest, EachContextKeepsOnlyItsLatestBlock) {
     const int window = glutGetWindow();
     const unsigned first = npGeometryListBase();
     const int other = glutCreateWindow("quor test, second context");
@@ -152,13 +144,12 @@ TEST_F(DisplayListTest, EachContextKeepsOnlyItsLatestBlock)
     EXPECT_TRUE(glIsList(other_base));
     glutDestroyWindow(other);
     glutSetWindow(window);
-    EXPECT_EQ(npGeometryListBase(), again);   // still the current block
+    EXPECT_EQ(npGeometryListBase(), again);  // still the current block
 }
 
 // Ratio 0 counts as 0.1 (the lists); another ratio is tessellated with a
 // tube of ratio x 1.5. Wire tori (geometry 6) follow the ratio as solid ones do.
-TEST_F(DisplayListTest, ToriFollowTheRatio)
-{
+TEST_F(DisplayListTest, ToriFollowTheRatio) {
     NPnode node{};
     for (int geometry : {kNPgeoTorus, kNPgeoTorusWire}) {
         node.geometry = geometry;

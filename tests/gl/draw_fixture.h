@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "scene/state.h"
 #include "core/console_capture.h"
 #include "gl/scene_gl_fixture.h"
 #include "scene/node_store.h"
+#include "scene/state.h"
 
 // One primitive out of GL feedback: its kind and its vertices in window
 // coordinates with their colours.
@@ -25,7 +25,7 @@ struct NPfedVertex {
 };
 
 struct NPfedPrimitive {
-    GLenum token;   // GL_POINT_TOKEN, GL_LINE_TOKEN (resets folded in) or GL_POLYGON_TOKEN
+    GLenum token;  // GL_POINT_TOKEN, GL_LINE_TOKEN (resets folded in) or GL_POLYGON_TOKEN
     std::vector<NPfedVertex> vertices;
 };
 
@@ -34,8 +34,7 @@ constexpr float kNPviewHalf = 2000.0f;
 constexpr int kNPviewPixels = 256;
 
 template <typename Body>
-std::vector<NPfedPrimitive> npFeedback(Body&& body)
-{
+std::vector<NPfedPrimitive> npFeedback(Body&& body) {
     static std::vector<GLfloat> buffer(1 << 22);
     glFeedbackBuffer(GLsizei(buffer.size()), GL_3D_COLOR, buffer.data());
     glRenderMode(GL_FEEDBACK);
@@ -46,65 +45,52 @@ std::vector<NPfedPrimitive> npFeedback(Body&& body)
     auto vertex = [&](int& i) {
         NPfedVertex v{};
         float* f = &v.x;
-        for (int k = 0; k < 7; ++k)
-            f[k] = buffer[size_t(i++)];
+        for (int k = 0; k < 7; ++k) f[k] = buffer[size_t(i++)];
         return v;
     };
     for (int i = 0; i < count;) {
         const GLenum token = GLenum(buffer[size_t(i++)]);
         NPfedPrimitive p{token, {}};
         switch (token) {
-        case GL_POINT_TOKEN:
-        case GL_BITMAP_TOKEN:
-        case GL_DRAW_PIXEL_TOKEN:
-        case GL_COPY_PIXEL_TOKEN:
-            p.vertices.push_back(vertex(i));
-            break;
-        case GL_LINE_TOKEN:
-        case GL_LINE_RESET_TOKEN:
-            p.token = GL_LINE_TOKEN;
-            p.vertices.push_back(vertex(i));
-            p.vertices.push_back(vertex(i));
-            break;
-        case GL_POLYGON_TOKEN: {
-            const int n = int(buffer[size_t(i++)]);
-            for (int k = 0; k < n; ++k)
+            case GL_POINT_TOKEN:
+            case GL_BITMAP_TOKEN:
+            case GL_DRAW_PIXEL_TOKEN:
+            case GL_COPY_PIXEL_TOKEN: p.vertices.push_back(vertex(i)); break;
+            case GL_LINE_TOKEN:
+            case GL_LINE_RESET_TOKEN:
+                p.token = GL_LINE_TOKEN;
                 p.vertices.push_back(vertex(i));
-            break;
-        }
-        case GL_PASS_THROUGH_TOKEN:
-            ++i;
-            continue;
-        default:
-            ADD_FAILURE() << "unknown feedback token " << token;
-            return out;
+                p.vertices.push_back(vertex(i));
+                break;
+            case GL_POLYGON_TOKEN: {
+                const int n = int(buffer[size_t(i++)]);
+                for (int k = 0; k < n; ++k) p.vertices.push_back(vertex(i));
+                break;
+            }
+            case GL_PASS_THROUGH_TOKEN: ++i; continue;
+            default: ADD_FAILURE() << "unknown feedback token " << token; return out;
         }
         out.push_back(std::move(p));
     }
     return out;
 }
 
-inline int npCount(const std::vector<NPfedPrimitive>& fed, GLenum token)
-{
+inline int npCount(const std::vector<NPfedPrimitive>& fed, GLenum token) {
     int n = 0;
-    for (const NPfedPrimitive& p : fed)
-        n += p.token == token;
+    for (const NPfedPrimitive& p : fed) n += p.token == token;
     return n;
 }
 
 // The back buffer after clearing it to black and running `body`, as RGB.
 struct NPpixels {
     std::vector<GLubyte> rgb;
-    int count() const
-    {
+    int count() const {
         int n = 0;
-        for (size_t i = 0; i < rgb.size(); i += 3)
-            n += rgb[i] || rgb[i + 1] || rgb[i + 2];
+        for (size_t i = 0; i < rgb.size(); i += 3) n += rgb[i] || rgb[i + 1] || rgb[i + 2];
         return n;
     }
     // Half the width of the drawn area, in pixels.
-    float halfWidth() const
-    {
+    float halfWidth() const {
         int lo = kNPviewPixels, hi = -1;
         for (size_t i = 0; i < rgb.size(); i += 3)
             if (rgb[i] || rgb[i + 1] || rgb[i + 2]) {
@@ -114,18 +100,15 @@ struct NPpixels {
             }
         return hi < lo ? 0.0f : (hi - lo + 1) / 2.0f;
     }
-    bool has(GLubyte r, GLubyte g, GLubyte b) const
-    {
+    bool has(GLubyte r, GLubyte g, GLubyte b) const {
         for (size_t i = 0; i < rgb.size(); i += 3)
-            if (rgb[i] == r && rgb[i + 1] == g && rgb[i + 2] == b)
-                return true;
+            if (rgb[i] == r && rgb[i + 1] == g && rgb[i + 2] == b) return true;
         return false;
     }
 };
 
 template <typename Body>
-NPpixels npPixels(Body&& body)
-{
+NPpixels npPixels(Body&& body) {
     glDrawBuffer(GL_BACK);
     glReadBuffer(GL_BACK);
     glDisable(GL_DITHER);
@@ -140,15 +123,11 @@ NPpixels npPixels(Body&& body)
 }
 
 // A window x or y back in scene units of the test view.
-inline float npSceneUnits(float window)
-{
-    return (window / (kNPviewPixels / 2.0f) - 1.0f) * kNPviewHalf;
-}
+inline float npSceneUnits(float window) { return (window / (kNPviewPixels / 2.0f) - 1.0f) * kNPviewHalf; }
 
 class DrawTest : public SceneGlTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(SceneGlTest::SetUp());
         glViewport(0, 0, kNPviewPixels, kNPviewPixels);
         glMatrixMode(GL_PROJECTION);
@@ -165,15 +144,13 @@ protected:
         while (glGetError() != GL_NO_ERROR) {
         }
     }
-    NPnode* make(NPnode* parent, int kind)
-    {
+    NPnode* make(NPnode* parent, int kind) {
         NPnode* node = nullptr;
         npCaptureStdout([&] { node = npNodeNew(state, parent, kind); });
         return node;
     }
     // A pin root standing at (x, y, z).
-    NPnode* pinAt(float x, float y, float z)
-    {
+    NPnode* pinAt(float x, float y, float z) {
         NPnode* pin = make(nullptr, kNPnodePin);
         pin->translate = {x, y, z};
         return pin;
@@ -181,8 +158,7 @@ protected:
     NPnode* mainGrid() const { return state->root_list[2]; }
     // No active-tree, active-pin or selection marks: their wire lists would
     // meet the feedback fault above.
-    void noMarks()
-    {
+    void noMarks() {
         state->active_root_index = 1;
         state->active_pin = nullptr;
     }

@@ -6,8 +6,7 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
-inline int npTestWindow()
-{
+inline int npTestWindow() {
     static const int window = [] {
         int argc = 1;
         char name[] = "quor_gl_tests";

@@ -37,7 +37,12 @@ protected:
 };
 
 TEST_F(GlStateTest, BlendingLightingAndDepthByAlphaModeAndPass) {
-    struct Case { int alpha_mode; GLint src; GLint dst; bool blends; };
+    struct Case {
+        int alpha_mode;
+        GLint src;
+        GLint dst;
+        bool blends;
+    };
     const Case cases[] = {
         {0, -1, -1, false},  // factors left as they were
         {1, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true},
@@ -104,7 +109,10 @@ TEST_F(GlStateTest, ClearsToTheBackgroundAndToBlackWhenPicking) {
 }
 
 TEST_F(GlStateTest, ShadeModelCullingAndNormalizeSteps) {
-    struct Case { int shader_mode; GLint model; };
+    struct Case {
+        int shader_mode;
+        GLint model;
+    };
     for (const Case& c : {Case{1, GL_SMOOTH}, Case{0, GL_FLAT}, Case{2, GL_FLAT}}) {
         state->shader_mode = c.shader_mode;
         npGlShadeState(state);
@@ -112,7 +120,11 @@ TEST_F(GlStateTest, ShadeModelCullingAndNormalizeSteps) {
         EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     }
 
-    struct Step { int before; bool on; int after; };
+    struct Step {
+        int before;
+        bool on;
+        int after;
+    };
     const Step steps[] = {{0, false, 0}, {2, true, 2}, {7, false, 7}, {1, false, 2}};
     for (const Step& s : steps) {
         state->normalize_state = s.before;

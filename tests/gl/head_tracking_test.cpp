@@ -73,7 +73,8 @@ std::vector<LogEntry> logEntries() {
     for (std::string line; std::getline(in, line);) {
         const size_t type_at = line.find_first_not_of(' ', 23);
         const size_t message_at = line.find_first_not_of(' ', line.find(' ', line.find(' ', type_at) + 1));
-        entries.push_back({std::stoi(line.substr(type_at)), message_at == std::string::npos ? "" : line.substr(message_at)});
+        entries.push_back(
+            {std::stoi(line.substr(type_at)), message_at == std::string::npos ? "" : line.substr(message_at)});
     }
     return entries;
 }
@@ -157,7 +158,9 @@ TEST_F(HeadTrackingTest, FailedStartEndsWithStatusMinusOneReleasedObjectsAndOnly
         std::vector<LogEntry> log;
     };
     const Case cases[] = {
-        {"library start fails", true, false,
+        {"library start fails",
+         true,
+         false,
          {{2, "HeadTracking startup."},
           {0, "Failed to synchronize the left and right frame."},
           {2, "Error synchronizing eyes."}}},
@@ -308,7 +311,8 @@ TEST_F(HeadTrackingTest, StereoWindowFollowsOnlyWhenBothCoordinatesDiffer) {
         int expect_x, expect_y;
     };
     // From (0, 0): a move along one axis alone is not passed on.
-    const Case cases[] = {{40, 0, 0, 0}, {0, 40, 0, 0}, {0, 0, 0, 0}, {40, 30, 40, 30}, {40, 90, 40, 30}, {-5, 7, -5, 7}};
+    const Case cases[] = {{40, 0, 0, 0},    {0, 40, 0, 0},    {0, 0, 0, 0},
+                          {40, 30, 40, 30}, {40, 90, 40, 30}, {-5, 7, -5, 7}};
     for (const Case& c : cases) {
         npStereoWindowFollow(head->stereo, c.x, c.y);
         EXPECT_EQ(window->getXPosition(), c.expect_x) << c.x << "," << c.y;
@@ -393,7 +397,7 @@ TEST_F(HeadTrackingTest, UnseenRightEyeIsNotDrawn) {
         NPheadTracking* head = startUp();
         npCaptureStdout([&] { npCommand(state_, kNPcmdSampleArray); });
         state_->channel_sample_count = 1000;
-        state_->stereo_request = 0;   // a request would switch the mode
+        state_->stereo_request = 0;  // a request would switch the mode
         npStereoIdle();
         npStereoDisplay();
         ASSERT_EQ(head->view.mode, anaglyph ? kNPstereoAnaglyph : kNPstereoMono);

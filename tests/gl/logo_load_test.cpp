@@ -57,9 +57,7 @@ protected:
         GlTest::SetUp();
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
-        path = (std::filesystem::temp_directory_path() /
-                ("quor_logo_" + std::to_string(getpid()) + ".bmp"))
-                   .string();
+        path = (std::filesystem::temp_directory_path() / ("quor_logo_" + std::to_string(getpid()) + ".bmp")).string();
     }
     void TearDown() override {
         glDeleteTextures(1, &texture);
@@ -105,7 +103,10 @@ TEST_F(LogoLoadTest, ThreePixelRowsWithPaddingLoadInFileOrder) {
 }
 
 TEST_F(LogoLoadTest, RefusesHeadersThatFailACheck) {
-    struct Case { const char* name; BmpFields fields; };
+    struct Case {
+        const char* name;
+        BmpFields fields;
+    };
     BmpFields no_padding;
     no_padding.size_field = 3 * 3 * 2 + 54;
     no_padding.pixel_bytes = 24;

@@ -19,14 +19,14 @@
 #include "app/frame_pipeline.h"
 #include "app/gl_scene.h"
 #include "app/overlay.h"
+#include "app/pick_gl.h"
 #include "app/stereo_path.h"
 #include "core/console_capture.h"
 #include "gl/scene_gl_fixture.h"
 #include "input/keymap.h"
 #include "input/mouse.h"
-#include "app/pick_gl.h"
-#include "scene/geometry_ids.h"
 #include "render/text_gl.h"
+#include "scene/geometry_ids.h"
 #include "scene/node_store.h"
 #include "scene/scene_key.h"
 #include "stereo/head_tracking.h"
@@ -260,7 +260,8 @@ TEST_F(OverlayGlTest, RingLabelsSitBesideTheirRings) {
     int x = 0, head_row = 0, foot_row = 0;
     project({0, 0, kNPpinHeight}, x, head_row);
     project({0, 0, 0}, x, foot_row);
-    const float head_y = static_cast<float>(kWindow - 1 - head_row), foot_y = static_cast<float>(kWindow - 1 - foot_row);
+    const float head_y = static_cast<float>(kWindow - 1 - head_row),
+                foot_y = static_cast<float>(kWindow - 1 - foot_row);
     ASSERT_GT(head_y - foot_y, 20.0f) << "the pin must stand tall on screen";
     EXPECT_LE(label->box.y0, head_y);
     EXPECT_GE(label->box.y1, head_y);

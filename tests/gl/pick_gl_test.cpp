@@ -11,10 +11,10 @@
 
 #include "anim/node_update.h"
 #include "app/frame_pipeline.h"
+#include "app/pick_gl.h"
 #include "core/console_capture.h"
 #include "gl/scene_gl_fixture.h"
 #include "input/mouse.h"
-#include "app/pick_gl.h"
 #include "render/display_lists.h"
 #include "scene/node_store.h"
 

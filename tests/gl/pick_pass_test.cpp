@@ -17,8 +17,7 @@ namespace {
 class PickPassTest : public DrawTest {
 protected:
     // Looks at `target` from 40 units in front; returns the window pixel of it.
-    void lookAt(const NPfloatXYZ& target)
-    {
+    void lookAt(const NPfloatXYZ& target) {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         gluPerspective(45.0, 1.0, 1.0, 5000.0);
@@ -26,8 +25,7 @@ protected:
         glLoadIdentity();
         gluLookAt(target.x, target.y - 40, target.z, target.x, target.y, target.z, 0, 0, 1);
     }
-    int idAt(int x, int y)
-    {
+    int idAt(int x, int y) {
         GLubyte pixel[4] = {};
         glReadBuffer(GL_BACK);
         glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
@@ -35,8 +33,7 @@ protected:
     }
 };
 
-TEST_F(PickPassTest, PinRootReadsBackInItsIdColour)
-{
+TEST_F(PickPassTest, PinRootReadsBackInItsIdColour) {
     NPnode* root = pinAt(50, 20, 0);
     NPnode* child = make(root, kNPnodePin);
     ASSERT_NE(child, nullptr);
@@ -61,15 +58,14 @@ TEST_F(PickPassTest, PinRootReadsBackInItsIdColour)
     glGetIntegerv(GL_VIEWPORT, viewport);
     gluProject(head.x, head.y, head.z, model, projection, viewport, &wx, &wy, &wz);
     EXPECT_EQ(idAt(int(wx), int(wy)), 0x012345);
-    EXPECT_EQ(idAt(2, 2), 0);   // black background decodes to nothing
+    EXPECT_EQ(idAt(2, 2), 0);  // black background decodes to nothing
     state->pick_pass = 0;
     root->id = saved_id;
 }
 
 // The picking pass as the mouse runs it: a plain-path frame with pick_pass
 // set, through the camera of the scene and the window's projection.
-TEST_F(PickPassTest, PinRootReadsBackThroughTheFrameRender)
-{
+TEST_F(PickPassTest, PinRootReadsBackThroughTheFrameRender) {
     NPnode* root = pinAt(300, 200, 0);
     ASSERT_NE(root, nullptr);
     NPnode* camera = state->active_camera;
@@ -87,11 +83,9 @@ TEST_F(PickPassTest, PinRootReadsBackThroughTheFrameRender)
 
 // Ids across the whole range, every byte of the colour from 0 to 255, read
 // back exactly from the pass's lighting (emission only, no light).
-TEST_F(PickPassTest, EveryIdByteReadsBackExactly)
-{
-    const int ids[] = {1,      255,    256,     257,    0x00FF00, 0x00FFFF, 0x010000,
-                       0x01FF01, 0x02FE80, 0x03FFFF, 0x012345, 0x0000FE, 0x007F7F, 0x03FEFD,
-                       0x010203, 262143};
+TEST_F(PickPassTest, EveryIdByteReadsBackExactly) {
+    const int ids[] = {1,        255,      256,      257,      0x00FF00, 0x00FFFF, 0x010000, 0x01FF01,
+                       0x02FE80, 0x03FFFF, 0x012345, 0x0000FE, 0x007F7F, 0x03FEFD, 0x010203, 262143};
     constexpr int count = int(std::size(ids));
     std::vector<NPnode*> pins;
     std::vector<int> saved;
@@ -121,14 +115,12 @@ TEST_F(PickPassTest, EveryIdByteReadsBackExactly)
         gluProject(t.x, t.y, t.z + 5, model, projection, viewport, &wx, &wy, &wz);
         EXPECT_EQ(idAt(int(wx), int(wy)), ids[i]) << "pin " << i;
     }
-    for (int i = 0; i < count; ++i)
-        pins[size_t(i)]->id = saved[size_t(i)];
+    for (int i = 0; i < count; ++i) pins[size_t(i)]->id = saved[size_t(i)];
 }
 
 // The pass's lighting is its own: a lit frame after a picking pass looks
 // exactly as it did before it.
-TEST_F(PickPassTest, LeavesTheLitFrameAsItWas)
-{
+TEST_F(PickPassTest, LeavesTheLitFrameAsItWas) {
     NPnode* root = pinAt(0, 0, 0);
     ASSERT_NE(make(root, kNPnodePin), nullptr);
     lookAt({0, 0, 5});
@@ -153,12 +145,11 @@ TEST_F(PickPassTest, LeavesTheLitFrameAsItWas)
 
 // Kind-3 squares are drawn in their id colour in the picking pass, so a
 // click on one finds that square, never a node that happens to have its colour.
-TEST_F(PickPassTest, SquareReadsBackInItsIdColour)
-{
+TEST_F(PickPassTest, SquareReadsBackInItsIdColour) {
     NPnode* quad = make(nullptr, kNPnodeQuad);
     ASSERT_NE(quad, nullptr);
     quad->translate = {0, 0, 0};
-    quad->rotate = {-90, 0, 0};   // stand its front face up towards the viewer
+    quad->rotate = {-90, 0, 0};  // stand its front face up towards the viewer
     quad->color = {0, 0, 3, 255};
     state->pick_pass = 1;
     lookAt({0, 0, 0});

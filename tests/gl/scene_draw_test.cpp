@@ -5,23 +5,22 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <limits>
 #include <vector>
 
+#include "app/frame_pipeline.h"
 #include "gl/draw_fixture.h"
 #include "render/grid_draw.h"
 #include "render/pin_draw.h"
 #include "render/scene_draw.h"
-#include "app/frame_pipeline.h"
 
 namespace {
 
-TEST(DepthCompare, NullsFirstThenFarToNear)
-{
+TEST(DepthCompare, NullsFirstThenFarToNear) {
     NPnode far_node{}, near_node{}, same{}, nan_node{};
     far_node.camera_distance = 50;
     near_node.camera_distance = 5;
@@ -33,10 +32,16 @@ TEST(DepthCompare, NullsFirstThenFarToNear)
         NPnode* q;
         int sign;
     } cases[] = {
-        {null_node, null_node, 0}, {null_node, &near_node, -1}, {&near_node, null_node, 1},
-        {&far_node, &near_node, -1}, {&near_node, &far_node, 1}, {&far_node, &same, 0},
+        {null_node, null_node, 0},
+        {null_node, &near_node, -1},
+        {&near_node, null_node, 1},
+        {&far_node, &near_node, -1},
+        {&near_node, &far_node, 1},
+        {&far_node, &same, 0},
         // A distance that is no number counts as the farthest.
-        {&nan_node, &far_node, -1}, {&far_node, &nan_node, 1}, {&nan_node, &nan_node, 0},
+        {&nan_node, &far_node, -1},
+        {&far_node, &nan_node, 1},
+        {&nan_node, &nan_node, 0},
         {null_node, &nan_node, -1},
     };
     for (const auto& c : cases) {
@@ -48,8 +53,7 @@ TEST(DepthCompare, NullsFirstThenFarToNear)
 
 class SceneDrawTest : public DrawTest {
 protected:
-    bool isMainGridLine(const NPfedPrimitive& p) const
-    {
+    bool isMainGridLine(const NPfedPrimitive& p) const {
         const NPubyteRGBA c = mainGrid()->color;
         const NPfedVertex& v = p.vertices[0];
         return p.token == GL_LINE_TOKEN && std::abs(v.r - c.r / 255.0f) < 0.01f &&
@@ -57,18 +61,15 @@ protected:
     }
 };
 
-TEST_F(SceneDrawTest, DepthSortOrdersDataRootsFarToNear)
-{
+TEST_F(SceneDrawTest, DepthSortOrdersDataRootsFarToNear) {
     state->active_camera->translate = {0, 0, 0};
     const float xs[] = {30, -300, 10, 200, -0.5f};
-    for (float x : xs)
-        pinAt(x, 0, 0);
-    state->root_list[3]->translate = {30, 40, 0};   // 50 away
+    for (float x : xs) pinAt(x, 0, 0);
+    state->root_list[3]->translate = {30, 40, 0};  // 50 away
     npRootDepthSort(state);
     const int n = state->root_count;
     ASSERT_EQ(n, 8);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(state->draw_list[i], nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(state->draw_list[i], nullptr);
     const float expected[] = {300, 200, 50, 10, 0.5f};
     for (int i = 3; i < n; ++i) {
         ASSERT_NE(state->draw_list[i], nullptr);
@@ -82,8 +83,7 @@ TEST_F(SceneDrawTest, DepthSortOrdersDataRootsFarToNear)
     EXPECT_EQ(state->draw_list[n - 1]->translate.x, -300.0f);
 }
 
-TEST_F(SceneDrawTest, HiddenTreesAreSkippedWithTheirChildren)
-{
+TEST_F(SceneDrawTest, HiddenTreesAreSkippedWithTheirChildren) {
     NPnode* root = pinAt(0, 0, 0);
     NPnode* child = make(root, kNPnodePin);
     ASSERT_NE(child, nullptr);
@@ -102,15 +102,16 @@ TEST_F(SceneDrawTest, HiddenTreesAreSkippedWithTheirChildren)
 
 // The pin shape rises from the root's origin to its head; any other shape
 // floats centred at head height, 5 up.
-TEST_F(SceneDrawTest, RootShapesStandOnThePin)
-{
+TEST_F(SceneDrawTest, RootShapesStandOnThePin) {
     NPnode* root = pinAt(0, 0, 0);
     noMarks();
     NPmatrix view = npMatrixIdentity();
     npMatrixScale(&view, 100, 100, 100);
-    npMatrixRotate(&view, -90, 1, 0, 0);   // z up the window
-    const struct { int geometry; float low, high; } cases[] = {
-        {kNPgeoPin, 0.0f, 5.5f}, {kNPgeoSphere, 4.0f, 6.0f}, {kNPgeoCube, 4.29f, 5.71f}};
+    npMatrixRotate(&view, -90, 1, 0, 0);  // z up the window
+    const struct {
+        int geometry;
+        float low, high;
+    } cases[] = {{kNPgeoPin, 0.0f, 5.5f}, {kNPgeoSphere, 4.0f, 6.0f}, {kNPgeoCube, 4.29f, 5.71f}};
     for (const auto& c : cases) {
         root->geometry = c.geometry;
         float low = 1e9f, high = -1e9f;
@@ -125,8 +126,7 @@ TEST_F(SceneDrawTest, RootShapesStandOnThePin)
     }
 }
 
-TEST_F(SceneDrawTest, MainGridIsDrawnLastAndLeavesTheViewAlone)
-{
+TEST_F(SceneDrawTest, MainGridIsDrawnLastAndLeavesTheViewAlone) {
     pinAt(100, 0, 0);
     pinAt(-100, 0, 0);
     NPnode* data_grid = make(nullptr, kNPnodeGrid);
@@ -139,28 +139,25 @@ TEST_F(SceneDrawTest, MainGridIsDrawnLastAndLeavesTheViewAlone)
     glGetFloatv(GL_MODELVIEW_MATRIX, before);
     const auto fed = npFeedback([&] { npSceneDraw(state); });
     glGetFloatv(GL_MODELVIEW_MATRIX, after);
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(before[i], after[i]) << i;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(before[i], after[i]) << i;
 
     int first_main = -1, last_other = -1, main_lines = 0;
     for (int i = 0; i < int(fed.size()); ++i) {
         if (isMainGridLine(fed[size_t(i)])) {
             ++main_lines;
-            if (first_main < 0)
-                first_main = i;
+            if (first_main < 0) first_main = i;
         } else {
             last_other = i;
         }
     }
-    EXPECT_EQ(main_lines, 26);   // 13 + 13 lines of a new grid
+    EXPECT_EQ(main_lines, 26);  // 13 + 13 lines of a new grid
     // Only the main grid's own texture map lies between the data trees and its
     // lines: everything else was drawn before it.
     EXPECT_EQ(fed[size_t(first_main - 1)].token, GLenum(GL_POLYGON_TOKEN));
     EXPECT_EQ(last_other, first_main - 1);
 }
 
-TEST_F(SceneDrawTest, MainGridChildrenIgnoreItsFrameSubGridChildrenFollowTheirs)
-{
+TEST_F(SceneDrawTest, MainGridChildrenIgnoreItsFrameSubGridChildrenFollowTheirs) {
     NPnode* main = mainGrid();
     main->texture_id = 0;
     main->translate = {1000, 0, 0};
@@ -188,8 +185,7 @@ TEST_F(SceneDrawTest, MainGridChildrenIgnoreItsFrameSubGridChildrenFollowTheirs)
         for (const auto& p : fed) {
             const NPfedVertex& v0 = p.vertices[0];
             if (p.token != GL_LINE_TOKEN || std::abs(v0.r - marks[g].r / 255.0f) > 0.01f ||
-                std::abs(v0.g - marks[g].g / 255.0f) > 0.01f ||
-                std::abs(v0.b - marks[g].b / 255.0f) > 0.01f)
+                std::abs(v0.g - marks[g].g / 255.0f) > 0.01f || std::abs(v0.b - marks[g].b / 255.0f) > 0.01f)
                 continue;
             ++lines;
             for (const auto& v : p.vertices) {
@@ -200,10 +196,12 @@ TEST_F(SceneDrawTest, MainGridChildrenIgnoreItsFrameSubGridChildrenFollowTheirs)
             }
         }
         EXPECT_EQ(lines, 26) << "grid " << g;
-        const struct { float x, y, half; } expected[3] = {
-            {1000, 0, 180},                  // the main grid where it stands
-            {-500, 600, 360},                // its child ignores the main grid's translate
-            {-500 + 200, 600, 360},          // the grandchild follows its parent's frame
+        const struct {
+            float x, y, half;
+        } expected[3] = {
+            {1000, 0, 180},          // the main grid where it stands
+            {-500, 600, 360},        // its child ignores the main grid's translate
+            {-500 + 200, 600, 360},  // the grandchild follows its parent's frame
         };
         const float tolerance = 2 * kNPviewHalf / kNPviewPixels;
         EXPECT_NEAR((lo_x + hi_x) / 2, expected[g].x, tolerance) << "grid " << g;
@@ -212,8 +210,7 @@ TEST_F(SceneDrawTest, MainGridChildrenIgnoreItsFrameSubGridChildrenFollowTheirs)
     }
 }
 
-TEST_F(SceneDrawTest, GridLineCounts)
-{
+TEST_F(SceneDrawTest, GridLineCounts) {
     NPnode* grid = mainGrid();
     grid->texture_id = 0;
     const struct {
@@ -223,28 +220,27 @@ TEST_F(SceneDrawTest, GridLineCounts)
         int lines;
     } cases[] = {
         {{12, 12, 0}, false, false, 26},
-        {{12, 12, 0}, true, false, 32},        // outline and centre cross
-        {{3, 4, 2}, false, false, 27},         // (4 + 5) per layer, 3 layers
+        {{12, 12, 0}, true, false, 32},  // outline and centre cross
+        {{3, 4, 2}, false, false, 27},   // (4 + 5) per layer, 3 layers
         {{3, 4, 2}, true, false, 45},
-        {{-1, 12, 0}, false, false, 13},       // no lines along x
+        {{-1, 12, 0}, false, false, 13},  // no lines along x
         {{12, -1, 0}, false, false, 13},
         {{-1, -1, 0}, true, false, 6},
-        {{12, 12, -1}, false, false, 0},       // no layer at all
-        {{-5, 12, 0}, false, false, 13},       // below -1 counts as -1
-        {{12, 12, 0}, false, true, 0},         // hidden: no lines
+        {{12, 12, -1}, false, false, 0},  // no layer at all
+        {{-5, 12, 0}, false, false, 13},  // below -1 counts as -1
+        {{12, 12, 0}, false, true, 0},    // hidden: no lines
         // Counts past the cap draw the capped lattice.
         {{2147483647, 1, 0}, false, false, kNPgridSegmentMax + 3},
         {{1, 1, 2147483647}, false, false, 4 * (kNPgridSegmentMax + 1)},
     };
-    grid->scale = {0.05f, 0.05f, 0.05f};   // so the capped lattice fits the view
+    grid->scale = {0.05f, 0.05f, 0.05f};  // so the capped lattice fits the view
     for (const auto& c : cases) {
         grid->segments = c.segments;
         grid->hide = c.hidden;
         state->active_node = c.active ? grid : nullptr;
         glLoadIdentity();
         const auto fed = npFeedback([&] { npGridDraw(state, grid, npMatrixIdentity()); });
-        EXPECT_EQ(npCount(fed, GL_LINE_TOKEN), c.lines)
-            << c.segments.x << "," << c.segments.y << "," << c.segments.z;
+        EXPECT_EQ(npCount(fed, GL_LINE_TOKEN), c.lines) << c.segments.x << "," << c.segments.y << "," << c.segments.z;
     }
     // A hidden grid still draws its map; the picking pass draws nothing.
     grid->segments = {12, 12, 0};
@@ -259,8 +255,7 @@ TEST_F(SceneDrawTest, GridLineCounts)
     state->pick_pass = 0;
 }
 
-TEST_F(SceneDrawTest, GridWithoutItsRecordDrawsOnlyItsChildren)
-{
+TEST_F(SceneDrawTest, GridWithoutItsRecordDrawsOnlyItsChildren) {
     NPnode* main = mainGrid();
     main->texture_id = 0;
     NPnode* child = make(main, kNPnodeGrid);
@@ -268,7 +263,7 @@ TEST_F(SceneDrawTest, GridWithoutItsRecordDrawsOnlyItsChildren)
     ASSERT_NE(grandchild, nullptr);
     state->active_node = nullptr;
     void* record = child->data;
-    child->data = nullptr;   // as after a failed allocation
+    child->data = nullptr;  // as after a failed allocation
     const auto fed = npFeedback([&] { npGridDraw(state, main, npMatrixIdentity()); });
     child->data = record;
     EXPECT_EQ(npCount(fed, GL_LINE_TOKEN), 26 + 26);
@@ -281,8 +276,7 @@ struct MarkCase {
     std::vector<std::array<GLubyte, 3>> colors;
 };
 
-TEST_F(SceneDrawTest, MarksOfRootsAndChildren)
-{
+TEST_F(SceneDrawTest, MarksOfRootsAndChildren) {
     NPnode* root = pinAt(0, 0, 0);
     NPnode* child = make(root, kNPnodePin);
     ASSERT_NE(child, nullptr);
@@ -300,7 +294,7 @@ TEST_F(SceneDrawTest, MarksOfRootsAndChildren)
         {false, false, true, false, false, false, {ring}},
         {false, false, false, true, false, false, {red}},
         {false, false, false, true, true, false, {cyan}},
-        {false, false, true, true, false, true, {red, ring}},   // hidden: marks stay
+        {false, false, true, true, false, true, {red, ring}},  // hidden: marks stay
     };
     NPmatrix view = npMatrixIdentity();
     npMatrixScale(&view, 100, 100, 100);
@@ -314,11 +308,10 @@ TEST_F(SceneDrawTest, MarksOfRootsAndChildren)
         state->active_pin = c.child_active ? child : nullptr;
         const NPpixels image = npPixels([&] { npPinRootDraw(state, root, c.active_tree, view); });
         for (const C& color : all) {
-            const bool expected =
-                std::find(c.colors.begin(), c.colors.end(), color) != c.colors.end();
+            const bool expected = std::find(c.colors.begin(), c.colors.end(), color) != c.colors.end();
             EXPECT_EQ(image.has(color[0], color[1], color[2]), expected)
-                << "case " << (&c - cases) << " colour " << int(color[0]) << ","
-                << int(color[1]) << "," << int(color[2]);
+                << "case " << (&c - cases) << " colour " << int(color[0]) << "," << int(color[1]) << ","
+                << int(color[2]);
         }
     }
     // In the picking pass the marks keep the id colour: every pixel is the id.
@@ -344,8 +337,7 @@ TEST_F(SceneDrawTest, MarksOfRootsAndChildren)
 
 // A file can nest a chain as deep as the store holds nodes; drawing it must
 // neither recurse nor run GL's matrix stack over.
-TEST_F(SceneDrawTest, ChainAsDeepAsTheStoreDrawsSafely)
-{
+TEST_F(SceneDrawTest, ChainAsDeepAsTheStoreDrawsSafely) {
     constexpr int depth = kNPnodeMax - 1;
     for (int kind : {kNPnodePin, kNPnodeGrid}) {
         std::vector<NPnode> chain(depth);
@@ -355,7 +347,7 @@ TEST_F(SceneDrawTest, ChainAsDeepAsTheStoreDrawsSafely)
             n.id = i + 1;
             n.type = kind;
             n.branch_level = i;
-            n.scale = {2, 2, 2};   // halved along a pin parent: the size stays
+            n.scale = {2, 2, 2};  // halved along a pin parent: the size stays
             n.topo = kNPtopoPin;
             n.hide = i > 0;
             n.geometry = kNPgeoTorus;
@@ -380,8 +372,7 @@ TEST_F(SceneDrawTest, ChainAsDeepAsTheStoreDrawsSafely)
 }
 
 // A file may hold any line width; GL refuses one that is not positive.
-TEST_F(SceneDrawTest, LineWidthsThatAreNotPositiveRaiseNoGlError)
-{
+TEST_F(SceneDrawTest, LineWidthsThatAreNotPositiveRaiseNoGlError) {
     NPnode* root = pinAt(0, 0, 0);
     for (float width : {0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN()}) {
         root->line_width = width;

@@ -11,16 +11,14 @@
 
 class SceneGlTest : public GlTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         GlTest::SetUp();
         npCaptureStdout([&] { state = npStateNew(); });
         ASSERT_NE(state, nullptr);
         // Full detail: the drawing tests look at every shape as it is drawn
         // in full, however small their views make it (culling stays on).
         state->draw_detail.detail = 0;
-        if (npGeometryListBase() == 0)
-            npDisplayListsBuild();
+        if (npGeometryListBase() == 0) npDisplayListsBuild();
     }
     void TearDown() override { npStateFree(state); }
 

@@ -52,7 +52,7 @@ TEST_F(ScreenshotGlTest, PngHoldsTheFrameAsReadBack) {
     npProjectionSet(state, kSide, kSide);
 
     state->overlay.help_shown = 1;
-    state->overlay.status_hidden = 1;   // it would show the frame rate and the file written
+    state->overlay.status_hidden = 1;  // it would show the frame rate and the file written
     auto readBack = [] {
         std::vector<GLubyte> rgb(kSide * kSide * 3);
         glReadBuffer(GL_BACK);
@@ -77,7 +77,7 @@ TEST_F(ScreenshotGlTest, PngHoldsTheFrameAsReadBack) {
     std::vector<GLubyte> frame;
     const std::string line = npCaptureStdout([&] {
         frameTo(&frame);
-        npFrameDrawn(state, kSide, kSide);   // one key, one picture
+        npFrameDrawn(state, kSide, kSide);  // one key, one picture
     });
     // The help is on screen again once the picture is taken.
     EXPECT_EQ(readBack(), with_help);
@@ -99,7 +99,7 @@ TEST_F(ScreenshotGlTest, PngHoldsTheFrameAsReadBack) {
             ASSERT_EQ(picture.rgb[static_cast<size_t>(row * kSide * 3 + x)], shown) << "row " << row << " byte " << x;
             lit += shown != 0;
         }
-    EXPECT_GT(lit, 1000);   // the ground map and the pins, not an empty frame
+    EXPECT_GT(lit, 1000);  // the ground map and the pins, not an empty frame
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -35,8 +35,7 @@ struct ShapeCase {
 
 class ShapesTest : public SceneGlTest {
 protected:
-    std::vector<GLubyte> draw(const std::function<void()>& shape, float size, int view)
-    {
+    std::vector<GLubyte> draw(const std::function<void()>& shape, float size, int view) {
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         npGlFrameState(state);
@@ -59,8 +58,7 @@ protected:
     }
 };
 
-TEST_F(ShapesTest, LookAsTheToolkitShapesDid)
-{
+TEST_F(ShapesTest, LookAsTheToolkitShapesDid) {
     const ShapeCase cases[] = {
         {"solid cube", [] { glutSolidCube(1.4142); }, [] { npShapeCube(1.4142f, true); }, 1.3f},
         {"wire cube", [] { glutWireCube(1.4142); }, [] { npShapeCube(1.4142f, false); }, 1.3f},

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "gl/gl_fixture.h"
 #include "stereo/lib/common.h"
 #include "stereo/lib/stereo_gl.h"
 #include "stereo/lib/tracker.h"
-#include "gl/gl_fixture.h"
 
 namespace {
 
@@ -100,9 +100,9 @@ TEST(StereoTracker, HeadTargetOnlyFromAConfiguredSource) {
         const char* source;
         bool head;
     };
-    const Case cases[] = {{nullptr, false}, {"", false},        {"fixed 1 2", false}, {"fixed a b c", false},
-                          {"fixed 1 2 nan", false}, {"camera 1", false}, {"fixed 1 2 3 4", false},
-                          {"fixed 0.1 -0.05 0.2", true}};
+    const Case cases[] = {
+        {nullptr, false},         {"", false},         {"fixed 1 2", false},     {"fixed a b c", false},
+        {"fixed 1 2 nan", false}, {"camera 1", false}, {"fixed 1 2 3 4", false}, {"fixed 0.1 -0.05 0.2", true}};
     for (const Case& c : cases) {
         auto* tracker = new TrackerSystem(c.source);
         TrackerTarget* head = tracker->getDefaultHeadTarget();

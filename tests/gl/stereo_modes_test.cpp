@@ -25,16 +25,16 @@
 #include "app/feature_keys.h"
 #include "app/frame_pipeline.h"
 #include "app/gl_scene.h"
+#include "app/pick_gl.h"
+#include "app/startup.h"
+#include "app/stereo_frame.h"
+#include "app/stereo_path.h"
 #include "core/console_capture.h"
 #include "gl/gl_fixture.h"
 #include "input/keymap.h"
 #include "input/mouse.h"
-#include "app/pick_gl.h"
 #include "render/display_lists.h"
 #include "scene/node_store.h"
-#include "app/startup.h"
-#include "app/stereo_frame.h"
-#include "app/stereo_path.h"
 #include "stereo/head_tracking.h"
 #include "stereo/lib/stereo_gl.h"
 #include "stereo/lib/tracker.h"
@@ -118,7 +118,7 @@ protected:
         pin_->color = {255, 255, 255, 255};
         state_->root_list[2]->hide = 1;
         state_->root_list[2]->texture_id = 0;  // no ground map
-        state_->overlay.status_hidden = 1;      // no bright text beside the pin
+        state_->overlay.status_hidden = 1;     // no bright text beside the pin
         cameraSet();
     }
 
@@ -278,7 +278,9 @@ TEST_F(StereoModesTest, ModeAndSeparationKeysNameWhatTheyDidOnTheConsoleAndTheSt
 
     // Separation: px at infinity = scale x 1 degree at 0.6 m over this screen's pixel pitch.
     const double pitch = 0.52 / glutGet(GLUT_SCREEN_WIDTH);
-    const auto px = [&](double scale) { return std::to_string(std::lround(scale * 0.6 * std::tan(1 / 57.29578) / pitch)); };
+    const auto px = [&](double scale) {
+        return std::to_string(std::lround(scale * 0.6 * std::tan(1 / 57.29578) / pitch));
+    };
     EXPECT_EQ(press(0, kNPkeyF6), "Stereo separation: x1.50, " + px(1.5) + " px at infinity\n");
     EXPECT_STREQ(state_->status.text, ("Stereo separation x1.50 (" + px(1.5) + " px at infinity)").c_str());
     for (int i = 0; i < 6; ++i) press(kNPmodShift, kNPkeyF6);
@@ -320,7 +322,9 @@ TEST_F(StereoModesTest, SeparationOnScreenMatchesTheOffAxisFormulasForEveryWindo
         NPstereoMode mode;
         int width, height;
     };
-    const Case cases[] = {{kNPstereoAnaglyph, 256, 256}, {kNPstereoAnaglyph, 640, 480}, {kNPstereoRows, 1200, 400},
+    const Case cases[] = {{kNPstereoAnaglyph, 256, 256},
+                          {kNPstereoAnaglyph, 640, 480},
+                          {kNPstereoRows, 1200, 400},
                           {kNPstereoSideBySide, 640, 480}};
     for (const Case& c : cases) {
         head_->view.width = c.width;
@@ -400,8 +404,9 @@ TEST_F(StereoModesTest, PosesSentToTheTrackerPortMoveTheFrustumAndBadOnesDoNot) 
     sender.send(poseBytes({std::numeric_limits<double>::quiet_NaN(), 0, 0, 0, 0, 0}));
     sender.send(poseBytes({0, 0, -1e6, 0, 0, 0}));
     const std::string console = npCaptureStdout([] { npStereoIdle(); });
-    EXPECT_NE(console.find("dropped 4 datagrams (2 of the wrong size, 1 not finite, 1 out of range), 4 since the start\n"),
-              std::string::npos)
+    EXPECT_NE(
+        console.find("dropped 4 datagrams (2 of the wrong size, 1 not finite, 1 out of range), 4 since the start\n"),
+        std::string::npos)
         << console;
     EXPECT_EQ(tracker->droppedCount(), 4);
     EXPECT_STREQ(state_->status.text, "Head tracker: 4 bad datagrams dropped");
@@ -498,17 +503,25 @@ TEST_F(StereoModesTest, SettingsChooseTheModeTheDisplayModelAndTheDepthAndBadVal
     const Case cases[] = {
         {{nullptr, nullptr, nullptr, false}, "", kNPstereoMono, 0.52f, 1.0f},
         {{nullptr, nullptr, nullptr, true}, "", kNPstereoAnaglyph, 0.52f, 1.0f},
-        {{"top-bottom", "1.21 0.68 2.5 0.065", "0.5", true}, "Stereo mode: top-bottom\n", kNPstereoTopBottom, 1.21f,
+        {{"top-bottom", "1.21 0.68 2.5 0.065", "0.5", true},
+         "Stereo mode: top-bottom\n",
+         kNPstereoTopBottom,
+         1.21f,
          0.5f},
-        {{"quad-buffer", nullptr, nullptr, false}, "Stereo mode quad buffer not offered by this display, skipped\n",
-         kNPstereoMono, 0.52f, 1.0f},
+        {{"quad-buffer", nullptr, nullptr, false},
+         "Stereo mode quad buffer not offered by this display, skipped\n",
+         kNPstereoMono,
+         0.52f,
+         1.0f},
         {{"3d", "0.52 0.29", "7", true},
          "QUOR_STEREO_DISPLAY \"0.52 0.29\": expected four numbers in metres (screen width, height, viewer "
          "distance, eye separation); using 0.52 0.29 0.6 0.065\n"
          "QUOR_STEREO_SEPARATION \"7\": expected a scale from 0 to 6.21, using 1\n"
          "QUOR_STEREO_MODE \"3d\": not a mode (mono, quad-buffer, anaglyph, rows, side-by-side, side-by-side-half, "
          "top-bottom, left, right); using anaglyph\n",
-         kNPstereoAnaglyph, 0.52f, 1.0f},
+         kNPstereoAnaglyph,
+         0.52f,
+         1.0f},
     };
     for (const Case& c : cases) {
         NPstereoView view;
@@ -531,9 +544,8 @@ TEST_F(StereoModesTest, SettingsChooseTheModeTheDisplayModelAndTheDepthAndBadVal
 // Pictures made without a window draw into a framebuffer object: every mode
 // comes out there as the window shows it.
 TEST_F(StereoModesTest, OffScreenFramesComeOutAsTheWindowShowsThem) {
-    const NPstereoMode modes[] = {kNPstereoLeftEye, kNPstereoRightEye,        kNPstereoMono,
-                                  kNPstereoAnaglyph, kNPstereoSideBySideHalf, kNPstereoTopBottom,
-                                  kNPstereoSideBySide, kNPstereoRows};
+    const NPstereoMode modes[] = {kNPstereoLeftEye,        kNPstereoRightEye,  kNPstereoMono,       kNPstereoAnaglyph,
+                                  kNPstereoSideBySideHalf, kNPstereoTopBottom, kNPstereoSideBySide, kNPstereoRows};
     std::vector<NPrgbImage> shown;
     for (NPstereoMode mode : modes) shown.push_back(frame(mode));
 

@@ -55,8 +55,8 @@ void Log::log(EntryType type, const char* format, ...) {
     gmtime_r(&now.tv_sec, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &utc);
-    std::fprintf(file_, "%s.%03ld %2d %-8s %s\n", stamp, now.tv_nsec / 1000000, static_cast<int>(type),
-                 entryName(type), message);
+    std::fprintf(file_, "%s.%03ld %2d %-8s %s\n", stamp, now.tv_nsec / 1000000, static_cast<int>(type), entryName(type),
+                 message);
     // Flushed per entry: the log must hold the reason when the process ends at once.
     std::fflush(file_);
 }

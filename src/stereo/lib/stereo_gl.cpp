@@ -63,7 +63,7 @@ void StereoBuffer::request() {
         mode_ = kStereoModeLeftEye;
     if (Log* log = Log::get())
         log->log(kEntryInfo, "Stereo request: %s.\n",
-                 mode_ == kStereoModeAnaglyph   ? "anaglyph"
+                 mode_ == kStereoModeAnaglyph  ? "anaglyph"
                  : mode_ == kStereoModeLeftEye ? "left eye"
                                                : "quad-buffered, unchanged");
 }
@@ -124,7 +124,12 @@ void StereoViewport::setup(int flags) {
 // --- Window --------------------------------------------------------------
 
 StereoWindow::StereoWindow(int x, int y, unsigned width, unsigned height, StereoMode mode, bool has_record)
-    : x_(x), y_(y), width_(width), height_(height), buffer_(mode), has_record_(has_record),
+    : x_(x),
+      y_(y),
+      width_(width),
+      height_(height),
+      buffer_(mode),
+      has_record_(has_record),
       record_{{0.0f, 0.0f, -kStereoDisplayDefault.viewer_distance}} {}
 
 StereoWindow::~StereoWindow() {

@@ -23,10 +23,10 @@ enum StereoMode : int {
 };
 
 struct StereoOptions {
-    bool anaglyph = false;          // the mono fallback of kStereoModeAuto
-    bool fail_initialize = false;   // test switch: initialize reports failure
-    bool display_record = true;     // test switch: windows made from now on have no display record
-    bool fail_window = false;       // test switch: createStereoWindow gives none
+    bool anaglyph = false;         // the mono fallback of kStereoModeAuto
+    bool fail_initialize = false;  // test switch: initialize reports failure
+    bool display_record = true;    // test switch: windows made from now on have no display record
+    bool fail_window = false;      // test switch: createStereoWindow gives none
 };
 
 // Where the viewer sits: v points from the default head position to the

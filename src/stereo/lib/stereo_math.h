@@ -17,12 +17,12 @@ struct StereoVec3 {
 
 // The display the viewer looks at and where the viewer sits.
 struct StereoDisplayModel {
-    float width_m;           // visible width of the screen
-    float height_m;          // visible height of the screen
-    int width_px;            // the screen's pixels across
-    int height_px;           // and down
-    float viewer_distance;   // default head position, in front of the screen centre
-    float eye_separation;    // between the two eyes
+    float width_m;          // visible width of the screen
+    float height_m;         // visible height of the screen
+    int width_px;           // the screen's pixels across
+    int height_px;          // and down
+    float viewer_distance;  // default head position, in front of the screen centre
+    float eye_separation;   // between the two eyes
     float clip_near;
     float clip_far;
 };

@@ -50,9 +50,15 @@ void npHeadPoseMatrix(const NPheadPose& pose, float out[16]) {
     const double cr = std::cos(pose.roll * kNPradiansPerDegree), sr = std::sin(pose.roll * kNPradiansPerDegree);
     // R = yaw (about y) x pitch (about x) x roll (about z).
     const double r[9] = {
-        cy * cr + sy * sp * sr, cp * sr, -sy * cr + cy * sp * sr,  // column 0
-        -cy * sr + sy * sp * cr, cp * cr, sy * sr + cy * sp * cr,  // column 1
-        sy * cp, -sp, cy * cp,                                     // column 2
+        cy * cr + sy * sp * sr,
+        cp * sr,
+        -sy * cr + cy * sp * sr,  // column 0
+        -cy * sr + sy * sp * cr,
+        cp * cr,
+        sy * sr + cy * sp * cr,  // column 1
+        sy * cp,
+        -sp,
+        cy * cp,  // column 2
     };
     for (int c = 0; c < 3; ++c) {
         for (int row = 0; row < 3; ++row) out[4 * c + row] = static_cast<float>(r[3 * c + row]);
@@ -76,7 +82,8 @@ bool npPoseFollowerStale(const NPposeFollower& follower, int64_t now_ms) {
 
 NPheadPose npPoseFollowerPose(const NPposeFollower& follower, int64_t now_ms) {
     if (!follower.has_pose) return kNPheadPoseDefault;
-    const double t = std::clamp(static_cast<double>(now_ms - follower.last_ms - kNPposeHoldMs) / kNPposeEaseMs, 0.0, 1.0);
+    const double t =
+        std::clamp(static_cast<double>(now_ms - follower.last_ms - kNPposeHoldMs) / kNPposeEaseMs, 0.0, 1.0);
     // Smoothstep: no jump when the ease starts or ends.
     const double keep = 1.0 - t * t * (3.0 - 2.0 * t);
     const NPheadPose& p = follower.last;

@@ -49,9 +49,9 @@ constexpr int64_t kNPposeHoldMs = 1000;
 constexpr int64_t kNPposeEaseMs = 1000;
 
 struct NPposeFollower {
-    NPheadPose last;   // the last pose received
-    int64_t last_ms;   // when it came
-    bool has_pose;     // false until the first pose
+    NPheadPose last;  // the last pose received
+    int64_t last_ms;  // when it came
+    bool has_pose;    // false until the first pose
 };
 
 void npPoseFollowerTake(NPposeFollower* follower, const NPheadPose& pose, int64_t now_ms);

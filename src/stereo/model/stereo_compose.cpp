@@ -9,9 +9,7 @@ const uint8_t* pixelAt(const NPrgbImage& image, int x, int y) {
     return &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
 }
 
-uint8_t* pixelAt(NPrgbImage& image, int x, int y) {
-    return &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
-}
+uint8_t* pixelAt(NPrgbImage& image, int x, int y) { return &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3]; }
 
 bool sized(const NPrgbImage& image, int width, int height) {
     return image.width == width && image.height == height &&
@@ -22,7 +20,8 @@ bool sized(const NPrgbImage& image, int width, int height) {
 // averaging the source pixels that fall on each frame pixel.
 void place(const NPrgbImage& source, NPrgbImage* frame, int x0, int y0, int w, int h) {
     if (source.width == w && source.height == h) {
-        for (int y = 0; y < h; ++y) std::copy_n(pixelAt(source, 0, y), static_cast<size_t>(w) * 3, pixelAt(*frame, x0, y0 + y));
+        for (int y = 0; y < h; ++y)
+            std::copy_n(pixelAt(source, 0, y), static_cast<size_t>(w) * 3, pixelAt(*frame, x0, y0 + y));
         return;
     }
     // The source columns of each frame column, worked out once, and 65536
@@ -104,9 +103,7 @@ bool npStereoCompose(NPstereoMode mode, const NPrgbImage& left, const NPrgbImage
             place(left, &out, 0, 0, width, height - height / 2);
             place(right, &out, 0, height - height / 2, width, height / 2);
             break;
-        case kNPstereoRightEye:
-            out.rgb = right.rgb;
-            break;
+        case kNPstereoRightEye: out.rgb = right.rgb; break;
         default:  // mono, quad buffer (its left buffer), left eye
             out.rgb = left.rgb;
             break;

@@ -6,15 +6,15 @@
 #pragma once
 
 enum NPstereoMode : int {
-    kNPstereoMono = 0,          // one image from the head's centre
-    kNPstereoQuadBuffer,        // each eye in its own back buffer (shutter glasses)
-    kNPstereoAnaglyph,          // red/cyan glasses, half-colour
-    kNPstereoRows,              // row-interlaced, for passive polarised monitors
-    kNPstereoSideBySide,        // each eye in its half at its own aspect (two projectors, free viewing)
-    kNPstereoSideBySideHalf,    // each eye squeezed into its half (3D televisions)
-    kNPstereoTopBottom,         // left eye on top, each squeezed into its half (3D televisions)
-    kNPstereoLeftEye,           // the left eye alone
-    kNPstereoRightEye,          // the right eye alone
+    kNPstereoMono = 0,        // one image from the head's centre
+    kNPstereoQuadBuffer,      // each eye in its own back buffer (shutter glasses)
+    kNPstereoAnaglyph,        // red/cyan glasses, half-colour
+    kNPstereoRows,            // row-interlaced, for passive polarised monitors
+    kNPstereoSideBySide,      // each eye in its half at its own aspect (two projectors, free viewing)
+    kNPstereoSideBySideHalf,  // each eye squeezed into its half (3D televisions)
+    kNPstereoTopBottom,       // left eye on top, each squeezed into its half (3D televisions)
+    kNPstereoLeftEye,         // the left eye alone
+    kNPstereoRightEye,        // the right eye alone
     kNPstereoModeCount
 };
 
@@ -57,12 +57,12 @@ struct NPstereoPass {
 };
 
 struct NPstereoFramePlan {
-    int pass_count;             // 1 (mono, one eye) or 2
+    int pass_count;  // 1 (mono, one eye) or 2
     NPstereoPass passes[2];
-    int overlay;                // NPstereoOverlay: the first pass is kept and laid over the second
-    int image_width;            // pixel size each eye's frustum is made for: the
-    int image_height;           // half, or the whole window for squeezed halves
-    int left_row_parity;        // rows overlay: window rows y with y % 2 == parity show the left eye
+    int overlay;          // NPstereoOverlay: the first pass is kept and laid over the second
+    int image_width;      // pixel size each eye's frustum is made for: the
+    int image_height;     // half, or the whole window for squeezed halves
+    int left_row_parity;  // rows overlay: window rows y with y % 2 == parity show the left eye
 };
 
 // The plan of one frame of a window of width x height pixels whose top row

@@ -25,10 +25,11 @@ void dropsReport(NPudpTracker* tracker, int64_t now_ms) {
     const int since = by[kNPposeWrongSize] + by[kNPposeNotFinite] + by[kNPposeOutOfRange];
     if (since == 0) return;
     if (tracker->report_ms >= 0 && now_ms - tracker->report_ms < kNPtrackerReportMs) return;
-    std::printf("Head tracker %s: dropped %d datagram%s (%d of the wrong size, %d not finite, %d out of range), "
-                "%lld since the start\n",
-                tracker->name, since, since == 1 ? "" : "s", by[kNPposeWrongSize], by[kNPposeNotFinite],
-                by[kNPposeOutOfRange], static_cast<long long>(tracker->dropped));
+    std::printf(
+        "Head tracker %s: dropped %d datagram%s (%d of the wrong size, %d not finite, %d out of range), "
+        "%lld since the start\n",
+        tracker->name, since, since == 1 ? "" : "s", by[kNPposeWrongSize], by[kNPposeNotFinite], by[kNPposeOutOfRange],
+        static_cast<long long>(tracker->dropped));
     std::memset(tracker->drop_by_check, 0, sizeof tracker->drop_by_check);
     tracker->report_ms = now_ms;
 }

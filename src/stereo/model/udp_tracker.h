@@ -27,14 +27,14 @@ struct NPtrackerAddress {
 bool npTrackerAddressParse(const char* text, NPtrackerAddress* out);
 
 struct NPudpTracker {
-    int socket;             // -1 when closed
-    char name[96];          // "udp:127.0.0.1:4242", for messages
+    int socket;     // -1 when closed
+    char name[96];  // "udp:127.0.0.1:4242", for messages
     NPposeFollower follower;
-    bool stale_reported;    // the silence line was printed since the last pose
-    int64_t poses;          // good datagrams taken
-    int64_t dropped;        // bad datagrams since the start
-    int drop_by_check[4];   // since the last report, by NPposeCheck
-    int64_t report_ms;      // when drops were last reported; -1 for never
+    bool stale_reported;   // the silence line was printed since the last pose
+    int64_t poses;         // good datagrams taken
+    int64_t dropped;       // bad datagrams since the start
+    int drop_by_check[4];  // since the last report, by NPposeCheck
+    int64_t report_ms;     // when drops were last reported; -1 for never
 };
 
 // Opens the tracker on the setting's address and prints
