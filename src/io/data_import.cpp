@@ -1,310 +1,32 @@
-// Data import: role values read from their columns (numbers with their
-// ranges, text as categories in first-seen order), rows grouped into trees
-// and ordered into rings, the store's limits checked before anything is
-// made, then the nodes created and the scene key filled.
+// Data import: the store's limits checked before anything is made, then the
+// rows made into pin trees (rings dressed by the role channels that
+// io/data_columns reads) and the scene key filled.
 //
-// Sections: role values, trees and rings, limits, nodes, the key, tables the
-// program reads.
+// Sections: limits, nodes, the key, tables the program reads.
 #include "io/data_import.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <span>
 #include <string_view>
 #include <unordered_map>
 
-#include "scene/color_scale.h"
+#include "io/data_columns.h"
 #include "scene/node_store.h"
 
 namespace {
-
-// ---------------------------------------------------------------- role values
-
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// Cells of one kind of trouble in one column: how many, and the first.
-struct Trouble {
-    int count = 0;
-    int row = 0;
-    std::string cell;
-    void add(int file_row, const char* text) {
-        if (count++ == 0) {
-            row = file_row;
-            cell = text;
-        }
-    }
-};
-
-void noteTrouble(const NPdataTable& table, const Trouble& trouble, const std::string& column, const char* what,
-                 std::vector<std::string>* notes) {
-    if (trouble.count == 0) return;
-    std::string note = table.source + " row " + std::to_string(trouble.row) + ", column " + quoted(column) + ": " +
-                       quoted(trouble.cell) + " " + what + ", read as missing";
-    if (trouble.count > 1) note += " (" + std::to_string(trouble.count) + " cells in all)";
-    notes->push_back(note);
-}
-
-// One column read as numbers, once however many roles use it: NaN where a
-// cell is missing or not a number.
-struct ColumnNumbers {
-    std::vector<double, NPbigAllocator<double>> value;
-    int numbers = 0, texts = 0;
-    Trouble text;  // the first cell that is not a number
-    bool noted = false;
-    bool numeric() const { return numbers > 0 && numbers >= texts; }
-};
-
-struct ColumnCache {
-    const NPdataTable& table;
-    char decimal;
-    std::vector<std::unique_ptr<ColumnNumbers>> columns;
-};
-
-ColumnNumbers& columnNumbers(ColumnCache* cache, int column) {
-    if (cache->columns.empty()) cache->columns.resize(static_cast<size_t>(cache->table.columns()));
-    std::unique_ptr<ColumnNumbers>& slot = cache->columns[static_cast<size_t>(column)];
-    if (slot) return *slot;
-    slot = std::make_unique<ColumnNumbers>();
-    const NPdataTable& table = cache->table;
-    slot->value.resize(static_cast<size_t>(table.rows()));
-    for (int r = 0; r < table.rows(); ++r) {
-        const char* cell = table.cell(r, column);
-        double value = NAN;
-        if (npDataNumber(cell, cache->decimal, &value)) {
-            ++slot->numbers;
-        } else {
-            value = NAN;
-            if (!npDataMissing(cell)) {
-                ++slot->texts;
-                slot->text.add(table.row_number[static_cast<size_t>(r)], cell);
-            }
-        }
-        slot->value[static_cast<size_t>(r)] = value;
-    }
-    return *slot;
-}
-
-// Distinct texts in first-seen order and each cell's index among them.
-struct Categories {
-    std::vector<std::string_view> names;
-    std::vector<int, NPbigAllocator<int>> index;  // per row
-};
-
-// Missing cells share one category, named by an empty text. Runs of equal
-// cells (sorted tables) skip the hash.
-Categories categoriesOf(const NPdataTable& table, int column) {
-    Categories out;
-    out.index.resize(static_cast<size_t>(table.rows()));
-    std::unordered_map<std::string_view, int> seen;
-    std::string_view previous;
-    int previous_index = -1;
-    for (int r = 0; r < table.rows(); ++r) {
-        const char* cell = table.cell(r, column);
-        std::string_view text = npDataMissing(cell) ? std::string_view() : std::string_view(cell);
-        if (previous_index < 0 || text != previous) {
-            const auto [at, fresh] = seen.try_emplace(text, static_cast<int>(out.names.size()));
-            if (fresh) out.names.push_back(text);
-            previous = text;
-            previous_index = at->second;
-        }
-        out.index[static_cast<size_t>(r)] = previous_index;
-    }
-    return out;
-}
-
-// The range of finite values (above zero on a log scale) into the key role.
-void rangeOf(std::span<const double> values, NPkeyRole* role) {
-    bool any = false;
-    for (double v : values) {
-        if (!std::isfinite(v) || (role->scale == NPscale::kLog && v <= 0.0)) continue;
-        role->min = any ? std::min(role->min, v) : v;
-        role->max = any ? std::max(role->max, v) : v;
-        any = true;
-    }
-}
-
-double lerp(double low, double high, double t) { return low + (high - low) * t; }
-
-// A role drawn from a numeric or a text column: its key entry and, per row,
-// either a value on the scale or a category.
-struct Channel {
-    bool used = false;
-    NPkeyRole key;
-    std::vector<double, NPbigAllocator<double>> unit;  // per row: 0..1 on the scale, NaN when missing
-    std::vector<int, NPbigAllocator<int>> category;    // per row, for a text colour column (-1 missing)
-};
-
-// `per_row` values belong to each row (the ring cells of a wide table).
-Channel numericChannel(const NPdataTable& table, std::span<const double> values, size_t per_row,
-                       const std::string& role, const std::string& column, bool log, std::vector<std::string>* notes) {
-    Channel channel;
-    channel.used = true;
-    channel.key.role = role;
-    channel.key.column = column;
-    channel.key.scale = log ? NPscale::kLog : NPscale::kLinear;
-    rangeOf(values, &channel.key);
-    channel.unit.resize(values.size());
-    Trouble not_positive;
-    for (size_t r = 0; r < values.size(); ++r) {
-        channel.unit[r] = npDataScaleUnit(channel.key, values[r]);
-        if (log && std::isfinite(values[r]) && values[r] <= 0.0)
-            not_positive.add(table.row_number[r / per_row], std::to_string(values[r]).c_str());
-    }
-    noteTrouble(table, not_positive, column, "is not above zero on a log scale", notes);
-    return channel;
-}
-
-Channel roleChannel(ColumnCache* cache, int column, NProle role, const NPdataMapping& mapping,
-                    std::vector<std::string>* notes) {
-    if (column < 0) return Channel{};
-    const NPdataTable& table = cache->table;
-    const std::string& name = table.names[static_cast<size_t>(column)];
-    if (role == kNProleColor && !columnNumbers(cache, column).numeric()) {
-        Channel channel;
-        channel.used = true;
-        channel.key.role = kNProleNames[role];
-        channel.key.column = name;
-        channel.key.numeric = false;
-        const Categories categories = categoriesOf(table, column);
-        std::vector<int> colour_of(categories.names.size(), -1);
-        for (size_t i = 0; i < categories.names.size(); ++i) {
-            if (categories.names[i].empty()) continue;
-            const int k = static_cast<int>(channel.key.categories.size());
-            const NPrgb8 c = npColorScaleCategory(k);
-            channel.key.categories.push_back({std::string(categories.names[i]), c.r, c.g, c.b});
-            colour_of[i] = k;
-        }
-        channel.category.resize(categories.index.size());
-        for (size_t r = 0; r < categories.index.size(); ++r)
-            channel.category[r] = colour_of[static_cast<size_t>(categories.index[r])];
-        return channel;
-    }
-    ColumnNumbers& numbers = columnNumbers(cache, column);
-    if (!numbers.noted) noteTrouble(table, numbers.text, name, "is not a number", notes);
-    numbers.noted = true;
-    return numericChannel(table, numbers.value, 1, kNProleNames[role], name, mapping.log[role], notes);
-}
-
-NPrgb8 channelColor(const Channel& channel, size_t at) {
-    if (!channel.category.empty()) {
-        const int k = channel.category[at];
-        if (k < 0) return npColorScaleMissing();
-        const NPkeyCategory& c = channel.key.categories[static_cast<size_t>(k)];
-        return {c.r, c.g, c.b};
-    }
-    return npColorScaleSequential(channel.unit[at]);
-}
-
-// --------------------------------------------------------------- trees and rings
-
-// One tree: the rows it is made of (long tables) in ring order, or its one
-// row (wide tables).
-struct Tree {
-    std::vector<int> rows;
-    int left_out = 0;
-};
-
-struct Forest {
-    std::vector<Tree> trees;
-    std::vector<std::string_view> tree_names;  // grouped trees: the tree value
-    bool grouped = false;
-    int rings_per_row = 0;  // wide tables: rings of every tree
-    int ring_columns_left = 0;
-};
-
-void ringOrder(ColumnCache* cache, int column, std::vector<Tree>* trees) {
-    if (column < 0) return;
-    const NPdataTable& table = cache->table;
-    std::vector<double, NPbigAllocator<double>> key(static_cast<size_t>(table.rows()));
-    if (const ColumnNumbers& numbers = columnNumbers(cache, column); numbers.numeric()) {
-        // Missing values go last.
-        for (size_t r = 0; r < key.size(); ++r) key[r] = std::isnan(numbers.value[r]) ? HUGE_VAL : numbers.value[r];
-    } else {
-        const Categories categories = categoriesOf(table, column);
-        for (int r = 0; r < table.rows(); ++r) key[static_cast<size_t>(r)] = categories.index[static_cast<size_t>(r)];
-    }
-    for (Tree& tree : *trees) {
-        std::stable_sort(tree.rows.begin(), tree.rows.end(),
-                         [&](int a, int b) { return key[static_cast<size_t>(a)] < key[static_cast<size_t>(b)]; });
-    }
-}
-
-Forest forestOf(ColumnCache* cache, const NPcolumnMapping& columns, std::vector<std::string>* notes) {
-    const NPdataTable& table = cache->table;
-    Forest forest;
-    const int rows = table.rows();
-    if (!columns.rings.empty()) {
-        forest.trees.resize(static_cast<size_t>(rows));
-        for (int r = 0; r < rows; ++r) forest.trees[static_cast<size_t>(r)].rows = {r};
-        const int listed = static_cast<int>(columns.rings.size());
-        forest.rings_per_row = std::min(listed, kNPnodeChildMax);
-        if (listed > kNPnodeChildMax) {
-            notes->push_back(table.source + ": --rings lists " + std::to_string(listed) + " columns, a pin holds " +
-                             std::to_string(kNPnodeChildMax) + "; the columns after " +
-                             quoted(table.names[static_cast<size_t>(columns.rings[kNPnodeChildMax - 1])]) +
-                             " are left out");
-        }
-        return forest;
-    }
-    const int tree_column = columns.column[kNProleTree];
-    if (tree_column < 0) {
-        forest.trees.resize(static_cast<size_t>(rows));
-        for (int r = 0; r < rows; ++r) forest.trees[static_cast<size_t>(r)].rows = {r};
-        return forest;
-    }
-    forest.grouped = true;
-    Categories groups = categoriesOf(table, tree_column);
-    forest.tree_names = std::move(groups.names);
-    forest.trees.resize(forest.tree_names.size());
-    for (int r = 0; r < rows; ++r) {
-        Tree& tree = forest.trees[static_cast<size_t>(groups.index[static_cast<size_t>(r)])];
-        if (static_cast<int>(tree.rows.size()) < kNPnodeChildMax) {
-            tree.rows.push_back(r);
-        } else {
-            ++tree.left_out;
-        }
-    }
-    ringOrder(cache, columns.column[kNProleRing], &forest.trees);
-    int full = 0, left = 0;
-    const Tree* first_full = nullptr;
-    size_t first_index = 0;
-    for (size_t t = 0; t < forest.trees.size(); ++t) {
-        if (forest.trees[t].left_out == 0) continue;
-        if (!first_full) {
-            first_full = &forest.trees[t];
-            first_index = t;
-        }
-        ++full;
-        left += forest.trees[t].left_out;
-    }
-    if (first_full) {
-        std::string note = table.source + " tree " + quoted(std::string(forest.tree_names[first_index])) + " has " +
-                           std::to_string(kNPnodeChildMax + first_full->left_out) + " rows, a pin holds " +
-                           std::to_string(kNPnodeChildMax) + ": kept the first, left out " +
-                           std::to_string(first_full->left_out);
-        if (full > 1) note += " (" + std::to_string(left) + " rows of " + std::to_string(full) + " trees in all)";
-        notes->push_back(note);
-    }
-    return forest;
-}
-
-int ringsOf(const Forest& forest, const Tree& tree) {
-    return forest.rings_per_row > 0 ? forest.rings_per_row : static_cast<int>(tree.rows.size());
-}
 
 // ------------------------------------------------------------------- limits
 
 // Refuses a forest the store cannot hold, naming both counts and the
 // --limit that imports what fits.
-bool roomFor(const NPstate* state, const NPdataTable& table, const NPcolumnMapping& columns, const Forest& forest,
+bool roomFor(const NPstate* state, const NPdataTable& table, const NPcolumnMapping& columns, const NPforest& forest,
              std::string* error) {
     const long roots_free = kNPnodeRootMax - state->root_count;
     const long nodes_free = kNPnodeMax - state->node_count;
     long nodes = 0;
-    for (const Tree& tree : forest.trees) nodes += 1 + ringsOf(forest, tree);
+    for (const NPtree& tree : forest.trees) nodes += 1 + npForestRings(forest, tree);
     const long trees = static_cast<long>(forest.trees.size());
     if (trees <= roots_free && nodes <= nodes_free) return true;
 
@@ -354,12 +76,12 @@ constexpr NPfloatXYZ kNPframeCamera = {0.0f, -330.0f, 265.0f};
 constexpr float kNPframeCameraTilt = 52.0f;
 
 // Record ids: the --id column (whole numbers), else the row number.
-std::vector<int> recordIds(ColumnCache* cache, int column, std::vector<std::string>* notes) {
+std::vector<int> recordIds(NPcolumnCache* cache, int column, std::vector<std::string>* notes) {
     const NPdataTable& table = cache->table;
     std::vector<int> ids(table.row_number.begin(), table.row_number.end());
     if (column < 0) return ids;
-    const ColumnNumbers& numbers = columnNumbers(cache, column);
-    Trouble not_whole;
+    const NPcolumnNumbers& numbers = npColumnNumbers(cache, column);
+    NPtrouble not_whole;
     for (int r = 0; r < table.rows(); ++r) {
         const double value = numbers.value[static_cast<size_t>(r)];
         if (value == std::floor(value) && std::fabs(value) < 2147483647.0) {
@@ -370,7 +92,7 @@ std::vector<int> recordIds(ColumnCache* cache, int column, std::vector<std::stri
     }
     if (not_whole.count > 0) {
         std::string note = table.source + " row " + std::to_string(not_whole.row) + ", column " +
-                           quoted(table.names[static_cast<size_t>(column)]) + ": " + quoted(not_whole.cell) +
+                           npTextQuote(table.names[static_cast<size_t>(column)]) + ": " + npTextQuote(not_whole.cell) +
                            " is not a whole number, the row number is its record id";
         if (not_whole.count > 1) note += " (" + std::to_string(not_whole.count) + " cells in all)";
         notes->push_back(note);
@@ -391,7 +113,7 @@ struct Placement {
 };
 
 Placement placementOf(const NPdataTable& table, const NPcolumnMapping& columns, char decimal,
-                      const std::vector<Tree>& trees, std::vector<std::string>* notes) {
+                      const std::vector<NPtree>& trees, std::vector<std::string>* notes) {
     Placement p;
     p.geo = columns.column[kNProleLat] >= 0;
     p.used = p.geo || columns.column[kNProleX] >= 0;
@@ -399,8 +121,8 @@ Placement placementOf(const NPdataTable& table, const NPcolumnMapping& columns, 
     const int column_a = columns.column[p.geo ? kNProleLon : kNProleX];
     const int column_b = columns.column[p.geo ? kNProleLat : kNProleY];
     const double limit_a = p.geo ? 180.0 : HUGE_VAL, limit_b = p.geo ? 90.0 : HUGE_VAL;
-    Trouble text_a, text_b, range_a, range_b;
-    const auto read = [&](int row, int column, double limit, Trouble* text, Trouble* range, double* value) {
+    NPtrouble text_a, text_b, range_a, range_b;
+    const auto read = [&](int row, int column, double limit, NPtrouble* text, NPtrouble* range, double* value) {
         const char* cell = table.cell(row, column);
         const int file_row = table.row_number[static_cast<size_t>(row)];
         if (!npDataNumber(cell, decimal, value)) {
@@ -430,12 +152,12 @@ Placement placementOf(const NPdataTable& table, const NPcolumnMapping& columns, 
     }
     const std::string& name_a = table.names[static_cast<size_t>(column_a)];
     const std::string& name_b = table.names[static_cast<size_t>(column_b)];
-    noteTrouble(table, text_a, name_a, "is not a number", notes);
-    noteTrouble(table, text_b, name_b, "is not a number", notes);
-    noteTrouble(table, range_a, name_a, "is outside -180 to 180", notes);
-    noteTrouble(table, range_b, name_b, "is outside -90 to 90", notes);
-    rangeOf(a, &p.a_range);
-    rangeOf(b, &p.b_range);
+    npTroubleNote(table, text_a, name_a, "is not a number", notes);
+    npTroubleNote(table, text_b, name_b, "is not a number", notes);
+    npTroubleNote(table, range_a, name_a, "is outside -180 to 180", notes);
+    npTroubleNote(table, range_b, name_b, "is outside -90 to 90", notes);
+    npRangeFind(a, &p.a_range);
+    npRangeFind(b, &p.b_range);
     const double span = std::max(p.a_range.max - p.a_range.min, p.b_range.max - p.b_range.min);
     const double scale = p.geo ? 1.0 : span > 0.0 ? 2.0 * kNPdataFitHalf / span : 1.0;
     const double centre_a = p.geo ? 0.0 : (p.a_range.min + p.a_range.max) / 2.0;
@@ -447,10 +169,12 @@ Placement placementOf(const NPdataTable& table, const NPcolumnMapping& columns, 
     return p;
 }
 
+double lerp(double low, double high, double t) { return low + (high - low) * t; }
+
 struct RingLook {
-    const Channel* size;
-    const Channel* color;
-    const Channel* thickness;
+    const NPchannel* size;
+    const NPchannel* color;
+    const NPchannel* thickness;
 };
 
 void ringDress(NPnode* ring, const RingLook& look, size_t value_at, size_t row_at) {
@@ -460,7 +184,7 @@ void ringDress(NPnode* ring, const RingLook& look, size_t value_at, size_t row_a
         ring->scale = {s, s, s};
     }
     if (look.color->used) {
-        const NPrgb8 c = channelColor(*look.color, value_at);
+        const NPrgb8 c = npChannelColor(*look.color, value_at);
         ring->color = {c.r, c.g, c.b, 255};
     }
     if (look.thickness->used) {
@@ -477,12 +201,12 @@ float ringStep(int rings) {
 
 // ---------------------------------------------------------------------- key
 
-void addRole(NPsceneKey* key, ColumnCache* cache, int column, NProle role) {
+void addRole(NPsceneKey* key, NPcolumnCache* cache, int column, NProle role) {
     if (column < 0) return;
     NPkeyRole entry;
     entry.role = kNProleNames[role];
     entry.column = cache->table.names[static_cast<size_t>(column)];
-    entry.numeric = columnNumbers(cache, column).numeric();
+    entry.numeric = npColumnNumbers(cache, column).numeric();
     key->roles.push_back(entry);
 }
 
@@ -498,20 +222,20 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
     const NPdataTable& table = *data;
     NPcolumnMapping columns;
     if (!npDataMappingResolve(table, mapping, &columns, error)) return false;
-    ColumnCache cache{table, mapping.read.decimal, {}};
+    NPcolumnCache cache{table, mapping.read.decimal, {}};
     const char decimal = mapping.read.decimal;
-    Forest forest = forestOf(&cache, columns, notes);
+    NPforest forest = npForestBuild(&cache, columns, notes);
     if (!roomFor(state, table, columns, forest, error)) return false;
 
     const Placement place = placementOf(table, columns, decimal, forest.trees, notes);
     const std::vector<int> ids = recordIds(&cache, columns.column[kNProleId], notes);
-    Channel size, color;
+    NPchannel size, color;
     const bool wide = forest.rings_per_row > 0;
     if (wide) {
         // Every ring cell, row after row, drives both size and colour.
         std::vector<double> cells;
         cells.reserve(static_cast<size_t>(table.rows()) * static_cast<size_t>(forest.rings_per_row));
-        Trouble not_number;
+        NPtrouble not_number;
         for (int r = 0; r < table.rows(); ++r) {
             for (int k = 0; k < forest.rings_per_row; ++k) {
                 const int column = columns.rings[static_cast<size_t>(k)];
@@ -524,15 +248,16 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
                 cells.push_back(value);
             }
         }
-        noteTrouble(table, not_number, mapping.rings, "is not a number", notes);
+        npTroubleNote(table, not_number, mapping.rings, "is not a number", notes);
         const auto per_row = static_cast<size_t>(forest.rings_per_row);
-        size = numericChannel(table, cells, per_row, "size", mapping.rings, mapping.log[kNProleSize], notes);
-        color = numericChannel(table, cells, per_row, "color", mapping.rings, mapping.log[kNProleColor], notes);
+        size = npChannelFromValues(table, cells, per_row, "size", mapping.rings, mapping.log[kNProleSize], notes);
+        color = npChannelFromValues(table, cells, per_row, "color", mapping.rings, mapping.log[kNProleColor], notes);
     } else {
-        size = roleChannel(&cache, columns.column[kNProleSize], kNProleSize, mapping, notes);
-        color = roleChannel(&cache, columns.column[kNProleColor], kNProleColor, mapping, notes);
+        size = npChannelFromColumn(&cache, columns.column[kNProleSize], kNProleSize, mapping, notes);
+        color = npChannelFromColumn(&cache, columns.column[kNProleColor], kNProleColor, mapping, notes);
     }
-    const Channel thickness = roleChannel(&cache, columns.column[kNProleThickness], kNProleThickness, mapping, notes);
+    const NPchannel thickness =
+        npChannelFromColumn(&cache, columns.column[kNProleThickness], kNProleThickness, mapping, notes);
     const RingLook look{&size, &color, &thickness};
 
     // The key, roles in role order, then every label: all that needs the
@@ -552,7 +277,7 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
         key->roles.back().min = range.min;
         key->roles.back().max = range.max;
     }
-    for (const Channel* channel : {look.size, look.color, look.thickness})
+    for (const NPchannel* channel : {look.size, look.color, look.thickness})
         if (channel->used) key->roles.push_back(channel->key);
     addRole(key, &cache, label_column, kNProleLabel);
     addRole(key, &cache, columns.column[kNProleId], kNProleId);
@@ -562,7 +287,7 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
         if (!npDataMissing(cell)) key->labels[record_id] = cell;
     };
     for (size_t t = 0; t < forest.trees.size(); ++t) {
-        const Tree& tree = forest.trees[t];
+        const NPtree& tree = forest.trees[t];
         if (forest.grouped) {
             if (!forest.tree_names[t].empty())
                 key->labels[-static_cast<int>(t) - 1] = std::string(forest.tree_names[t]);
@@ -583,7 +308,7 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
 
     int placed = 0;
     for (size_t t = 0; t < forest.trees.size(); ++t) {
-        const Tree& tree = forest.trees[t];
+        const NPtree& tree = forest.trees[t];
         NPnode* root = npNodeNew(state, nullptr, kNPnodePin);
         if (!root) break;  // the limits were checked; only memory can run out here
         root->color = kNPtreeColor;
@@ -595,7 +320,7 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
         }
         const int first_row = tree.rows.front();
         root->record_id = forest.grouped ? -static_cast<int>(t) - 1 : ids[static_cast<size_t>(first_row)];
-        const int rings = ringsOf(forest, tree);
+        const int rings = npForestRings(forest, tree);
         const float step = ringStep(rings);
         for (int k = 0; k < rings; ++k) {
             NPnode* ring = npNodeNew(state, root, kNPnodePin);

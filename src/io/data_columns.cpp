@@ -1,0 +1,239 @@
+// Data columns: a data table's columns read for the import (numbers once
+// per column, text as categories in first-seen order, role channels with
+// their ranges) and its rows grouped into trees and ordered into rings.
+
+#include "io/data_columns.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "scene/node_store.h"
+
+// ---------------------------------------------------------------- role values
+
+std::string npTextQuote(const std::string& text) { return "\"" + text + "\""; }
+
+void npTroubleNote(const NPdataTable& table, const NPtrouble& trouble, const std::string& column, const char* what,
+                   std::vector<std::string>* notes) {
+    if (trouble.count == 0) return;
+    std::string note = table.source + " row " + std::to_string(trouble.row) + ", column " + npTextQuote(column) + ": " +
+                       npTextQuote(trouble.cell) + " " + what + ", read as missing";
+    if (trouble.count > 1) note += " (" + std::to_string(trouble.count) + " cells in all)";
+    notes->push_back(note);
+}
+
+NPcolumnNumbers& npColumnNumbers(NPcolumnCache* cache, int column) {
+    if (cache->columns.empty()) cache->columns.resize(static_cast<size_t>(cache->table.columns()));
+    std::unique_ptr<NPcolumnNumbers>& slot = cache->columns[static_cast<size_t>(column)];
+    if (slot) return *slot;
+    slot = std::make_unique<NPcolumnNumbers>();
+    const NPdataTable& table = cache->table;
+    slot->value.resize(static_cast<size_t>(table.rows()));
+    for (int r = 0; r < table.rows(); ++r) {
+        const char* cell = table.cell(r, column);
+        double value = NAN;
+        if (npDataNumber(cell, cache->decimal, &value)) {
+            ++slot->numbers;
+        } else {
+            value = NAN;
+            if (!npDataMissing(cell)) {
+                ++slot->texts;
+                slot->text.add(table.row_number[static_cast<size_t>(r)], cell);
+            }
+        }
+        slot->value[static_cast<size_t>(r)] = value;
+    }
+    return *slot;
+}
+
+namespace {
+
+// Distinct texts in first-seen order and each cell's index among them.
+struct Categories {
+    std::vector<std::string_view> names;
+    std::vector<int, NPbigAllocator<int>> index;  // per row
+};
+
+// Missing cells share one category, named by an empty text. Runs of equal
+// cells (sorted tables) skip the hash.
+Categories categoriesOf(const NPdataTable& table, int column) {
+    Categories out;
+    out.index.resize(static_cast<size_t>(table.rows()));
+    std::unordered_map<std::string_view, int> seen;
+    std::string_view previous;
+    int previous_index = -1;
+    for (int r = 0; r < table.rows(); ++r) {
+        const char* cell = table.cell(r, column);
+        std::string_view text = npDataMissing(cell) ? std::string_view() : std::string_view(cell);
+        if (previous_index < 0 || text != previous) {
+            const auto [at, fresh] = seen.try_emplace(text, static_cast<int>(out.names.size()));
+            if (fresh) out.names.push_back(text);
+            previous = text;
+            previous_index = at->second;
+        }
+        out.index[static_cast<size_t>(r)] = previous_index;
+    }
+    return out;
+}
+
+}  // namespace
+
+// The range of finite values (above zero on a log scale) into the key role.
+void npRangeFind(std::span<const double> values, NPkeyRole* role) {
+    bool any = false;
+    for (double v : values) {
+        if (!std::isfinite(v) || (role->scale == NPscale::kLog && v <= 0.0)) continue;
+        role->min = any ? std::min(role->min, v) : v;
+        role->max = any ? std::max(role->max, v) : v;
+        any = true;
+    }
+}
+
+// `per_row` values belong to each row (the ring cells of a wide table).
+NPchannel npChannelFromValues(const NPdataTable& table, std::span<const double> values, size_t per_row,
+                              const std::string& role, const std::string& column, bool log,
+                              std::vector<std::string>* notes) {
+    NPchannel channel;
+    channel.used = true;
+    channel.key.role = role;
+    channel.key.column = column;
+    channel.key.scale = log ? NPscale::kLog : NPscale::kLinear;
+    npRangeFind(values, &channel.key);
+    channel.unit.resize(values.size());
+    NPtrouble not_positive;
+    for (size_t r = 0; r < values.size(); ++r) {
+        channel.unit[r] = npDataScaleUnit(channel.key, values[r]);
+        if (log && std::isfinite(values[r]) && values[r] <= 0.0)
+            not_positive.add(table.row_number[r / per_row], std::to_string(values[r]).c_str());
+    }
+    npTroubleNote(table, not_positive, column, "is not above zero on a log scale", notes);
+    return channel;
+}
+
+NPchannel npChannelFromColumn(NPcolumnCache* cache, int column, NProle role, const NPdataMapping& mapping,
+                              std::vector<std::string>* notes) {
+    if (column < 0) return NPchannel{};
+    const NPdataTable& table = cache->table;
+    const std::string& name = table.names[static_cast<size_t>(column)];
+    if (role == kNProleColor && !npColumnNumbers(cache, column).numeric()) {
+        NPchannel channel;
+        channel.used = true;
+        channel.key.role = kNProleNames[role];
+        channel.key.column = name;
+        channel.key.numeric = false;
+        const Categories categories = categoriesOf(table, column);
+        std::vector<int> colour_of(categories.names.size(), -1);
+        for (size_t i = 0; i < categories.names.size(); ++i) {
+            if (categories.names[i].empty()) continue;
+            const int k = static_cast<int>(channel.key.categories.size());
+            const NPrgb8 c = npColorScaleCategory(k);
+            channel.key.categories.push_back({std::string(categories.names[i]), c.r, c.g, c.b});
+            colour_of[i] = k;
+        }
+        channel.category.resize(categories.index.size());
+        for (size_t r = 0; r < categories.index.size(); ++r)
+            channel.category[r] = colour_of[static_cast<size_t>(categories.index[r])];
+        return channel;
+    }
+    NPcolumnNumbers& numbers = npColumnNumbers(cache, column);
+    if (!numbers.noted) npTroubleNote(table, numbers.text, name, "is not a number", notes);
+    numbers.noted = true;
+    return npChannelFromValues(table, numbers.value, 1, kNProleNames[role], name, mapping.log[role], notes);
+}
+
+NPrgb8 npChannelColor(const NPchannel& channel, size_t at) {
+    if (!channel.category.empty()) {
+        const int k = channel.category[at];
+        if (k < 0) return npColorScaleMissing();
+        const NPkeyCategory& c = channel.key.categories[static_cast<size_t>(k)];
+        return {c.r, c.g, c.b};
+    }
+    return npColorScaleSequential(channel.unit[at]);
+}
+
+// --------------------------------------------------------------- trees and rings
+
+namespace {
+
+void ringOrder(NPcolumnCache* cache, int column, std::vector<NPtree>* trees) {
+    if (column < 0) return;
+    const NPdataTable& table = cache->table;
+    std::vector<double, NPbigAllocator<double>> key(static_cast<size_t>(table.rows()));
+    if (const NPcolumnNumbers& numbers = npColumnNumbers(cache, column); numbers.numeric()) {
+        // Missing values go last.
+        for (size_t r = 0; r < key.size(); ++r) key[r] = std::isnan(numbers.value[r]) ? HUGE_VAL : numbers.value[r];
+    } else {
+        const Categories categories = categoriesOf(table, column);
+        for (int r = 0; r < table.rows(); ++r) key[static_cast<size_t>(r)] = categories.index[static_cast<size_t>(r)];
+    }
+    for (NPtree& tree : *trees) {
+        std::stable_sort(tree.rows.begin(), tree.rows.end(),
+                         [&](int a, int b) { return key[static_cast<size_t>(a)] < key[static_cast<size_t>(b)]; });
+    }
+}
+
+}  // namespace
+
+NPforest npForestBuild(NPcolumnCache* cache, const NPcolumnMapping& columns, std::vector<std::string>* notes) {
+    const NPdataTable& table = cache->table;
+    NPforest forest;
+    const int rows = table.rows();
+    if (!columns.rings.empty()) {
+        forest.trees.resize(static_cast<size_t>(rows));
+        for (int r = 0; r < rows; ++r) forest.trees[static_cast<size_t>(r)].rows = {r};
+        const int listed = static_cast<int>(columns.rings.size());
+        forest.rings_per_row = std::min(listed, kNPnodeChildMax);
+        if (listed > kNPnodeChildMax) {
+            notes->push_back(table.source + ": --rings lists " + std::to_string(listed) + " columns, a pin holds " +
+                             std::to_string(kNPnodeChildMax) + "; the columns after " +
+                             npTextQuote(table.names[static_cast<size_t>(columns.rings[kNPnodeChildMax - 1])]) +
+                             " are left out");
+        }
+        return forest;
+    }
+    const int tree_column = columns.column[kNProleTree];
+    if (tree_column < 0) {
+        forest.trees.resize(static_cast<size_t>(rows));
+        for (int r = 0; r < rows; ++r) forest.trees[static_cast<size_t>(r)].rows = {r};
+        return forest;
+    }
+    forest.grouped = true;
+    Categories groups = categoriesOf(table, tree_column);
+    forest.tree_names = std::move(groups.names);
+    forest.trees.resize(forest.tree_names.size());
+    for (int r = 0; r < rows; ++r) {
+        NPtree& tree = forest.trees[static_cast<size_t>(groups.index[static_cast<size_t>(r)])];
+        if (static_cast<int>(tree.rows.size()) < kNPnodeChildMax) {
+            tree.rows.push_back(r);
+        } else {
+            ++tree.left_out;
+        }
+    }
+    ringOrder(cache, columns.column[kNProleRing], &forest.trees);
+    int full = 0, left = 0;
+    const NPtree* first_full = nullptr;
+    size_t first_index = 0;
+    for (size_t t = 0; t < forest.trees.size(); ++t) {
+        if (forest.trees[t].left_out == 0) continue;
+        if (!first_full) {
+            first_full = &forest.trees[t];
+            first_index = t;
+        }
+        ++full;
+        left += forest.trees[t].left_out;
+    }
+    if (first_full) {
+        std::string note = table.source + " tree " + npTextQuote(std::string(forest.tree_names[first_index])) +
+                           " has " + std::to_string(kNPnodeChildMax + first_full->left_out) + " rows, a pin holds " +
+                           std::to_string(kNPnodeChildMax) + ": kept the first, left out " +
+                           std::to_string(first_full->left_out);
+        if (full > 1) note += " (" + std::to_string(left) + " rows of " + std::to_string(full) + " trees in all)";
+        notes->push_back(note);
+    }
+    return forest;
+}
+
+int npForestRings(const NPforest& forest, const NPtree& tree) {
+    return forest.rings_per_row > 0 ? forest.rings_per_row : static_cast<int>(tree.rows.size());
+}
