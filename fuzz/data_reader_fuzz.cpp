@@ -10,36 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
+#include "fuzz_scene.h"
 #include "io/data_import.h"
 #include "scene/node_store.h"
 #include "scene/state.h"
 
 namespace {
-
-NPstate* fuzzState() {
-    static NPstate* state = [] {
-        std::freopen("/dev/null", "w", stdout);
-        return npStateNew();
-    }();
-    return state;
-}
-
-int reachable(NPstate* state) {
-    int reached = 0;
-    std::vector<NPnode*> pending(state->root_list, state->root_list + state->root_count);
-    while (!pending.empty() && reached <= state->node_count) {
-        NPnode* node = pending.back();
-        pending.pop_back();
-        ++reached;
-        for (int c = 0; c < node->child_count; ++c) {
-            NPnode* child = node->child_list_id[c];
-            if (!child || child->parent_id != node || child->branch_level != node->branch_level + 1) __builtin_trap();
-            pending.push_back(child);
-        }
-    }
-    return reached;
-}
 
 void checkCells(const NPdataTable& table) {
     if (table.cells.size() != static_cast<size_t>(table.rows()) * static_cast<size_t>(table.columns()))
@@ -54,7 +30,7 @@ void checkCells(const NPdataTable& table) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    NPstate* state = fuzzState();
+    NPstate* state = npFuzzState();
     NPdataMapping mapping;
     mapping.read.decimal = data[0] & 1 ? ',' : '.';
     NPdataTable table;
@@ -66,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NPsceneKey key;
     std::vector<std::string> notes;
     npDataImport(state, &table, mapping, "fuzz.scene.csv", &key, &notes, &error);
-    if (reachable(state) != state->node_count) __builtin_trap();
+    if (npFuzzReachable(state, false) != state->node_count) __builtin_trap();
     while (state->root_count > kNProotFirstPin) {
         state->active_root_index = state->root_count - 1;
         npNodeDelete(state, state->root_list[state->root_count - 1]);
