@@ -51,17 +51,9 @@ render -o "$shots/mono.png" || fail "quor render failed"
 render -o "$shots/mono-again.png" || fail "quor render (again) failed"
 
 [ "$(identify -format '%wx%h' "$shots/mono.png")" = "640x480" ] || fail "the picture is not 640x480"
-differ() { compare -metric AE -fuzz "$3" "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
-check() {
-  local all far
-  all=$(differ "$1" "$2" 0)
-  far=$(differ "$1" "$2" 5%)
-  echo "$3: $all pixels differ, $far by more than 5 %"
-  [ "$all" -le 1536 ] || fail "$3: $all of 307200 pixels differ"
-  [ "$far" -le 20 ] || fail "$3: $far pixels differ by more than 5 %"
-}
-check "${taken[0]}" "$shots/left.png" "stereo path, left eye"
-check "${taken[1]}" "$shots/mono.png" "plain path"
+. "$here/lib/picture_check.sh"
+check "${taken[0]}" "$shots/left.png" "stereo path, left eye" 1536 307200
+check "${taken[1]}" "$shots/mono.png" "plain path" 1536 307200
 [ "$(differ "$shots/mono.png" "$shots/mono-again.png" 0)" = "0" ] || fail "two runs drew different pixels"
 cmp -s "$shots/mono.png" "$shots/mono-again.png" || fail "two runs wrote different files"
 echo "PASS"

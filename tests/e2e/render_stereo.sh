@@ -9,6 +9,7 @@
 # $1 is the quor binary.
 set -u
 binary=$(readlink -f "$1")
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "/tmp/quor-e2e-render-stereo-$$-XXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$(dirname "$binary")"
@@ -22,17 +23,9 @@ render --size 320x240 --eye right -o "$work/right.png" || fail "quor render --ey
 convert "$work/frame.png" -crop 320x240+0+0 +repage "$work/frame-left.png"
 convert "$work/frame.png" -crop 320x240+320+0 +repage "$work/frame-right.png"
 
-differ() { compare -metric AE -fuzz "$3" "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
-check() {
-  local all far
-  all=$(differ "$1" "$2" 0)
-  far=$(differ "$1" "$2" 5%)
-  echo "$3: $all pixels differ, $far by more than 5 %"
-  [ "$all" -le 384 ] || fail "$3: $all of 76800 pixels differ"
-  [ "$far" -le 20 ] || fail "$3: $far pixels differ by more than 5 %"
-}
-check "$work/frame-left.png" "$work/left.png" "left half against --eye left"
-check "$work/frame-right.png" "$work/right.png" "right half against --eye right"
+. "$here/lib/picture_check.sh"
+check "$work/frame-left.png" "$work/left.png" "left half against --eye left" 384 76800
+check "$work/frame-right.png" "$work/right.png" "right half against --eye right" 384 76800
 apart=$(differ "$work/frame-left.png" "$work/frame-right.png" 5%)
 echo "the halves: $apart pixels differ by more than 5 %"
 [ "$apart" -ge 5000 ] || fail "the two halves show the same eye ($apart pixels apart)"
