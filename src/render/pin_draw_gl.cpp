@@ -108,15 +108,21 @@ void pointAdd(const NPstate* state, const NPnode* node) {
     npPointBatchAdd(npNodeBoundsOf(state, node).own, state->pick_pass ? npPickColor(node->id) : node->color);
 }
 
-// A subtree too small on screen for any shape: a point for each node that
-// draws one. Its own stack, as it runs inside the pin walk.
+// A subtree too small on screen for any shape: one point, of its top node,
+// since all its nodes fall within the same pixel or two; under a hidden node
+// each topmost shown node below it gives the point instead. Visiting only
+// those nodes keeps a far forest from costing a walk of every node in it.
+// Its own stack, as it runs inside the pin walk.
 void subtreePoints(const NPstate* state, const NPnode* top) {
     static std::vector<const NPnode*> stack;
     stack.assign(1, top);
     for (int visits = 0; !stack.empty() && visits < kNPnodeMax; ++visits) {
         const NPnode* node = stack.back();
         stack.pop_back();
-        if (!node->hide) pointAdd(state, node);
+        if (!node->hide) {
+            pointAdd(state, node);
+            continue;
+        }
         for (int c = 0; node->child_list_id != nullptr && c < node->child_count; ++c) {
             const NPnode* child = node->child_list_id[c];
             if (child != nullptr && child->parent_id != nullptr) stack.push_back(child);

@@ -256,6 +256,44 @@ TEST_F(CullDetailTest, PointBatchMarksEveryNodeItStandsFor) {
     }
 }
 
+// A whole subtree below 2 pixels is one point, of its top node; under a
+// hidden top each topmost shown node below gives one (a far forest once cost
+// a point, and a visit, for every node in it). The subtree is a far child
+// with two children of its own under a root in front of the camera.
+TEST_F(CullDetailTest, SmallSubtreeIsOnePointPerTopmostShownNode) {
+    noGround();
+    NPnode* root = pinTree({0, 0, 0}, {40, 255, 40, 255});
+    root->topo = 4;
+    NPnode* far = root->child_list_id[0];
+    far->translate = {0.0f, 14000.0f, 0.0f};  // 1400 ahead at scale 0.1
+    far->scale = {0.1f, 0.1f, 0.1f};
+    npCaptureStdout([&] {
+        for (int k = 0; k < 2; ++k) npNodeNew(state, far, kNPnodePin);
+    });
+    state->active_root_index = 1;
+    state->active_pin = nullptr;
+    look({0, -100, 10}, 0.0f);
+    auto hideFar = [&](bool top, bool below) {
+        far->hide = top;
+        for (int k = 0; k < 2; ++k) far->child_list_id[k]->hide = below;
+    };
+    hideFar(true, true);
+    const GLuint none_shown = primitives(kCullAndDetail);
+    const struct {
+        const char* what;
+        bool top_hidden, below_hidden;
+        GLuint points;
+    } cases[] = {
+        {"all shown: the top's point alone", false, false, 1},
+        {"top shown, its children hidden", false, true, 1},
+        {"top hidden: a point per child", true, false, 2},
+    };
+    for (const auto& c : cases) {
+        hideFar(c.top_hidden, c.below_hidden);
+        EXPECT_EQ(primitives(kCullAndDetail), none_shown + c.points) << c.what;
+    }
+}
+
 struct NPsampleScene {
     const char* name;
     const char* table;  // a sample table, or none for a sample command
