@@ -8,7 +8,7 @@
 
 // Segments of the cheaper torus, also for tori of other ratios drawn now.
 constexpr int kNPcheapTorusSides = 3;
-constexpr int kNPcheapTorusRings = 6;
+constexpr int kNPcheapTorusRings = 4;
 
 // Compiles the cheaper lists in the current context; the display list
 // builder calls it after its own block. A block built earlier in the same

@@ -20,14 +20,14 @@ void cheapPinDraw(bool solid) {
     glTranslatef(0.0f, 0.0f, kNPpinHeight);
     glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
     if (solid)
-        npShapeCone(0.5, kNPpinHeight, 4, 1, true);
+        npShapeCone(0.5, kNPpinHeight, 3, 1, true);
     else
-        npShapeCone(0.5, kNPpinHeight, 4, 1, false);
+        npShapeCone(0.5, kNPpinHeight, 3, 1, false);
     glRotatef(-180.0f, 0.0f, 1.0f, 0.0f);
     if (solid)
-        npShapeSphere(0.5, 4, 3, true);
+        npShapeSphere(0.5, 3, 2, true);
     else
-        npShapeSphere(0.5, 4, 3, false);
+        npShapeSphere(0.5, 3, 2, false);
 }
 
 void cheapShapeDraw(int geometry) {
