@@ -16,6 +16,10 @@ constexpr int kNPcheapTorusRings = 4;
 // used instead.
 void npDetailListsBuild();
 
+// Draws the cheaper form of `geometry` now, as its list holds it; ids
+// outside 0 to 19 draw nothing.
+void npDetailShapeDraw(int geometry);
+
 // Calls the cheaper list of `geometry`, or its full list when there is
 // none; ids outside 0 to 19 draw nothing.
 void npDetailListCall(int geometry);

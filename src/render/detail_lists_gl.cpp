@@ -30,7 +30,9 @@ void cheapPinDraw(bool solid) {
         npShapeSphere(0.5, 3, 2, false);
 }
 
-void cheapShapeDraw(int geometry) {
+}  // namespace
+
+void npDetailShapeDraw(int geometry) {
     switch (geometry) {
         case kNPgeoCubeWire: npShapeCube(1.4142f, false); break;
         case kNPgeoCube: npShapeCube(1.4142f, true); break;
@@ -46,8 +48,6 @@ void cheapShapeDraw(int geometry) {
     }
 }
 
-}  // namespace
-
 void npDetailListsBuild() {
     const GLXContext context = glXGetCurrentContext();
     if (detail_list_base != 0 && detail_list_context == context) glDeleteLists(detail_list_base, kNPgeoCount);
@@ -55,7 +55,7 @@ void npDetailListsBuild() {
     detail_list_context = context;
     for (GLuint id = 0; detail_list_base != 0 && id < GLuint(kNPgeoCount); ++id) {
         glNewList(detail_list_base + id, GL_COMPILE);
-        cheapShapeDraw(int(id));
+        npDetailShapeDraw(int(id));
         glEndList();
     }
 }

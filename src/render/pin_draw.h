@@ -18,8 +18,9 @@ void npLineWidthSet(float width);
 // `active_tree` marks the root of the active tree. Leaves the modelview
 // matrix holding some frame of the tree: the caller reloads its own. With a
 // draw view, subtrees outside it are skipped and, with detail on, nodes small
-// on screen take their cheaper form or join the point batch; the tree's
-// bounds (draw_bounds.h) must then be up to date.
+// on screen take their cheaper form (solid untextured ones in the cheap
+// batch, which the caller flushes, cheap_batch.h) or join the point batch;
+// the tree's bounds (draw_bounds.h) must then be up to date.
 void npPinRootDraw(NPstate* state, const NPnode* node, bool active_tree, const NPmatrix& view,
                    const NPdrawView* draw_view = nullptr);
 

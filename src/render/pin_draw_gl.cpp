@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include "render/cheap_batch.h"
 #include "render/detail_lists.h"
 #include "render/display_lists.h"
 #include "render/draw_bounds.h"
@@ -102,6 +103,15 @@ void ringMarkDraw(NPstate* state, const GLfloat color[4], float scale, float rat
 NPdetailForm nodeForm(const NPnode* node, const NPmatrix& frame, const NPdrawView* view) {
     if (view == nullptr || !view->settings.detail) return kNPformFull;
     return npDetailForm(view->settings, npFramePixels(view->volume, frame.m, npNodeDetailRadius(node)));
+}
+
+// Adds a node's cheaper form under `frame` to the cheap batch; false for
+// what the batch does not draw (wire shapes, textures), which the caller
+// draws itself.
+bool cheapAdded(const NPstate* state, const NPnode* node, const NPmatrix& frame) {
+    if (node->texture_id != 0 && !state->pick_pass) return false;
+    const NPubyteRGBA color = state->pick_pass ? npPickColor(node->id) : node->color;
+    return npCheapBatchAdd(node->geometry, ratioOrDefault(node->ratio) * kNPringRadius, frame, color);
 }
 
 void pointAdd(const NPstate* state, const NPnode* node) {
@@ -230,15 +240,22 @@ void npPinRootDraw(NPstate* state, const NPnode* node, bool active_tree, const N
         pointAdd(state, node);
     } else {
         const bool cheap = form == kNPformCheap;
-        nodeColor(state, node);
-        npLineWidthSet(node->line_width);
         // The pin shape rises to its own head; any other shape floats at head height.
-        load(node->geometry == kNPgeoPin ? frame : head);
-        npGeometryDraw(state, node, cheap);
-        npLineWidthSet(1.0f);
-
-        load(head);
-        if (node->selected || active_tree) rootMarksDraw(state, node, active_tree, cheap);
+        const NPmatrix& shape_frame = node->geometry == kNPgeoPin ? frame : head;
+        if (!cheap || !cheapAdded(state, node, shape_frame)) {
+            npCheapBatchFlush();
+            nodeColor(state, node);
+            npLineWidthSet(node->line_width);
+            load(shape_frame);
+            npGeometryDraw(state, node, cheap);
+            npLineWidthSet(1.0f);
+        }
+        if (node->selected || active_tree) {
+            npCheapBatchFlush();
+            nodeColor(state, node);
+            load(head);
+            rootMarksDraw(state, node, active_tree, cheap);
+        }
     }
 
     npTreeWalk(node, head,
@@ -261,18 +278,25 @@ bool npPinChildDraw(NPstate* state, const NPnode* node, const NPmatrix& parent_f
         return true;
     }
     const bool cheap = form == kNPformCheap;
-    nodeColor(state, node);
-    load(*frame);
-
     if (!node->hide) {
-        npLineWidthSet(node->line_width);
         // A pin-topology node deeper down stands its non-pin shape on a pin's head.
         const bool raised = node->branch_level > 1 && node->topo == kNPtopoPin && node->geometry != kNPgeoPin;
-        if (raised) glTranslatef(0.0f, 0.0f, kNPpinHeight);
-        npGeometryDraw(state, node, cheap);
-        if (raised) load(*frame);
-        npLineWidthSet(1.0f);
+        NPmatrix raised_frame = *frame;
+        if (raised) npMatrixTranslate(&raised_frame, 0.0f, 0.0f, kNPpinHeight);
+        if (!cheap || !cheapAdded(state, node, raised_frame)) {
+            npCheapBatchFlush();
+            nodeColor(state, node);
+            load(*frame);
+            npLineWidthSet(node->line_width);
+            if (raised) glTranslatef(0.0f, 0.0f, kNPpinHeight);  // as GL always raised it, for the same pixels
+            npGeometryDraw(state, node, cheap);
+            npLineWidthSet(1.0f);
+        }
     }
+    if (!node->selected && !active) return true;
+    npCheapBatchFlush();
+    nodeColor(state, node);
+    load(*frame);
     if (node->selected) ringMarkDraw(state, kNPringSelected, kNPselectedRingScale, node->ratio, cheap);
     if (active) ringMarkDraw(state, node->freeze ? kNPringFrozen : kNPmarkRed, kNPactiveRingScale, node->ratio, cheap);
     return true;

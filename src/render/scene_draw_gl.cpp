@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "render/cheap_batch.h"
 #include "render/draw_bounds.h"
 #include "render/grid_draw.h"
 #include "render/pin_draw.h"
@@ -105,6 +106,7 @@ void npSceneDraw(NPstate* state) {
     for (int i = kNProotFirstPin; i < n; ++i) {
         const NPnode* node = state->draw_list[i];
         if (node == nullptr || node->hide) continue;
+        if (node->type != kNPnodePin) npCheapBatchFlush();  // so the trees' draw order stays
         switch (node->type) {
             case kNPnodeQuad: npQuadDraw(state, node, view); break;
             case kNPnodePin: npPinRootDraw(state, node, node == active_root, view, draw_view); break;
@@ -112,6 +114,7 @@ void npSceneDraw(NPstate* state) {
             default: break;  // null, camera and reserved kinds are not drawn
         }
     }
+    npCheapBatchFlush();
     npPointBatchDraw(view);
     if (n > kNProotGrid && state->root_list[kNProotGrid] != nullptr)
         npGridDraw(state, state->root_list[kNProotGrid], view);

@@ -5,15 +5,29 @@
 // pixels are those of the original primitives. Inside a display list the
 // arrays are copied into the list; one draw per shape also keeps GL's
 // feedback and selection modes seeing every primitive (Mesa's feedback of a
-// list that holds several draws in a row loses all but the first).
+// list that holds several draws in a row loses all but the first). A
+// capture collects the triangles on the CPU instead, for the cheap batch.
 #pragma once
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <vector>
+
+// Triangles of shapes collected on the CPU: three corners per triangle,
+// three floats per corner, normals of unit length.
+struct NPshapeTriangles {
+    std::vector<float> points;
+    std::vector<float> normals;
+};
 
 class NPshapeBatch {
 public:
+    // While `into` is set, draw() adds its triangles there, under the
+    // modelview matrix current then, instead of sending them to GL, and
+    // drops its lines; none sends to GL again.
+    static void captureInto(NPshapeTriangles* into) { capture_ = into; }
+
     void begin(GLenum mode) {
         mode_ = mode;
         open_.clear();
@@ -54,6 +68,10 @@ public:
     }
     // Draws what was collected and empties the batch.
     void draw() {
+        if (capture_ != nullptr) {
+            capture();
+            return;
+        }
         drawArrays(GL_TRIANGLES, &triangles_);
         drawArrays(GL_LINES, &lines_);
     }
@@ -65,6 +83,23 @@ private:
     };
     void triangle(size_t a, size_t b, size_t c) { triangles_.insert(triangles_.end(), {open_[a], open_[b], open_[c]}); }
     void segment(size_t a, size_t b) { lines_.insert(lines_.end(), {open_[a], open_[b]}); }
+    void capture() {
+        double m[16];
+        glGetDoublev(GL_MODELVIEW_MATRIX, m);
+        for (const Vertex& v : triangles_) {
+            const double* p = v.point;
+            const double* n = v.normal;
+            for (int r = 0; r < 3; ++r)
+                capture_->points.push_back(float(m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r]));
+            // The shapes' matrices turn and scale evenly, so the turned normal, made unit again, is the one lit.
+            double turned[3];
+            for (int r = 0; r < 3; ++r) turned[r] = m[r] * n[0] + m[4 + r] * n[1] + m[8 + r] * n[2];
+            const double length = std::sqrt(turned[0] * turned[0] + turned[1] * turned[1] + turned[2] * turned[2]);
+            for (double t : turned) capture_->normals.push_back(float(length > 0.0 ? t / length : t));
+        }
+        triangles_.clear();
+        lines_.clear();
+    }
     static void drawArrays(GLenum mode, std::vector<Vertex>* vertices) {
         if (vertices->empty()) return;
         glEnableClientState(GL_VERTEX_ARRAY);
@@ -77,6 +112,7 @@ private:
         vertices->clear();
     }
 
+    inline static NPshapeTriangles* capture_ = nullptr;
     GLenum mode_ = GL_POINTS;
     std::vector<Vertex> open_;
     std::vector<Vertex> triangles_;

@@ -1,0 +1,159 @@
+// Cheap batch: each solid shape's cheaper form is captured once from the
+// shape code, as the cheaper lists draw it, into a mesh whose corners the
+// triangles share; every node added copies that mesh under its own frame
+// into the frame's arrays, and a flush draws them all with one call.
+#include "render/cheap_batch.h"
+
+#include <GL/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "render/detail_lists.h"
+#include "render/shape_batch_gl.h"
+#include "render/shapes_gl.h"
+
+namespace {
+
+constexpr float kNPtorusRing = 1.5f;  // the ring radius of the torus shapes
+
+// A shape's cheaper form. For the solid torus the points are the centres of
+// its tube, which the tube radius along the normals makes its surface, so
+// one mesh serves tori of every ratio.
+struct NPcheapMesh {
+    std::vector<float> points;        // x, y, z per corner
+    std::vector<float> normals;       // x, y, z per corner, of unit length
+    std::vector<uint32_t> triangles;  // three corners each, in the order drawn
+    bool built = false;
+};
+
+struct NPcheapArrays {
+    std::vector<float> points;
+    std::vector<float> normals;
+    std::vector<NPubyteRGBA> colors;
+    std::vector<uint32_t> triangles;
+};
+
+NPcheapArrays& arraysOfTheDraw() {
+    static NPcheapArrays arrays;
+    return arrays;
+}
+
+bool solid(int geometry) { return geometry == kNPgeoPin || (geometry % 2 == 1 && geometry != kNPgeoPinWire); }
+
+bool samePoint(const float* p, const float* q) { return p[0] == q[0] && p[1] == q[1] && p[2] == q[2]; }
+
+// Captures the shape's triangles under an identity matrix (the pin's own
+// turns and steps apply on the way) and joins corners that agree in point
+// and normal. Triangles of no area (at the poles of a ball, the tip of a
+// cone) are left out, as GL draws nothing of them; the torus's centre
+// points have none.
+NPcheapMesh meshMake(int geometry) {
+    NPshapeTriangles captured;
+    glPushMatrix();
+    glLoadIdentity();
+    NPshapeBatch::captureInto(&captured);
+    if (geometry == kNPgeoTorus)
+        npShapeTorus(0.0, kNPtorusRing, kNPcheapTorusSides, kNPcheapTorusRings, true);
+    else
+        npDetailShapeDraw(geometry);
+    NPshapeBatch::captureInto(nullptr);
+    glPopMatrix();
+
+    NPcheapMesh mesh;
+    std::map<std::array<float, 6>, uint32_t> corners;
+    const size_t corner_count = captured.points.size() / 3;
+    for (size_t t = 0; t + 2 < corner_count; t += 3) {
+        const float* p[3];
+        uint32_t ids[3];
+        for (size_t k = 0; k < 3; ++k) {
+            p[k] = &captured.points[(t + k) * 3];
+            const float* n = &captured.normals[(t + k) * 3];
+            const std::array<float, 6> key = {p[k][0], p[k][1], p[k][2], n[0], n[1], n[2]};
+            const auto [at, added] = corners.emplace(key, uint32_t(corners.size()));
+            if (added) {
+                mesh.points.insert(mesh.points.end(), {p[k][0], p[k][1], p[k][2]});
+                mesh.normals.insert(mesh.normals.end(), {n[0], n[1], n[2]});
+            }
+            ids[k] = at->second;
+        }
+        if (geometry != kNPgeoTorus && (samePoint(p[0], p[1]) || samePoint(p[1], p[2]) || samePoint(p[0], p[2])))
+            continue;
+        mesh.triangles.insert(mesh.triangles.end(), {ids[0], ids[1], ids[2]});
+    }
+    mesh.built = true;
+    return mesh;
+}
+
+NPcheapMesh& meshOf(int geometry) {
+    static NPcheapMesh meshes[kNPgeoCount];
+    if (!meshes[geometry].built) meshes[geometry] = meshMake(geometry);
+    return meshes[geometry];
+}
+
+void cross(const float* a, const float* b, float* out) {
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+}  // namespace
+
+bool npCheapBatchAdd(int geometry, float tube, const NPmatrix& frame, NPubyteRGBA color) {
+    if (geometry < 0 || geometry >= kNPgeoCount || !solid(geometry)) return false;
+    const NPcheapMesh& mesh = meshOf(geometry);
+    NPcheapArrays& arrays = arraysOfTheDraw();
+    const float* m = frame.m;
+    // GL turns normals by the inverse transpose of the matrix's 3 x 3 part,
+    // whose columns are the cross products of its columns over the determinant.
+    float turn[3][3];
+    cross(m + 4, m + 8, turn[0]);
+    cross(m + 8, m, turn[1]);
+    cross(m, m + 4, turn[2]);
+    const float det = m[0] * turn[0][0] + m[1] * turn[0][1] + m[2] * turn[0][2];
+    const float inverse = det != 0.0f ? 1.0f / det : 1.0f;
+    const float offset = geometry == kNPgeoTorus ? tube : 0.0f;
+
+    const uint32_t base = uint32_t(arrays.colors.size());
+    const size_t corners = mesh.points.size() / 3;
+    for (size_t i = 0; i < corners; ++i) {
+        const float* n = &mesh.normals[i * 3];
+        const float x = mesh.points[i * 3] + offset * n[0];
+        const float y = mesh.points[i * 3 + 1] + offset * n[1];
+        const float z = mesh.points[i * 3 + 2] + offset * n[2];
+        for (int r = 0; r < 3; ++r) arrays.points.push_back(m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r]);
+        for (int r = 0; r < 3; ++r)
+            arrays.normals.push_back((turn[0][r] * n[0] + turn[1][r] * n[1] + turn[2][r] * n[2]) * inverse);
+        arrays.colors.push_back(color);
+    }
+    for (uint32_t corner : mesh.triangles) arrays.triangles.push_back(base + corner);
+    return true;
+}
+
+void npCheapBatchFlush() {
+    NPcheapArrays& arrays = arraysOfTheDraw();
+    if (!arrays.triangles.empty()) {
+        // The colour array leaves the current colour undefined; the marks
+        // drawn after a node in the picking pass rely on it.
+        glPushAttrib(GL_CURRENT_BIT);
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        glPushMatrix();
+        glLoadIdentity();  // the points are in eye space already
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, arrays.points.data());
+        glNormalPointer(GL_FLOAT, 0, arrays.normals.data());
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, arrays.colors.data());
+        glDrawElements(GL_TRIANGLES, GLsizei(arrays.triangles.size()), GL_UNSIGNED_INT, arrays.triangles.data());
+        glPopMatrix();
+        glPopClientAttrib();
+        glPopAttrib();
+    }
+    arrays.points.clear();
+    arrays.normals.clear();
+    arrays.colors.clear();
+    arrays.triangles.clear();
+}
