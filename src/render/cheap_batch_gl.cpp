@@ -118,17 +118,22 @@ bool npCheapBatchAdd(int geometry, float tube, const NPmatrix& frame, NPubyteRGB
 
     const uint32_t base = uint32_t(arrays.colors.size());
     const size_t corners = mesh.points.size() / 3;
-    for (size_t i = 0; i < corners; ++i) {
+    arrays.points.resize(arrays.points.size() + corners * 3);
+    arrays.normals.resize(arrays.normals.size() + corners * 3);
+    arrays.colors.resize(base + corners, color);
+    float* point = &arrays.points[size_t(base) * 3];
+    float* normal = &arrays.normals[size_t(base) * 3];
+    for (size_t i = 0; i < corners; ++i, point += 3, normal += 3) {
         const float* n = &mesh.normals[i * 3];
         const float x = mesh.points[i * 3] + offset * n[0];
         const float y = mesh.points[i * 3 + 1] + offset * n[1];
         const float z = mesh.points[i * 3 + 2] + offset * n[2];
-        for (int r = 0; r < 3; ++r) arrays.points.push_back(m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r]);
-        for (int r = 0; r < 3; ++r)
-            arrays.normals.push_back((turn[0][r] * n[0] + turn[1][r] * n[1] + turn[2][r] * n[2]) * inverse);
-        arrays.colors.push_back(color);
+        for (int r = 0; r < 3; ++r) point[r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
+        for (int r = 0; r < 3; ++r) normal[r] = (turn[0][r] * n[0] + turn[1][r] * n[1] + turn[2][r] * n[2]) * inverse;
     }
-    for (uint32_t corner : mesh.triangles) arrays.triangles.push_back(base + corner);
+    const size_t first = arrays.triangles.size();
+    arrays.triangles.resize(first + mesh.triangles.size());
+    for (size_t i = 0; i < mesh.triangles.size(); ++i) arrays.triangles[first + i] = base + mesh.triangles[i];
     return true;
 }
 

@@ -230,6 +230,15 @@ void npGeometryDraw(NPstate* state, const NPnode* node, bool cheap) {
 void npPinRootDraw(NPstate* state, const NPnode* node, bool active_tree, const NPmatrix& view,
                    const NPdrawView* draw_view) {
     if (!subtreeWalked(state, node, draw_view)) return;
+    // Nothing in a tree wholly inside the view is outside it: its walk
+    // tests no sphere against the view (which could only draw more, never less).
+    NPdrawView inside_view;
+    if (draw_view != nullptr && draw_view->settings.cull &&
+        npSphereInside(draw_view->volume, npNodeBoundsOf(state, node).tree)) {
+        inside_view = *draw_view;
+        inside_view.settings.cull = 0;
+        draw_view = &inside_view;
+    }
     NPmatrix frame = view;
     npNodeTransform(&frame, node);
     NPmatrix head = frame;

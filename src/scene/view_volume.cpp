@@ -45,6 +45,12 @@ bool npSphereOutside(const NPviewVolume& volume, const NPsphere& sphere) {
     return false;
 }
 
+bool npSphereInside(const NPviewVolume& volume, const NPsphere& sphere) {
+    for (const auto& p : volume.planes)
+        if (!(p[0] * sphere.x + p[1] * sphere.y + p[2] * sphere.z + p[3] >= sphere.r)) return false;
+    return true;
+}
+
 float npFramePixels(const NPviewVolume& volume, const float frame[16], float radius) {
     const float r = radius * npMatrixStretch(frame);
     if (!volume.perspective) return 2.0f * r * volume.pixels_per_unit;

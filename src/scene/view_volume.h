@@ -27,6 +27,11 @@ NPviewVolume npViewVolume(const float projection[16], const float modelview[16],
 // holding a value that is not a number is never outside, so it is drawn.
 bool npSphereOutside(const NPviewVolume& volume, const NPsphere& sphere);
 
+// True when the sphere lies wholly inside all six planes, so that nothing
+// within it is outside; false for a sphere holding a value that is not a
+// number.
+bool npSphereInside(const NPviewVolume& volume, const NPsphere& sphere);
+
 // The sphere's diameter on screen in pixels; infinite when the eye is inside
 // the sphere or too close to it to tell.
 float npSpherePixels(const NPviewVolume& volume, const NPsphere& sphere);

@@ -1,5 +1,6 @@
-// View volume: which spheres lie outside a camera's frustum, how many
-// pixels a sphere spans on screen, and merged spheres that hold both parts.
+// View volume: which spheres lie outside a camera's frustum and which
+// wholly inside it, how many pixels a sphere spans on screen, and merged
+// spheres that hold both parts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,29 +31,34 @@ void view(float z, float s, float m[16]) {
     m[14] = -z * s;
 }
 
-TEST(ViewVolume, SpheresOutsideTheFrustum) {
+TEST(ViewVolume, SpheresOutsideAndInsideTheFrustum) {
     float projection[16], modelview[16];
     perspective(90.0f, 1.0f, 1.0f, 1000.0f, projection);
     view(100.0f, 1.0f, modelview);  // world z 99 is the near plane, -900 the far one
     const NPviewVolume volume = npViewVolume(projection, modelview, 480);
     const struct {
         NPsphere sphere;
-        bool outside;
+        bool outside, inside;
         const char* what;
     } cases[] = {
-        {{0, 0, 0, 1}, false, "straight ahead"},
-        {{0, 0, 150, 1}, true, "behind the camera"},
-        {{0, 0, 99.5f, 1}, false, "across the near plane"},
-        {{0, 0, -905, 4}, true, "beyond the far plane"},
-        {{0, 0, -902, 4}, false, "across the far plane"},
-        {{-120, 0, 0, 10}, true, "left of the view"},  // the left plane is x = -100 at z 0
-        {{-105, 0, 0, 10}, false, "reaching into the view from the left"},
-        {{0, 150, 0, 10}, true, "above the view"},
-        {{0, -106, 0, 10}, false, "reaching in from below"},
-        {{kNaN, 0, 0, 1}, false, "not a number: drawn"},
-        {{0, 0, 0, kNaN}, false, "radius not a number: drawn"},
+        {{0, 0, 0, 1}, false, true, "straight ahead"},
+        {{0, 0, 150, 1}, true, false, "behind the camera"},
+        {{0, 0, 99.5f, 1}, false, false, "across the near plane"},
+        {{0, 0, -905, 4}, true, false, "beyond the far plane"},
+        {{0, 0, -902, 4}, false, false, "across the far plane"},
+        {{-120, 0, 0, 10}, true, false, "left of the view"},  // the left plane is x = -100 at z 0
+        {{-105, 0, 0, 10}, false, false, "reaching into the view from the left"},
+        {{-88, 0, 0, 10}, false, false, "reaching out of the view on the left"},  // 8.5 from the plane
+        {{-85, 0, 0, 10}, false, true, "within the view near its left edge"},     // 10.6 from it
+        {{0, 150, 0, 10}, true, false, "above the view"},
+        {{0, -106, 0, 10}, false, false, "reaching in from below"},
+        {{kNaN, 0, 0, 1}, false, false, "not a number: drawn, and tested below"},
+        {{0, 0, 0, kNaN}, false, false, "radius not a number: drawn, and tested below"},
     };
-    for (const auto& c : cases) EXPECT_EQ(npSphereOutside(volume, c.sphere), c.outside) << c.what;
+    for (const auto& c : cases) {
+        EXPECT_EQ(npSphereOutside(volume, c.sphere), c.outside) << c.what;
+        EXPECT_EQ(npSphereInside(volume, c.sphere), c.inside) << c.what;
+    }
 }
 
 // The pixels between the projections of a sphere's centre and its top,
