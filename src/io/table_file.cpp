@@ -98,6 +98,8 @@ bool saveTable(NPstate* state, NPsaveFile* save, const char* name) {
         std::printf("File Contents:\n");
         if (got > 0) std::fwrite(head, 1, static_cast<size_t>(got), stdout);
         std::printf("\n");
+        NPsceneKeySave key;
+        npSceneKeySaveStart(state, save->target, &key);
         stored = npSaveCommit(save);
         if (!stored) {
             npStatusPost(state, "could not save %s: %s", name, std::strerror(errno));
@@ -105,8 +107,8 @@ bool saveTable(NPstate* state, NPsaveFile* save, const char* name) {
         } else {
             npStatusPost(state, "saved %s, %d nodes", name, state->node_count);
         }
+        stored = npSceneKeySaveFinish(state, &key, stored) && stored;
     }
-    if (stored) stored = npSceneKeySaveBeside(state, save->target);
     std::printf("Done\n\n");
     return stored;
 }
