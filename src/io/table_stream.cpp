@@ -122,9 +122,7 @@ int processorsAllowed() {
 
 }  // namespace
 
-NPtableStreamOptions npTableStreamOptions() {
-    return {std::clamp(processorsAllowed(), 1, kWorkersMax), kSliceRows};
-}
+NPtableStreamOptions npTableStreamOptions() { return {std::clamp(processorsAllowed(), 1, kWorkersMax), kSliceRows}; }
 
 NPtableStreamResult npMapWriteStream(NPstate* state, const NPtableStreamOptions& options, const NPtableSink& sink) {
     std::vector<const NPnode*> rows;
