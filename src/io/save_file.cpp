@@ -25,7 +25,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <system_error>
 
 namespace {
 
@@ -198,32 +197,6 @@ bool linkIn(NPsaveFile* save) {
     return false;
 }
 
-// The target as it is now, held open so the rename over it does not wait
-// while its blocks are freed; -1 when it is not a regular file we may read.
-int replacedOpen(const NPsaveFile* save) {
-    const int fd =
-        openat(save->folder_fd, save->base.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat info {};
-    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Lets the replaced file go on a thread, so the save goes on meanwhile; here
-// when no thread can be had.
-void replacedRelease(NPsaveFile* save) {
-    if (save->replaced_fd < 0) return;
-    const int fd = save->replaced_fd;
-    save->replaced_fd = -1;
-    try {
-        save->release = std::thread([fd] { close(fd); });
-    } catch (const std::system_error&) {
-        close(fd);
-    }
-}
-
 }  // namespace
 
 bool npSaveOpen(NPsaveFile* save, const char* name, std::string* why) {
@@ -303,21 +276,17 @@ bool npSaveCommit(NPsaveFile* save) {
     if (fsync(save->fd) != 0) return false;
     if (save->in_place) return true;
     if (save->temp.empty() && !linkIn(save)) return false;
-    save->replaced_fd = replacedOpen(save);
     if (renameat(save->folder_fd, save->temp.c_str(), save->folder_fd, save->base.c_str()) != 0) return false;
     save->temp.clear();
-    replacedRelease(save);
     return fsync(save->folder_fd) == 0;  // so the rename itself survives a crash
 }
 
 void npSaveClose(NPsaveFile* save) {
     const int saved_errno = errno;
-    if (save->release.joinable()) save->release.join();
-    if (save->replaced_fd >= 0) close(save->replaced_fd);
     if (save->fd >= 0) close(save->fd);
     if (!save->temp.empty() && save->folder_fd >= 0) unlinkat(save->folder_fd, save->temp.c_str(), 0);
     if (save->folder_fd >= 0) close(save->folder_fd);
-    save->fd = save->folder_fd = save->replaced_fd = -1;
+    save->fd = save->folder_fd = -1;
     save->temp.clear();
     // Setting SIGXFSZ to ignored once more drops one a blocked mask kept
     // pending, so restoring the old action cannot deliver it later.

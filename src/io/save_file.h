@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <string>
-#include <thread>
 
 struct NPsaveFile {
     int fd = -1;                           // where the bytes are written
@@ -21,8 +20,6 @@ struct NPsaveFile {
     std::string temp;                      // a named temporary in the folder, to remove unless renamed
     bool in_place = false;                 // the folder cannot be written: the target itself is rewritten
     off_t appended = 0;                    // bytes npSaveAppend has written
-    int replaced_fd = -1;                  // the file the rename replaced, until its blocks are given back
-    std::thread release;                   // gives them back while the save goes on
     struct sigaction file_size_action {};  // SIGXFSZ as it was before the save
 };
 
@@ -49,12 +46,10 @@ bool npSaveWrite(NPsaveFile* save, const char* data, size_t length);
 bool npSaveAppend(NPsaveFile* save, const char* data, size_t length);
 
 // Syncs the new file and puts it in place of the target (with the old file's
-// permission bits and, where allowed, its owner). The replaced file is held
-// open across the rename and let go on a thread of the save's own, since
-// freeing a large file's blocks can take as long as writing them. False,
-// with errno set and the target as it was, when a step fails.
+// permission bits and, where allowed, its owner). False, with errno set and
+// the target as it was, when a step fails.
 bool npSaveCommit(NPsaveFile* save);
 
-// Closes everything, waits until the replaced file is let go, removes
-// whatever was not put in place and gives SIGXFSZ its earlier action back.
+// Closes everything, removes whatever was not put in place and gives SIGXFSZ
+// its earlier action back.
 void npSaveClose(NPsaveFile* save);
