@@ -275,7 +275,7 @@ TEST_F(SaveSafety, TheTargetsOwnWritePermissionDecides) {
 // ends the save with its one line and leaves the old file and no temporary.
 TEST_F(SaveSafety, RunningOutOfMemoryWhileFormattingIsErr4214) {
 #ifndef NP_REALLOC_REFUSAL
-    GTEST_SKIP() << "the sanitizer's allocator takes every realloc";
+    GTEST_SKIP() << "a sanitizer's allocator takes every realloc";
 #else
     const std::string old_text = "old table\r\n";
     writeFile(path("slot.csv"), old_text);

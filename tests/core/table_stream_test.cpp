@@ -114,7 +114,7 @@ TEST_F(TableStream, ARefusingSinkGetsNothingAfterwards) {
 // with a result; a bad_alloc thrown on a thread would end the process.
 TEST_F(TableStream, MemoryRunningOutOnWorkersIsAResult) {
 #ifndef NP_REALLOC_REFUSAL
-    GTEST_SKIP() << "the sanitizer's allocator takes every realloc";
+    GTEST_SKIP() << "a sanitizer's allocator takes every realloc";
 #else
     for (int i = 0; i < 2000; ++i) pin(nullptr);  // slices of some 500 KB
     for (int workers : {0, 1, 3}) {
