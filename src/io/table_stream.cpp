@@ -135,8 +135,8 @@ NPtableStreamResult npMapWriteStream(NPstate* state, const NPtableStreamOptions&
     stream.rows = &rows;
     stream.slice_rows = std::max<size_t>(options.slice_rows, 1);
     stream.slice_count = (rows.size() + stream.slice_rows - 1) / stream.slice_rows;
-    const int worker_count =
-        stream.slice_count < 2 ? 0 : static_cast<int>(std::min<size_t>(options.workers, stream.slice_count));
+    const size_t asked = static_cast<size_t>(std::max(options.workers, 0));
+    const int worker_count = stream.slice_count < 2 ? 0 : static_cast<int>(std::min(asked, stream.slice_count));
     try {
         stream.slots.resize(worker_count > 0 ? kSlotsPerWorker * static_cast<size_t>(worker_count) : 1);
     } catch (const std::bad_alloc&) {

@@ -16,7 +16,7 @@ struct NPtableStreamOptions {
 
 // What becomes of each piece of the table: the header, then the slices in
 // order, always on the thread that called npMapWriteStream. False stops the
-// stream.
+// stream; it must not throw.
 using NPtableSink = std::function<bool(const char* data, size_t length)>;
 
 enum class NPtableStreamEnd { kDone, kNoMemory, kSinkRefused };
