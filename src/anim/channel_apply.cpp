@@ -4,6 +4,7 @@
 #include "anim/channel_apply.h"
 
 #include "io/channel_file.h"
+#include "scene/change_marks.h"
 #include "scene/palette.h"
 
 namespace {
@@ -36,6 +37,7 @@ void npChannelApply(NPstate* state, NPnode* node) {
     const NPintXYZ& channel = node->channel;
     if (channel.x == 0 && channel.y == 0 && channel.z == 0) return;
     const int s = state->channel_sample;
+    const NPnodePlacing before = npNodePlacingOf(node);
 
     if (channel.x != 0) {
         node->translate.x = npChannelValue(state, channel.x, s);
@@ -46,6 +48,7 @@ void npChannelApply(NPstate* state, NPnode* node) {
         const float size = npChannelValue(state, channel.y, s);
         node->scale = {size, size, size};
     }
+    npNodeMarkIfChanged(state, node, before);
     if (channel.z != 0) {
         npPaletteLookup(&node->color_index, &node->color);
         const float f = colorFraction(npChannelValue(state, channel.z, s));
