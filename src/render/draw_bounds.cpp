@@ -135,8 +135,9 @@ bool pinRoot(const NPnode* root) { return root != nullptr && root->type == kNPno
 struct NPtreeIndex {
     bool built = false;
     uint64_t links_version = 0;
-    std::vector<int> tree_of = std::vector<int>(kNPnodeMax);          // by node id
-    std::vector<uint64_t> links = std::vector<uint64_t>(kNPnodeMax);  // by root id
+    std::vector<int> tree_of = std::vector<int>(kNPnodeMax);                    // by node id
+    std::vector<uint64_t> links = std::vector<uint64_t>(kNPnodeMax);            // by root id
+    std::vector<const NPnode*> roots = std::vector<const NPnode*>(kNPnodeMax);  // by root id
 };
 
 void treeIndexBuild(NPtreeIndex* index, const NPstate* state) {
@@ -144,6 +145,7 @@ void treeIndexBuild(NPtreeIndex* index, const NPstate* state) {
     for (int i = kNProotFirstPin; i < state->root_count; ++i) {
         const NPnode* root = state->root_list[i];
         if (!pinRoot(root)) continue;
+        index->roots[size_t(root->id)] = root;
         index->links[size_t(root->id)] = treeLinksWalk(root, [&](const NPnode* node) {
             if (idValid(node)) index->tree_of[size_t(node->id)] = root->id;
         });
@@ -284,8 +286,7 @@ const std::vector<int>& npDrawBoundsUpdate(NPstate* state) {
     npChangeMarksClear(state);
     for (const int id : bounds.measured) {
         bounds.due[size_t(id)] = 0;
-        const NPnode* root = state->node_by_id[id];
-        if (root != nullptr) treeBoundsBuild(root, bounds.table);
+        treeBoundsBuild(index.roots[size_t(id)], bounds.table);
         bounds.table[size_t(id)].links = index.links[size_t(id)];
     }
     return bounds.measured;
