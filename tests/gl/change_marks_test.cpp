@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ struct NPwriterCase {
     Write write;    // the writer under test
     bool changes;   // whether it changes any tree at all
 };
+
+void PrintTo(const NPwriterCase& c, std::ostream* out) { *out << c.name; }
 
 // Four pin trees: a plain one, one whose root is a cube with a child on a
 // face, one with a chain of three, and one with a camera in it (a table can
