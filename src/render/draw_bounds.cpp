@@ -180,24 +180,41 @@ NPsphere ownSphere(const NPnode* node, const NPmatrix& frame) {
     return npSphereUnder(frame.m, 0.0f, 0.0f, 0.0f, radius);
 }
 
+// The lines of a record the placing reads, fetched while the nodes before
+// it in the walk are placed: the records of a tree lie anywhere in memory.
+[[gnu::always_inline]] inline void placingPrefetch(const NPnode* node) {
+    const char* base = reinterpret_cast<const char*>(node);
+    for (size_t offset = 0; offset <= offsetof(NPnode, facet); offset += 64) __builtin_prefetch(base + offset);
+    __builtin_prefetch(base + offsetof(NPnode, facet));
+}
+
 void treeBoundsBuild(const NPnode* root, std::vector<NPnodeBounds>& table) {
     std::vector<NPboundStep>& steps = boundSteps();
     steps.clear();
     NPmatrix frame = npMatrixIdentity();
     npNodeTransform(&frame, root);
     steps.push_back({root, frame, -1});
-    // Pre-order, as the drawing walks: a node's children follow it.
+    // Breadth first: a node's children follow every node listed before
+    // them. A child is listed as soon as its parent is reached but placed
+    // only when its own turn comes, so its record is fetched meanwhile.
     for (size_t i = 0; i < steps.size(); ++i) {
-        const NPnode* node = steps[i].node;
+        NPboundStep& step = steps[i];
+        const NPnode* node = step.node;
+        if (i > 0) {
+            if (node->parent_id == nullptr) {  // neither it is drawn, nor anything below
+                step.node = nullptr;
+                continue;
+            }
+            step.frame = steps[size_t(step.parent)].frame;
+            if (step.parent == 0) npMatrixTranslate(&step.frame, 0.0f, 0.0f, kNPpinHeight);
+            npPinChildPlace(&step.frame, node);
+        }
         if (node->child_list_id == nullptr) continue;
-        NPmatrix parent_frame = steps[i].frame;
-        if (i == 0) npMatrixTranslate(&parent_frame, 0.0f, 0.0f, kNPpinHeight);
         for (int c = 0; c < node->child_count && int(steps.size()) < kNPnodeMax; ++c) {
             const NPnode* child = node->child_list_id[c];
-            if (child == nullptr || child->parent_id == nullptr) continue;  // neither is drawn, nor anything below
-            NPmatrix child_frame = parent_frame;
-            npPinChildPlace(&child_frame, child);
-            steps.push_back({child, child_frame, int(i)});
+            if (child == nullptr) continue;
+            placingPrefetch(child);
+            steps.push_back({child, {}, int(i)});
         }
     }
     // A node whose id is not one of the store's has no entry to keep bounds
@@ -206,7 +223,9 @@ void treeBoundsBuild(const NPnode* root, std::vector<NPnodeBounds>& table) {
     auto entry = [&](const NPnode* node) -> NPnodeBounds& {
         return idValid(node) ? table[size_t(node->id)] : unbounded;
     };
+    // A child whose parent link is gone left its place empty.
     for (const NPboundStep& step : steps) {
+        if (step.node == nullptr) continue;
         NPnodeBounds& b = entry(step.node);
         b.own = idValid(step.node) ? ownSphere(step.node, step.frame) : unbounded.own;
         b.tree = b.own;
@@ -217,6 +236,7 @@ void treeBoundsBuild(const NPnode* root, std::vector<NPnodeBounds>& table) {
     }
     // Leaves first: each subtree's sphere joins its parent's.
     for (size_t i = steps.size(); i-- > 1;) {
+        if (steps[i].node == nullptr) continue;
         const NPnodeBounds child = entry(steps[i].node);
         NPnodeBounds& parent = entry(steps[size_t(steps[i].parent)].node);
         parent.tree = npSphereMerge(parent.tree, child.tree);

@@ -2,7 +2,8 @@
 // or sizing values, run on a scene of a few pin trees, makes the bounds
 // measure again exactly the trees whose signature it changed (a tree it
 // changed and left unmeasured would keep a stale sphere and be culled while
-// in view; a tree measured for nothing costs time).
+// in view; a tree measured for nothing costs time). Also the first draw's
+// measure and a child whose parent link is gone.
 //
 // Sections: the fixture, the writers, the tests.
 #include <gtest/gtest.h>
@@ -295,6 +296,24 @@ TEST_F(ChangeMarksFirstTest, FirstUpdateMeasuresEveryTreeAndTheNextNone) {
     for (const NPnode* root : scene.root) roots.push_back(root->id);
     EXPECT_EQ(first, roots);
     EXPECT_TRUE(npDrawBoundsUpdate(state).empty());
+}
+
+// A child whose parent link is gone is not drawn, nor anything below it:
+// the bounds leave it and its subtree out, and keep the children after it.
+TEST_F(ChangeMarksFirstTest, BoundsLeaveOutAChildWhoseParentLinkIsGone) {
+    NPnode* root = scene.root[0];
+    NPnode* cut = pin(root);
+    NPnode* far = pin(cut);
+    NPnode* kept = pin(root);
+    far->translate = {0, 0, 0};
+    far->scale = {1000, 1000, 1000};
+    cut->parent_id = nullptr;
+    npDrawBoundsUpdate(state);
+    const NPnodeBounds& tree = npNodeBoundsOf(state, root);
+    EXPECT_EQ(tree.descendants, 2);  // the first child and `kept`
+    EXPECT_LT(tree.tree.r, 100.0f);
+    EXPECT_GT(npNodeBoundsOf(state, kept).own.r, 0.0f);
+    cut->parent_id = root;  // so the store can release it
 }
 
 }  // namespace
