@@ -37,18 +37,23 @@ void npChannelApply(NPstate* state, NPnode* node) {
     const NPintXYZ& channel = node->channel;
     if (channel.x == 0 && channel.y == 0 && channel.z == 0) return;
     const int s = state->channel_sample;
-    const NPnodePlacing before = npNodePlacingOf(node);
 
+    // Compared as written, so a sample equal to the value it replaces marks
+    // nothing.
+    bool moved = false;
     if (channel.x != 0) {
-        node->translate.x = npChannelValue(state, channel.x, s);
-        node->translate.y = npChannelValue(state, channelNext(channel.x, 1), s);
-        node->translate.z = npChannelValue(state, channelNext(channel.x, 2), s);
+        const NPfloatXYZ t = {npChannelValue(state, channel.x, s), npChannelValue(state, channelNext(channel.x, 1), s),
+                              npChannelValue(state, channelNext(channel.x, 2), s)};
+        moved = npBitsDiffer(node->translate, t);
+        node->translate = t;
     }
     if (channel.y != 0) {
         const float size = npChannelValue(state, channel.y, s);
-        node->scale = {size, size, size};
+        const NPfloatXYZ scale = {size, size, size};
+        moved = moved || npBitsDiffer(node->scale, scale);
+        node->scale = scale;
     }
-    npNodeMarkIfChanged(state, node, before);
+    if (moved) npNodeMarkChanged(state, node);
     if (channel.z != 0) {
         npPaletteLookup(&node->color_index, &node->color);
         const float f = colorFraction(npChannelValue(state, channel.z, s));

@@ -33,7 +33,6 @@
 #include "anim/node_update.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -109,14 +108,6 @@ void cubeSurfaceMove(NPstate* state, NPnode* node, NPfloatXYZ& t) {
         t.y += 360.0f;
         facetSet(state, node, node->facet <= 4 ? 6 : 4);
     }
-}
-
-// Whether a bit differs between the two vectors; compared a component at a
-// time, so the values stay in registers.
-bool bitsDiffer(const NPfloatXYZ& a, const NPfloatXYZ& b) {
-    using std::bit_cast;
-    return ((bit_cast<uint32_t>(a.x) ^ bit_cast<uint32_t>(b.x)) | (bit_cast<uint32_t>(a.y) ^ bit_cast<uint32_t>(b.y)) |
-            (bit_cast<uint32_t>(a.z) ^ bit_cast<uint32_t>(b.z))) != 0;
 }
 
 // Per axis: the low limit first, then the high one, so the high limit wins
@@ -322,7 +313,7 @@ void npNodeUpdate(NPstate* state, NPnode* node) {
     }
     // Most nodes of a large scene stand still: a record that is only read is
     // not written back to memory, nor marked.
-    if (bitsDiffer(node->translate, t) || bitsDiffer(node->rotate, r) || bitsDiffer(node->scale, sc)) {
+    if (npBitsDiffer(node->translate, t) || npBitsDiffer(node->rotate, r) || npBitsDiffer(node->scale, sc)) {
         node->translate = t;
         node->rotate = r;
         node->scale = sc;

@@ -7,6 +7,7 @@
 // covers those.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "scene/state.h"
@@ -34,6 +35,15 @@ inline void npNodeMarkChanged(NPstate* state, const NPnode* node) {
 }
 
 NPnodePlacing npNodePlacingOf(const NPnode* node);
+
+// Whether a bit differs between the two vectors, for the writers that
+// compare as they write; compared a component at a time, so the values
+// stay in registers.
+inline bool npBitsDiffer(const NPfloatXYZ& a, const NPfloatXYZ& b) {
+    using std::bit_cast;
+    return ((bit_cast<uint32_t>(a.x) ^ bit_cast<uint32_t>(b.x)) | (bit_cast<uint32_t>(a.y) ^ bit_cast<uint32_t>(b.y)) |
+            (bit_cast<uint32_t>(a.z) ^ bit_cast<uint32_t>(b.z))) != 0;
+}
 
 // Marks `node` when any of its placing values differs bit for bit from
 // `before`, so a writer that leaves the node as it was (a clamped step, a
