@@ -136,6 +136,14 @@ bool nodeDragged(const NPstate* state, const NPnode* node) {
     return (node->selected || node == state->active_node) && state->active_root_index >= kNProotFirstPin;
 }
 
+// The mouse drag of one node, marked when it moved the node. Kept out of
+// line: few nodes are dragged, and every node's step passes here.
+[[gnu::noinline]] void nodeDragStep(NPstate* state, NPnode* node) {
+    const NPnodePlacing before = npNodePlacingOf(node);
+    npNodeDrag(state, node);
+    npNodeMarkIfChanged(state, node, before);
+}
+
 // One node's motion step, by its kind; kinds above 6 do not move.
 void nodeMotion(NPstate* state, NPnode* node) {
     switch (node->type) {
@@ -272,11 +280,7 @@ void npNodesUpdateFree(NPstate* state) {
 // ---------------------------------------------------------------------------
 
 void npNodeUpdate(NPstate* state, NPnode* node) {
-    if (nodeDragged(state, node)) {
-        const NPnodePlacing before = npNodePlacingOf(node);
-        npNodeDrag(state, node);
-        npNodeMarkIfChanged(state, node, before);
-    }
+    if (nodeDragged(state, node)) nodeDragStep(state, node);
 
     NPfloatXYZ t = node->translate;
     const NPfloatXYZ& tr = node->translate_rate;
