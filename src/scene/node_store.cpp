@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "scene/change_marks.h"
 #include "scene/data_map.h"
 #include "scene/node_pool.h"
 #include "scene/selection.h"
@@ -256,13 +257,15 @@ bool npNodeStoreInit(NPstate* state) {
     linksChanged(state);
     const bool ok = tableNew(state->root_list, kNPnodeRootMax) && tableNew(state->draw_list, kNPnodeRootMax) &&
                     tableNew(state->node_by_id, kNPnodeMax) && tableNew(state->id_map, kNPnodeMax) &&
-                    tableNew(state->orphan_parent_id, kNPnodeMax) && tableNew(state->orphan_id, kNPnodeMax);
+                    tableNew(state->orphan_parent_id, kNPnodeMax) && tableNew(state->orphan_id, kNPnodeMax) &&
+                    tableNew(state->change_marked, kNPnodeMax) && tableNew(state->change_ids, kNPnodeMax);
     if (!ok) {
         printf("err 4491 - malloc failed, cannot build the node store\n");
         npNodeStoreFree(state);
         return false;
     }
     state->orphan_count = 0;
+    state->change_count = 0;
     state->load_count = 0;
     state->node_count = 0;
     state->root_count = 0;
@@ -296,6 +299,11 @@ void npNodeStoreFree(NPstate* state) {
     free(state->id_map);
     free(state->orphan_parent_id);
     free(state->orphan_id);
+    free(state->change_marked);
+    free(state->change_ids);
+    state->change_marked = nullptr;
+    state->change_ids = nullptr;
+    state->change_count = 0;
     state->root_list = state->draw_list = state->node_by_id = nullptr;
     state->id_map = state->orphan_parent_id = state->orphan_id = nullptr;
     state->node_count = 0;
@@ -373,6 +381,9 @@ NPnode* npNodeNew(NPstate* state, NPnode* parent, int kind) {
             break;
         default: break;
     }
+    // A new node may take the id and the place in its tree of one deleted
+    // since the last draw, leaving the tree's links as they were.
+    npNodeMarkChanged(state, node);
     npNodeMadeActivate(state, node);
 
     state->node_by_id[id] = node;
