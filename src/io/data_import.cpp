@@ -13,11 +13,19 @@
 #include <unordered_map>
 
 #include "io/data_columns.h"
+#include "scene/node_pool.h"
 #include "scene/node_store.h"
 
 namespace {
 
 // ------------------------------------------------------------------- limits
+
+// The nodes the forest makes: a root and its rings per tree.
+long forestNodes(const NPforest& forest) {
+    long nodes = 0;
+    for (const NPtree& tree : forest.trees) nodes += 1 + npForestRings(forest, tree);
+    return nodes;
+}
 
 // Refuses a forest the store cannot hold, naming both counts and the
 // --limit that imports what fits.
@@ -25,8 +33,7 @@ bool roomFor(const NPstate* state, const NPdataTable& table, const NPcolumnMappi
              std::string* error) {
     const long roots_free = kNPnodeRootMax - state->root_count;
     const long nodes_free = kNPnodeMax - state->node_count;
-    long nodes = 0;
-    for (const NPtree& tree : forest.trees) nodes += 1 + npForestRings(forest, tree);
+    const long nodes = forestNodes(forest);
     const long trees = static_cast<long>(forest.trees.size());
     if (trees <= roots_free && nodes <= nodes_free) return true;
 
@@ -306,6 +313,8 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
     decltype(data->cells)().swap(data->cells);
     decltype(data->text)().swap(data->text);
 
+    // The checked limits keep the count within an int.
+    npNodePoolReserve(static_cast<int>(forestNodes(forest)));
     int placed = 0;
     for (size_t t = 0; t < forest.trees.size(); ++t) {
         const NPtree& tree = forest.trees[t];

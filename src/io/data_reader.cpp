@@ -245,6 +245,7 @@ bool npDataRead(NPdataTable* table, const std::string& source, const char* text,
     table->source = source;
     table->text.resize(length + 1);
     if (length > 0) std::memcpy(table->text.data(), text, length);
+    table->text[length] = '\0';
     table->length = length;
     return parseTable(table, options, error);
 }
@@ -275,6 +276,7 @@ bool npDataReadFile(NPdataTable* table, const std::string& path, const std::stri
         return parseTable(table, options, error);
     }
     table->text.resize(size + 1);
+    table->text[size] = '\0';
     const size_t got = std::fread(table->text.data(), 1, size, file);
     const bool failed = std::ferror(file) != 0 || got != size;
     const int read_errno = errno;

@@ -5,7 +5,9 @@
 // 2 MB page where the system gives huge pages (madvise), so a walk over a
 // full store needs some fifty address translations rather than tens of
 // thousands. Free places are poisoned for the address sanitizer, so a record
-// used after deletion is still reported.
+// used after deletion is still reported. A reservation adds the blocks a
+// known number of records will need and faults their pages in on several
+// threads, so a large import does not zero pages one fault at a time.
 //
 // The pool is process-wide on purpose: it is the records' allocator, as
 // malloc is the system's, shared by every store of the process, and records
@@ -23,6 +25,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/parallel.h"
+
 namespace {
 
 constexpr int kNPpoolBlockWords = kNPpoolBlockNodes / 64;
@@ -31,6 +35,7 @@ struct NPpoolBlock {
     NPnode* records;                     // kNPpoolBlockNodes of them
     uint64_t in_use[kNPpoolBlockWords];  // bit k of word w: place 64 w + k
     int live;
+    int open_word;  // no word before this one has a free place
 };
 
 struct NPpool {
@@ -67,12 +72,12 @@ void* blockAllocate() {
 }
 
 // Adds an empty block in its address place; false when memory runs out.
-bool blockAdd(NPpool& pool) {
+bool blockAdd(NPpool& pool, NPnode** added = nullptr) {
     static_assert(sizeof(NPnode) * kNPpoolBlockNodes <= kNPpoolBlockBytes);
     auto* records = static_cast<NPnode*>(blockAllocate());
     if (!records) return false;
     ASAN_POISON_MEMORY_REGION(records, kNPpoolBlockBytes);
-    NPpoolBlock block{records, {}, 0};
+    NPpoolBlock block{records, {}, 0, 0};
     const auto at = std::upper_bound(pool.blocks.begin(), pool.blocks.end(), block,
                                      [](const NPpoolBlock& a, const NPpoolBlock& b) { return a.records < b.records; });
     const size_t index = static_cast<size_t>(at - pool.blocks.begin());
@@ -84,10 +89,36 @@ bool blockAdd(NPpool& pool) {
         return false;
     }
     pool.first_open = std::min(pool.first_open, index);
+    if (added) *added = records;
     return true;
 }
 
+// Faults in a block's pages without reading or writing them from here, so
+// poisoned places stay untouched; a kernel without MADV_POPULATE_WRITE
+// leaves the faults to the records' first use.
+void blockFaultIn(NPnode* records) { madvise(records, kNPpoolBlockBytes, MADV_POPULATE_WRITE); }
+
 }  // namespace
+
+bool npNodePoolReserve(int count) {
+    NPpool& pool = recordPool();
+    long free_places = 0;
+    for (size_t b = pool.first_open; b < pool.blocks.size(); ++b) free_places += kNPpoolBlockNodes - pool.blocks[b].live;
+    std::vector<NPnode*> added;
+    bool ok = true;
+    for (; free_places < count; free_places += kNPpoolBlockNodes) {
+        NPnode* records = nullptr;
+        if (!blockAdd(pool, &records)) {
+            ok = false;
+            break;
+        }
+        added.push_back(records);
+    }
+    // Each block is one huge page: one block is the smallest share of work.
+    const int threads = npParallelThreadsFor(added.size(), 1);
+    npParallelRun(static_cast<int>(added.size()), threads, [&](int b) { blockFaultIn(added[static_cast<size_t>(b)]); });
+    return ok;
+}
 
 NPnode* npNodePoolTake() {
     NPpool& pool = recordPool();
@@ -96,8 +127,9 @@ NPnode* npNodePoolTake() {
     if (pool.first_open == pool.blocks.size() && !blockAdd(pool)) return nullptr;
 
     NPpoolBlock& block = pool.blocks[pool.first_open];
-    int word = 0;
+    int word = block.open_word;
     while (block.in_use[word] == ~uint64_t{0}) ++word;
+    block.open_word = word;
     const int bit = __builtin_ctzll(~block.in_use[word]);
     block.in_use[word] |= uint64_t{1} << bit;
     block.live += 1;
@@ -117,6 +149,7 @@ void npNodePoolGive(NPnode* node) {
     const uint64_t mask = uint64_t{1} << (place % 64);
     if (!(block.in_use[place / 64] & mask)) std::abort();  // given back twice
     block.in_use[place / 64] &= ~mask;
+    block.open_word = std::min(block.open_word, place / 64);
     block.live -= 1;
     pool.live -= 1;
     ASAN_POISON_MEMORY_REGION(node, sizeof(NPnode));

@@ -16,6 +16,13 @@ constexpr int kNPpoolBlockNodes = kNPpoolBlockBytes / sizeof(NPnode) / 64 * 64;
 // A record's worth of uninitialised memory; none when memory runs out.
 NPnode* npNodePoolTake();
 
+// Makes room for `count` more records, so that taking them adds no block and
+// takes no page fault: the blocks lacking are added and their memory is
+// faulted in at once, by several threads when there are many. A hint: false
+// when memory runs out, and records are then still taken as without it.
+// Blocks it adds and no record ever fills stay until the process ends.
+bool npNodePoolReserve(int count);
+
 // Returns a record that npNodePoolTake gave; none is ignored.
 void npNodePoolGive(NPnode* node);
 
