@@ -8,6 +8,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "platform/parallel.h"
 #include "scene/node_store.h"
 
 // ---------------------------------------------------------------- role values
@@ -23,28 +24,92 @@ void npTroubleNote(const NPdataTable& table, const NPtrouble& trouble, const std
     notes->push_back(note);
 }
 
-NPcolumnNumbers& npColumnNumbers(NPcolumnCache* cache, int column) {
-    if (cache->columns.empty()) cache->columns.resize(static_cast<size_t>(cache->table.columns()));
-    std::unique_ptr<NPcolumnNumbers>& slot = cache->columns[static_cast<size_t>(column)];
-    if (slot) return *slot;
-    slot = std::make_unique<NPcolumnNumbers>();
-    const NPdataTable& table = cache->table;
-    slot->value.resize(static_cast<size_t>(table.rows()));
-    for (int r = 0; r < table.rows(); ++r) {
+namespace {
+
+// A thread pays from this many cells on.
+constexpr size_t kNPnumbersPerThread = size_t{1} << 15;
+
+// What rows [first, end) of a column hold: their values into `value` and
+// the counts and first text cell into `into`.
+void numbersOf(const NPdataTable& table, int column, char decimal, int first, int end, double* value,
+               NPcolumnNumbers* into) {
+    for (int r = first; r < end; ++r) {
         const char* cell = table.cell(r, column);
-        double value = NAN;
-        if (npDataNumber(cell, cache->decimal, &value)) {
-            ++slot->numbers;
+        double v = NAN;
+        if (npDataNumber(cell, decimal, &v)) {
+            ++into->numbers;
         } else {
-            value = NAN;
+            v = NAN;
             if (!npDataMissing(cell)) {
-                ++slot->texts;
-                slot->text.add(table.row_number[static_cast<size_t>(r)], cell);
+                ++into->texts;
+                into->text.add(table.row_number[static_cast<size_t>(r)], cell);
             }
         }
-        slot->value[static_cast<size_t>(r)] = value;
+        value[r] = v;
     }
-    return *slot;
+}
+
+// The cache's slot for the column, made empty with room for every row when
+// the column has not been read; none when it has.
+NPcolumnNumbers* slotToRead(NPcolumnCache* cache, int column) {
+    if (cache->columns.empty()) cache->columns.resize(static_cast<size_t>(cache->table.columns()));
+    std::unique_ptr<NPcolumnNumbers>& slot = cache->columns[static_cast<size_t>(column)];
+    if (slot) return nullptr;
+    slot = std::make_unique<NPcolumnNumbers>();
+    slot->value.resize(static_cast<size_t>(cache->table.rows()));
+    return slot.get();
+}
+
+}  // namespace
+
+NPcolumnNumbers& npColumnNumbers(NPcolumnCache* cache, int column) {
+    if (NPcolumnNumbers* fresh = slotToRead(cache, column))
+        numbersOf(cache->table, column, cache->decimal, 0, cache->table.rows(), fresh->value.data(), fresh);
+    return *cache->columns[static_cast<size_t>(column)];
+}
+
+void npColumnNumbersRead(NPcolumnCache* cache, std::span<const int> columns) {
+    struct Job {
+        int column;
+        NPcolumnNumbers* numbers;
+    };
+    std::vector<Job> jobs;
+    for (int column : columns) {
+        if (column < 0) continue;
+        if (NPcolumnNumbers* fresh = slotToRead(cache, column)) jobs.push_back({column, fresh});
+    }
+    const NPdataTable& table = cache->table;
+    const int rows = table.rows();
+    const size_t cells = static_cast<size_t>(rows) * jobs.size();
+    const int threads = npParallelThreadsFor(cells, kNPnumbersPerThread);
+    // Enough slices of each column that every thread has work, none smaller
+    // than a thread's share.
+    const size_t by_size = std::max<size_t>(1, static_cast<size_t>(rows) / kNPnumbersPerThread);
+    const size_t wanted = jobs.empty() ? 1 : (2 * static_cast<size_t>(threads) + jobs.size() - 1) / jobs.size();
+    const int slices = threads <= 1 ? 1 : static_cast<int>(std::min(by_size, wanted));
+    std::vector<NPcolumnNumbers> parts(jobs.size() * static_cast<size_t>(slices));
+    const auto sliceStart = [&](int k) { return static_cast<int>(static_cast<long>(rows) * k / slices); };
+    npParallelRun(static_cast<int>(parts.size()), threads, [&](int task) {
+        const Job& job = jobs[static_cast<size_t>(task / slices)];
+        const int k = task % slices;
+        numbersOf(table, job.column, cache->decimal, sliceStart(k), sliceStart(k + 1), job.numbers->value.data(),
+                  &parts[static_cast<size_t>(task)]);
+    });
+    // Counts add up; the first text cell is the first slice's that has one.
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        NPcolumnNumbers& numbers = *jobs[j].numbers;
+        for (int k = 0; k < slices; ++k) {
+            NPcolumnNumbers& part = parts[j * static_cast<size_t>(slices) + static_cast<size_t>(k)];
+            numbers.numbers += part.numbers;
+            numbers.texts += part.texts;
+            if (part.text.count == 0) continue;
+            if (numbers.text.count == 0) {
+                numbers.text.row = part.text.row;
+                numbers.text.cell = std::move(part.text.cell);
+            }
+            numbers.text.count += part.text.count;
+        }
+    }
 }
 
 namespace {

@@ -57,6 +57,11 @@ struct NPcolumnCache {
 // The column's numbers, read on first use.
 NPcolumnNumbers& npColumnNumbers(NPcolumnCache* cache, int column);
 
+// Reads the numbers of every listed column not read yet (-1 entries and
+// repeats are passed over) at once: for a large table in slices of rows on
+// several threads, giving exactly what npColumnNumbers gives one by one.
+void npColumnNumbersRead(NPcolumnCache* cache, std::span<const int> columns);
+
 // The range of finite values (above zero on a log scale) into the key role.
 void npRangeFind(std::span<const double> values, NPkeyRole* role);
 

@@ -231,6 +231,9 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
     if (!npDataMappingResolve(table, mapping, &columns, error)) return false;
     NPcolumnCache cache{table, mapping.read.decimal, {}};
     const char decimal = mapping.read.decimal;
+    // Every role's column is read as numbers (the key tells which are
+    // numeric): all of them at once, side by side.
+    npColumnNumbersRead(&cache, columns.column);
     NPforest forest = npForestBuild(&cache, columns, notes);
     if (!roomFor(state, table, columns, forest, error)) return false;
 
