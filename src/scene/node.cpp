@@ -267,6 +267,10 @@ bool npNodeChildListReserve(NPnode* node) {
     return true;
 }
 
+NPnode** npNodeChildListNew(int count) {
+    return static_cast<NPnode**>(malloc(static_cast<size_t>(npChildListCapacity(count)) * sizeof(NPnode*)));
+}
+
 void npNodeChildListFree(NPnode* node) {
     free(node->child_list_id);
     node->child_list_id = nullptr;

@@ -219,5 +219,10 @@ void npNodeDataFree(NPnode* node);
 // and the list is then as it was.
 bool npNodeChildListReserve(NPnode* node);
 
+// A child list with room for `count` entries (1 to kNPnodeChildMax), as
+// large as npNodeChildListReserve has grown one to by then, for a node that
+// gets its children at once; none when memory runs out.
+NPnode** npNodeChildListNew(int count);
+
 // Releases the node's child list; child_list_id becomes none.
 void npNodeChildListFree(NPnode* node);
