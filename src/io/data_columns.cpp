@@ -29,24 +29,21 @@ namespace {
 // A thread pays from this many cells on.
 constexpr size_t kNPnumbersPerThread = size_t{1} << 15;
 
-// What rows [first, end) of a column hold: their values into `value` and
-// the counts and first text cell into `into`.
-void numbersOf(const NPdataTable& table, int column, char decimal, int first, int end, double* value,
-               NPcolumnNumbers* into) {
-    for (int r = first; r < end; ++r) {
-        const char* cell = table.cell(r, column);
-        double v = NAN;
-        if (npDataNumber(cell, decimal, &v)) {
-            ++into->numbers;
-        } else {
-            v = NAN;
-            if (!npDataMissing(cell)) {
-                ++into->texts;
-                into->text.add(table.row_number[static_cast<size_t>(r)], cell);
-            }
+// What row r of a column holds: its value into value[r], and the counts
+// and first text cell into `into`.
+void numberOf(const NPdataTable& table, int column, char decimal, int r, double* value, NPcolumnNumbers* into) {
+    const char* cell = table.cell(r, column);
+    double v = NAN;
+    if (npDataNumber(cell, decimal, &v)) {
+        ++into->numbers;
+    } else {
+        v = NAN;
+        if (!npDataMissing(cell)) {
+            ++into->texts;
+            into->text.add(table.row_number[static_cast<size_t>(r)], cell);
         }
-        value[r] = v;
     }
+    value[r] = v;
 }
 
 // The cache's slot for the column, made empty with room for every row when
@@ -63,43 +60,43 @@ NPcolumnNumbers* slotToRead(NPcolumnCache* cache, int column) {
 }  // namespace
 
 NPcolumnNumbers& npColumnNumbers(NPcolumnCache* cache, int column) {
-    if (NPcolumnNumbers* fresh = slotToRead(cache, column))
-        numbersOf(cache->table, column, cache->decimal, 0, cache->table.rows(), fresh->value.data(), fresh);
+    if (NPcolumnNumbers* fresh = slotToRead(cache, column)) {
+        for (int r = 0; r < cache->table.rows(); ++r) numberOf(cache->table, column, cache->decimal, r, fresh->value.data(), fresh);
+    }
     return *cache->columns[static_cast<size_t>(column)];
 }
 
 void npColumnNumbersRead(NPcolumnCache* cache, std::span<const int> columns) {
-    struct Job {
-        int column;
-        NPcolumnNumbers* numbers;
-    };
-    std::vector<Job> jobs;
+    std::vector<int> read;
+    std::vector<NPcolumnNumbers*> into;
     for (int column : columns) {
         if (column < 0) continue;
-        if (NPcolumnNumbers* fresh = slotToRead(cache, column)) jobs.push_back({column, fresh});
+        if (NPcolumnNumbers* fresh = slotToRead(cache, column)) {
+            read.push_back(column);
+            into.push_back(fresh);
+        }
     }
     const NPdataTable& table = cache->table;
     const int rows = table.rows();
-    const size_t cells = static_cast<size_t>(rows) * jobs.size();
-    const int threads = npParallelThreadsFor(cells, kNPnumbersPerThread);
-    // Enough slices of each column that every thread has work, none smaller
-    // than a thread's share.
-    const size_t by_size = std::max<size_t>(1, static_cast<size_t>(rows) / kNPnumbersPerThread);
-    const size_t wanted = jobs.empty() ? 1 : (2 * static_cast<size_t>(threads) + jobs.size() - 1) / jobs.size();
-    const int slices = threads <= 1 ? 1 : static_cast<int>(std::min(by_size, wanted));
-    std::vector<NPcolumnNumbers> parts(jobs.size() * static_cast<size_t>(slices));
+    const size_t width = read.size();
+    const int threads = npParallelThreadsFor(static_cast<size_t>(rows) * width, kNPnumbersPerThread);
+    // Slices of rows, all the columns of a row read together, so the row's
+    // cell offsets and text are fetched once; a few slices per thread even
+    // out the threads' pace.
+    const int slices = threads <= 1 ? 1 : 4 * threads;
+    std::vector<NPcolumnNumbers> parts(width * static_cast<size_t>(slices));  // slice after slice
     const auto sliceStart = [&](int k) { return static_cast<int>(static_cast<long>(rows) * k / slices); };
-    npParallelRun(static_cast<int>(parts.size()), threads, [&](int task) {
-        const Job& job = jobs[static_cast<size_t>(task / slices)];
-        const int k = task % slices;
-        numbersOf(table, job.column, cache->decimal, sliceStart(k), sliceStart(k + 1), job.numbers->value.data(),
-                  &parts[static_cast<size_t>(task)]);
+    npParallelRun(slices, threads, [&](int k) {
+        NPcolumnNumbers* const part = &parts[static_cast<size_t>(k) * width];
+        for (int r = sliceStart(k); r < sliceStart(k + 1); ++r) {
+            for (size_t j = 0; j < width; ++j) numberOf(table, read[j], cache->decimal, r, into[j]->value.data(), &part[j]);
+        }
     });
     // Counts add up; the first text cell is the first slice's that has one.
-    for (size_t j = 0; j < jobs.size(); ++j) {
-        NPcolumnNumbers& numbers = *jobs[j].numbers;
+    for (size_t j = 0; j < width; ++j) {
+        NPcolumnNumbers& numbers = *into[j];
         for (int k = 0; k < slices; ++k) {
-            NPcolumnNumbers& part = parts[j * static_cast<size_t>(slices) + static_cast<size_t>(k)];
+            NPcolumnNumbers& part = parts[static_cast<size_t>(k) * width + j];
             numbers.numbers += part.numbers;
             numbers.texts += part.texts;
             if (part.text.count == 0) continue;

@@ -139,6 +139,32 @@ NPnode* npNodePoolTake() {
     return node;
 }
 
+int npNodePoolTakeMany(int count, NPnode** out) {
+    NPpool& pool = recordPool();
+    int taken = 0;
+    while (taken < count) {
+        while (pool.first_open < pool.blocks.size() && blockFull(pool.blocks[pool.first_open])) ++pool.first_open;
+        if (pool.first_open == pool.blocks.size() && !blockAdd(pool)) break;
+        // The block's free places, lowest first, a word at a time.
+        NPpoolBlock& block = pool.blocks[pool.first_open];
+        for (int word = block.open_word; word < kNPpoolBlockWords && taken < count; ++word) {
+            for (uint64_t free_places = ~block.in_use[word]; free_places != 0 && taken < count;
+                 free_places &= free_places - 1) {
+                const int bit = __builtin_ctzll(free_places);
+                block.in_use[word] |= uint64_t{1} << bit;
+                block.live += 1;
+                pool.live += 1;
+                NPnode* node = block.records + word * 64 + bit;
+                ASAN_UNPOISON_MEMORY_REGION(node, sizeof(NPnode));
+                out[taken++] = node;
+            }
+        }
+        while (block.open_word < kNPpoolBlockWords - 1 && block.in_use[block.open_word] == ~uint64_t{0})
+            ++block.open_word;
+    }
+    return taken;
+}
+
 void npNodePoolGive(NPnode* node) {
     if (!node) return;
     NPpool& pool = recordPool();

@@ -16,6 +16,11 @@ constexpr int kNPpoolBlockNodes = kNPpoolBlockBytes / sizeof(NPnode) / 64 * 64;
 // A record's worth of uninitialised memory; none when memory runs out.
 NPnode* npNodePoolTake();
 
+// Takes `count` records into out[0..count), the very records and in the
+// order that npNodePoolTake would give one call at a time. Returns how many
+// it took: fewer when memory runs out.
+int npNodePoolTakeMany(int count, NPnode** out);
+
 // Makes room for `count` more records, so that taking them adds no block and
 // takes no page fault: the blocks lacking are added and their memory is
 // faulted in at once, by several threads when there are many. A hint: false

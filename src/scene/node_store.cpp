@@ -511,19 +511,16 @@ bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeD
     } catch (const std::bad_alloc&) {
         return false;
     }
-    // Places and child lists in npNodeNew's order, so each record lands
-    // where it would one by one.
+    // Places in npNodeNew's order, so each record lands where it would one
+    // by one.
     npNodePoolReserve(static_cast<int>(nodes));
-    bool ok = true;
-    for (long t = 0; t < trees && ok; ++t) {
-        first[static_cast<size_t>(t)] = static_cast<long>(places.size());
-        for (int k = 0; k <= rings[static_cast<size_t>(t)] && ok; ++k) {
-            NPnode* node = npNodePoolTake();
-            ok = node != nullptr;
-            if (ok) places.push_back(node);
-        }
+    places.resize(static_cast<size_t>(nodes));
+    places.resize(static_cast<size_t>(npNodePoolTakeMany(static_cast<int>(nodes), places.data())));
+    bool ok = places.size() == static_cast<size_t>(nodes);
+    for (long t = 0, at = 0; t < trees && ok; at += 1 + rings[static_cast<size_t>(t)], ++t) {
+        first[static_cast<size_t>(t)] = at;
         const int count = rings[static_cast<size_t>(t)];
-        if (ok && count > 0) ok = (lists[static_cast<size_t>(t)] = npNodeChildListNew(count)) != nullptr;
+        if (count > 0) ok = (lists[static_cast<size_t>(t)] = npNodeChildListNew(count)) != nullptr;
     }
     if (!ok) {
         for (NPnode* node : places) npNodePoolGive(node);

@@ -65,6 +65,48 @@ TEST(NPnodePool, EmptiedBlocksAreReleasedAndCountsReturn) {
     npGiveRecords(second);
 }
 
+// Many records taken at once are those one take after another gives: the
+// freed places among them, then on into a new block.
+TEST(NPnodePool, TakingManyGivesWhatTakingOneByOneGives) {
+    std::vector<NPnode*> records = npTakeRecords(kNPpoolBlockNodes + 3000);
+    std::vector<NPnode*> freed;
+    for (size_t i = 5; i < records.size(); i += 211) freed.push_back(records[i]);
+    npGiveRecords(freed);
+    std::vector<NPnode*> many(freed.size() + kNPpoolBlockNodes);
+    ASSERT_EQ(npNodePoolTakeMany(static_cast<int>(many.size()), many.data()), static_cast<int>(many.size()));
+    // Given back and taken again one by one, they come in the same order
+    // (the record after them keeps their last block from being released).
+    NPnode* keeper = npNodePoolTake();
+    npGiveRecords(many);
+    const std::vector<NPnode*> one_by_one = npTakeRecords(static_cast<int>(many.size()));
+    EXPECT_EQ(one_by_one, many);
+    for (NPnode* place : freed) EXPECT_NE(std::find(many.begin(), many.end(), place), many.end());
+    npGiveRecords(one_by_one);
+    npNodePoolGive(keeper);
+    for (NPnode* record : records)
+        if (std::find(freed.begin(), freed.end(), record) == freed.end()) npNodePoolGive(record);
+}
+
+// A reservation adds blocks without handing out their places: records then
+// taken still fill the lowest places first, and free ones stay poisoned.
+TEST(NPnodePool, AReservationKeepsRecordsPackedAndPoisoned) {
+    const int before = npNodePoolLiveCount();
+    ASSERT_TRUE(npNodePoolReserve(3 * kNPpoolBlockNodes));
+    EXPECT_EQ(npNodePoolLiveCount(), before);
+    const std::vector<NPnode*> records = npTakeRecords(2 * kNPpoolBlockNodes);
+    int breaks = 0;
+    for (size_t i = 1; i < records.size(); ++i)
+        if (records[i] != records[i - 1] + 1) ++breaks;
+    EXPECT_LE(breaks, 3);
+#if defined(__SANITIZE_ADDRESS__)
+    NPnode* next = npNodePoolTake();
+    npNodePoolGive(next);
+    EXPECT_TRUE(__asan_address_is_poisoned(&next->translate));
+#endif
+    npGiveRecords(records);
+    EXPECT_EQ(npNodePoolLiveCount(), before);
+}
+
 // A record used after it was given back is still reported by the address
 // sanitizer: free places are poisoned.
 TEST(NPnodePool, FreePlacesArePoisonedForTheAddressSanitizer) {
