@@ -202,6 +202,9 @@ void npNodeDefaults(NPnode* node);
 void npCameraInit(NPnode* node);  // keeps an existing camera record
 void npGridInit(NPnode* node);
 void npPinInit(NPnode* node);
+// npPinInit with the kind record's memory given (a place npKindRecordTake
+// gave, which the node then owns): it cannot fail.
+void npPinInitIn(NPnode* node, void* place);
 void npReserved2Init(NPnode* node);
 void npQuadInit(NPnode* node);
 void npReserved4Init(NPnode* node);

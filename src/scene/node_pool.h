@@ -1,7 +1,7 @@
-// Node pool: where node records live. Records come from large blocks rather
-// than one heap allocation each, so the records of nodes made one after
-// another lie side by side, apart from child lists and kind records, and a
-// new record takes the lowest free place. A scene walked in about the order
+// Node pool: where node records and their kind records live. Records come
+// from large blocks rather than one heap allocation each, so the records of
+// nodes made one after another lie side by side, apart from child lists,
+// and a new record takes the lowest free place. A scene walked in about the order
 // it was made (a loaded table above all) then streams through memory.
 #pragma once
 
@@ -33,3 +33,18 @@ void npNodePoolGive(NPnode* node);
 
 // Records taken and not yet given back, over the whole process.
 int npNodePoolLiveCount();
+
+// Kind records (what a node's `data` owns) come from a pool of their own,
+// the same way, in places of kNPkindRecordBytes, enough for every kind.
+constexpr size_t kNPkindRecordBytes = 96;
+
+// A kind record's worth of uninitialised memory; none when memory runs out.
+void* npKindRecordTake();
+// As npNodePoolTakeMany, for kind records.
+int npKindRecordTakeMany(int count, void** out);
+// As npNodePoolReserve, for kind records.
+bool npKindRecordReserve(int count);
+// Returns a record that npKindRecordTake gave; none is ignored.
+void npKindRecordGive(void* record);
+// Kind records taken and not yet given back, over the whole process.
+int npKindRecordLiveCount();

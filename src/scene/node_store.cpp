@@ -477,13 +477,14 @@ namespace {
 // A thread pays from this many nodes on.
 constexpr size_t kNPbatchNodesPerThread = size_t{1} << 14;
 
-// Writes a new pin's record as npNodeNew does, its links left to the caller.
-void pinRecordWrite(NPnode* node, int id) {
+// Writes a new pin's record as npNodeNew does, with `kind_record` for its
+// kind record; its links are left to the caller.
+void pinRecordWrite(NPnode* node, int id, void* kind_record) {
     node->id = 0;
     npNodeDefaults(node);
     node->id = id;
     node->type = kNPnodePin;
-    npPinInit(node);
+    npPinInitIn(node, kind_record);
 }
 
 }  // namespace
@@ -502,10 +503,12 @@ bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeD
     if (trees == 0) return true;
 
     std::vector<NPnode*> places;
+    std::vector<void*> kind_records;
     std::vector<NPnode**> lists;
     std::vector<long> first;  // each tree's root among the places
     try {
         places.reserve(static_cast<size_t>(nodes));
+        kind_records.reserve(static_cast<size_t>(nodes));
         lists.assign(static_cast<size_t>(trees), nullptr);
         first.resize(static_cast<size_t>(trees));
     } catch (const std::bad_alloc&) {
@@ -514,9 +517,12 @@ bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeD
     // Places in npNodeNew's order, so each record lands where it would one
     // by one.
     npNodePoolReserve(static_cast<int>(nodes));
+    npKindRecordReserve(static_cast<int>(nodes));
     places.resize(static_cast<size_t>(nodes));
     places.resize(static_cast<size_t>(npNodePoolTakeMany(static_cast<int>(nodes), places.data())));
-    bool ok = places.size() == static_cast<size_t>(nodes);
+    kind_records.resize(static_cast<size_t>(nodes));
+    kind_records.resize(static_cast<size_t>(npKindRecordTakeMany(static_cast<int>(nodes), kind_records.data())));
+    bool ok = places.size() == static_cast<size_t>(nodes) && kind_records.size() == places.size();
     for (long t = 0, at = 0; t < trees && ok; at += 1 + rings[static_cast<size_t>(t)], ++t) {
         first[static_cast<size_t>(t)] = at;
         const int count = rings[static_cast<size_t>(t)];
@@ -524,6 +530,7 @@ bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeD
     }
     if (!ok) {
         for (NPnode* node : places) npNodePoolGive(node);
+        for (void* record : kind_records) npKindRecordGive(record);
         for (NPnode** list : lists) free(list);
         return false;
     }
@@ -535,7 +542,7 @@ bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeD
         const long at = first[static_cast<size_t>(t)];
         const int count = rings[static_cast<size_t>(t)];
         NPnode* root = places[static_cast<size_t>(at)];
-        pinRecordWrite(root, id_base + static_cast<int>(at));
+        pinRecordWrite(root, id_base + static_cast<int>(at), kind_records[static_cast<size_t>(at)]);
         pinRootPlace(root, root_base + t);
         root->translate.x = angleWrap180(root->translate.x);
         root->translate.y = angleWrap180(root->translate.y);
@@ -544,8 +551,9 @@ bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeD
         dress(t, -1, root);
         root->child_list_id = lists[static_cast<size_t>(t)];
         for (int k = 0; k < count; ++k) {
-            NPnode* ring = places[static_cast<size_t>(at + 1 + k)];
-            pinRecordWrite(ring, id_base + static_cast<int>(at + 1 + k));
+            const auto place = static_cast<size_t>(at + 1 + k);
+            NPnode* ring = places[place];
+            pinRecordWrite(ring, id_base + static_cast<int>(place), kind_records[place]);
             ring->parent_id = root;
             ring->branch_level = root->branch_level + 1;
             root->child_list_id[k] = ring;

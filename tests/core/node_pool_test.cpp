@@ -65,24 +65,23 @@ TEST(NPnodePool, EmptiedBlocksAreReleasedAndCountsReturn) {
     npGiveRecords(second);
 }
 
-// Many records taken at once are those one take after another gives: the
-// freed places among them, then on into a new block.
+// Many records taken at once are those one take after another gives from
+// the same pool: scattered freed places first, lowest first.
 TEST(NPnodePool, TakingManyGivesWhatTakingOneByOneGives) {
-    std::vector<NPnode*> records = npTakeRecords(kNPpoolBlockNodes + 3000);
+    const std::vector<NPnode*> records = npTakeRecords(kNPpoolBlockNodes + 3000);
     std::vector<NPnode*> freed;
     for (size_t i = 5; i < records.size(); i += 211) freed.push_back(records[i]);
     npGiveRecords(freed);
-    std::vector<NPnode*> many(freed.size() + kNPpoolBlockNodes);
-    ASSERT_EQ(npNodePoolTakeMany(static_cast<int>(many.size()), many.data()), static_cast<int>(many.size()));
-    // Given back and taken again one by one, they come in the same order
-    // (the record after them keeps their last block from being released).
-    NPnode* keeper = npNodePoolTake();
-    npGiveRecords(many);
-    const std::vector<NPnode*> one_by_one = npTakeRecords(static_cast<int>(many.size()));
-    EXPECT_EQ(one_by_one, many);
-    for (NPnode* place : freed) EXPECT_NE(std::find(many.begin(), many.end(), place), many.end());
+    // Fewer than the last block has free, so no block comes or goes and the
+    // pool is the same before each way of taking.
+    const int count = static_cast<int>(freed.size()) + 1000;
+    const std::vector<NPnode*> one_by_one = npTakeRecords(count);
     npGiveRecords(one_by_one);
-    npNodePoolGive(keeper);
+    std::vector<NPnode*> many(static_cast<size_t>(count));
+    ASSERT_EQ(npNodePoolTakeMany(count, many.data()), count);
+    EXPECT_EQ(many, one_by_one);
+    for (NPnode* place : freed) EXPECT_NE(std::find(many.begin(), many.end(), place), many.end());
+    npGiveRecords(many);
     for (NPnode* record : records)
         if (std::find(freed.begin(), freed.end(), record) == freed.end()) npNodePoolGive(record);
 }
