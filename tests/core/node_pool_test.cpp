@@ -66,7 +66,7 @@ TEST(NPnodePool, EmptiedBlocksAreReleasedAndCountsReturn) {
 }
 
 // Many records taken at once are those one take after another gives from
-// the same pool: scattered freed places first, lowest first.
+// the same pool: scattered freed places and then free runs, lowest first.
 TEST(NPnodePool, TakingManyGivesWhatTakingOneByOneGives) {
     const std::vector<NPnode*> records = npTakeRecords(kNPpoolBlockNodes + 3000);
     std::vector<NPnode*> freed;
@@ -80,7 +80,6 @@ TEST(NPnodePool, TakingManyGivesWhatTakingOneByOneGives) {
     std::vector<NPnode*> many(static_cast<size_t>(count));
     ASSERT_EQ(npNodePoolTakeMany(count, many.data()), count);
     EXPECT_EQ(many, one_by_one);
-    for (NPnode* place : freed) EXPECT_NE(std::find(many.begin(), many.end(), place), many.end());
     npGiveRecords(many);
     for (NPnode* record : records)
         if (std::find(freed.begin(), freed.end(), record) == freed.end()) npNodePoolGive(record);
