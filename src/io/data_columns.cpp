@@ -61,7 +61,8 @@ NPcolumnNumbers* slotToRead(NPcolumnCache* cache, int column) {
 
 NPcolumnNumbers& npColumnNumbers(NPcolumnCache* cache, int column) {
     if (NPcolumnNumbers* fresh = slotToRead(cache, column)) {
-        for (int r = 0; r < cache->table.rows(); ++r) numberOf(cache->table, column, cache->decimal, r, fresh->value.data(), fresh);
+        for (int r = 0; r < cache->table.rows(); ++r)
+            numberOf(cache->table, column, cache->decimal, r, fresh->value.data(), fresh);
     }
     return *cache->columns[static_cast<size_t>(column)];
 }
@@ -89,7 +90,8 @@ void npColumnNumbersRead(NPcolumnCache* cache, std::span<const int> columns) {
     npParallelRun(slices, threads, [&](int k) {
         NPcolumnNumbers* const part = &parts[static_cast<size_t>(k) * width];
         for (int r = sliceStart(k); r < sliceStart(k + 1); ++r) {
-            for (size_t j = 0; j < width; ++j) numberOf(table, read[j], cache->decimal, r, into[j]->value.data(), &part[j]);
+            for (size_t j = 0; j < width; ++j)
+                numberOf(table, read[j], cache->decimal, r, into[j]->value.data(), &part[j]);
         }
     });
     // Counts add up; the first text cell is the first slice's that has one.

@@ -336,8 +336,9 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
         node->translate.x = -ringStep(count) * static_cast<float>(k);
         node->translate.y = 0.0f;
         const int row = wide ? first_row : tree.rows[static_cast<size_t>(k)];
-        const size_t value_at = wide ? static_cast<size_t>(first_row) * static_cast<size_t>(count) + static_cast<size_t>(k)
-                                     : static_cast<size_t>(row);
+        const size_t value_at =
+            wide ? static_cast<size_t>(first_row) * static_cast<size_t>(count) + static_cast<size_t>(k)
+                 : static_cast<size_t>(row);
         node->record_id = ids[static_cast<size_t>(row)];
         ringDress(node, look, value_at, static_cast<size_t>(row));
     };

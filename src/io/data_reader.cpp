@@ -253,7 +253,8 @@ bool rowsInSlices(NPdataTable* table, const Parser& parser, size_t at, size_t co
     for (int s = 0; s < count; ++s) {
         size_t end = length;
         if (s + 1 < count) {
-            const size_t aim = std::max(begin, at + (length - at) / static_cast<size_t>(count) * static_cast<size_t>(s + 1));
+            const size_t aim =
+                std::max(begin, at + (length - at) / static_cast<size_t>(count) * static_cast<size_t>(s + 1));
             const void* line_break = std::memchr(t + aim, '\n', length - aim);
             end = line_break ? static_cast<size_t>(static_cast<const char*>(line_break) - t) + 1 : length;
         }
@@ -295,7 +296,8 @@ bool rowsInSlices(NPdataTable* table, const Parser& parser, size_t at, size_t co
     table->row_number.resize(kept);
     npParallelRun(count, threads, [&](int s) {
         const Slice& slice = slices[static_cast<size_t>(s)];
-        std::copy(slice.cells.begin(), slice.cells.end(), table->cells.begin() + static_cast<ptrdiff_t>(cells_before[s]));
+        std::copy(slice.cells.begin(), slice.cells.end(),
+                  table->cells.begin() + static_cast<ptrdiff_t>(cells_before[s]));
         auto into = table->row_number.begin() + static_cast<ptrdiff_t>(kept_before[s]);
         for (int row : slice.row_number) *into++ = row + rows_before[static_cast<size_t>(s)];
     });
@@ -350,7 +352,8 @@ bool parseTable(NPdataTable* table, const NPdataOptions& options, int slices, st
         const std::string column = static_cast<size_t>(found.bad_field) < columns
                                        ? quoted(table->names[static_cast<size_t>(found.bad_field)])
                                        : std::to_string(found.bad_field + 1);
-        *error = source + " row " + std::to_string(found.rows) + ", column " + column + ": a quoted field is not closed";
+        *error =
+            source + " row " + std::to_string(found.rows) + ", column " + column + ": a quoted field is not closed";
         return false;
     }
     if (found.limited) {

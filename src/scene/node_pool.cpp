@@ -67,9 +67,8 @@ Pool<Record>& poolOf() {
 // The block whose records hold `record`; blocks.size() when none does.
 template <typename Record>
 size_t blockOf(const Pool<Record>& pool, const Record* record) {
-    const auto after =
-        std::upper_bound(pool.blocks.begin(), pool.blocks.end(), record,
-                         [](const Record* r, const PoolBlock<Record>& b) { return r < b.records; });
+    const auto after = std::upper_bound(pool.blocks.begin(), pool.blocks.end(), record,
+                                        [](const Record* r, const PoolBlock<Record>& b) { return r < b.records; });
     if (after == pool.blocks.begin()) return pool.blocks.size();
     const size_t index = static_cast<size_t>(after - pool.blocks.begin()) - 1;
     const Record* first = pool.blocks[index].records;
@@ -93,9 +92,9 @@ Record* blockAdd(Pool<Record>& pool) {
     if (!records) return nullptr;
     ASAN_POISON_MEMORY_REGION(records, kNPpoolBlockBytes);
     PoolBlock<Record> block{records, {}, 0, 0};
-    const auto at = std::upper_bound(
-        pool.blocks.begin(), pool.blocks.end(), block,
-        [](const PoolBlock<Record>& a, const PoolBlock<Record>& b) { return a.records < b.records; });
+    const auto at =
+        std::upper_bound(pool.blocks.begin(), pool.blocks.end(), block,
+                         [](const PoolBlock<Record>& a, const PoolBlock<Record>& b) { return a.records < b.records; });
     const size_t index = static_cast<size_t>(at - pool.blocks.begin());
     try {
         pool.blocks.insert(at, block);

@@ -548,7 +548,8 @@ TEST_F(NodeStore, PinTreesInABatchAreTheNodesMadeOneByOne) {
     for (int t = 0; t < static_cast<int>(rings.size()); ++t) {
         NPnode* root = npNodeNew(one_by_one, nullptr, kNPnodePin);
         batchDress(t, -1, root);
-        for (int k = 0; k < rings[static_cast<size_t>(t)]; ++k) batchDress(t, k, npNodeNew(one_by_one, root, kNPnodePin));
+        for (int k = 0; k < rings[static_cast<size_t>(t)]; ++k)
+            batchDress(t, k, npNodeNew(one_by_one, root, kNPnodePin));
     }
     const uint64_t links = npNodeLinksVersion(state);
     std::string console;
