@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/parallel.h"
@@ -125,15 +126,17 @@ Categories categoriesOf(const NPdataTable& table, int column) {
     Categories out;
     out.index.resize(static_cast<size_t>(table.rows()));
     std::unordered_map<std::string_view, int> seen;
-    std::string_view previous;
+    const char* previous = nullptr;
     int previous_index = -1;
     for (int r = 0; r < table.rows(); ++r) {
         const char* cell = table.cell(r, column);
-        std::string_view text = npDataMissing(cell) ? std::string_view() : std::string_view(cell);
-        if (previous_index < 0 || text != previous) {
+        // The same bytes as the cell before are the same category, missing
+        // or not, found in one pass over them.
+        if (previous_index < 0 || std::strcmp(cell, previous) != 0) {
+            const std::string_view text = npDataMissing(cell) ? std::string_view() : std::string_view(cell);
             const auto [at, fresh] = seen.try_emplace(text, static_cast<int>(out.names.size()));
             if (fresh) out.names.push_back(text);
-            previous = text;
+            previous = cell;
             previous_index = at->second;
         }
         out.index[static_cast<size_t>(r)] = previous_index;
