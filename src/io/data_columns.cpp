@@ -78,6 +78,7 @@ void npColumnNumbersRead(NPcolumnCache* cache, std::span<const int> columns) {
             into.push_back(fresh);
         }
     }
+    if (read.empty()) return;
     const NPdataTable& table = cache->table;
     const int rows = table.rows();
     const size_t width = read.size();
