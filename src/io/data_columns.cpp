@@ -103,12 +103,7 @@ void npColumnNumbersRead(NPcolumnCache* cache, std::span<const int> columns) {
             NPcolumnNumbers& part = parts[static_cast<size_t>(k) * width + j];
             numbers.numbers += part.numbers;
             numbers.texts += part.texts;
-            if (part.text.count == 0) continue;
-            if (numbers.text.count == 0) {
-                numbers.text.row = part.text.row;
-                numbers.text.cell = std::move(part.text.cell);
-            }
-            numbers.text.count += part.text.count;
+            numbers.text.join(std::move(part.text));
         }
     }
 }
@@ -169,13 +164,23 @@ NPchannel npChannelFromValues(const NPdataTable& table, std::span<const double> 
     channel.key.scale = log ? NPscale::kLog : NPscale::kLinear;
     npRangeFind(values, &channel.key);
     channel.unit.resize(values.size());
-    NPtrouble not_positive;
-    for (size_t r = 0; r < values.size(); ++r) {
-        channel.unit[r] = npDataScaleUnit(channel.key, values[r]);
-        if (log && std::isfinite(values[r]) && values[r] <= 0.0)
-            not_positive.add(table.row_number[r / per_row], std::to_string(values[r]).c_str());
-    }
-    npTroubleNote(table, not_positive, column, "is not above zero on a log scale", notes);
+    // Slices of values side by side for a large table; the first value not
+    // above zero is the first slice's that has one.
+    const int threads = npParallelThreadsFor(values.size(), kNPnumbersPerThread);
+    const int slices = threads <= 1 ? 1 : 4 * threads;
+    std::vector<NPtrouble> not_positive(static_cast<size_t>(slices));
+    npParallelRun(slices, threads, [&](int k) {
+        const size_t end = values.size() * static_cast<size_t>(k + 1) / static_cast<size_t>(slices);
+        for (size_t r = values.size() * static_cast<size_t>(k) / static_cast<size_t>(slices); r < end; ++r) {
+            channel.unit[r] = npDataScaleUnit(channel.key, values[r]);
+            if (log && std::isfinite(values[r]) && values[r] <= 0.0)
+                not_positive[static_cast<size_t>(k)].add(table.row_number[r / per_row],
+                                                         std::to_string(values[r]).c_str());
+        }
+    });
+    NPtrouble first;
+    for (NPtrouble& part : not_positive) first.join(std::move(part));
+    npTroubleNote(table, first, column, "is not above zero on a log scale", notes);
     return channel;
 }
 

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "io/big_block.h"
@@ -30,6 +31,15 @@ struct NPtrouble {
             row = file_row;
             cell = text;
         }
+    }
+    // Adds what a later part of the same cells held.
+    void join(NPtrouble&& later) {
+        if (later.count == 0) return;
+        if (count == 0) {
+            row = later.row;
+            cell = std::move(later.cell);
+        }
+        count += later.count;
     }
 };
 
