@@ -82,18 +82,15 @@ void npColumnNumbersRead(NPcolumnCache* cache, std::span<const int> columns) {
     const NPdataTable& table = cache->table;
     const int rows = table.rows();
     const size_t width = read.size();
-    const int threads = npParallelThreadsFor(static_cast<size_t>(rows) * width, kNPnumbersPerThread);
     // Slices of rows, all the columns of a row read together, so the row's
-    // cell offsets and text are fetched once; a few slices per thread even
-    // out the threads' pace.
-    const int slices = threads <= 1 ? 1 : 4 * threads;
+    // cell offsets and text are fetched once.
+    const int slices = npParallelSliceCount(static_cast<size_t>(rows) * width, kNPnumbersPerThread);
     std::vector<NPcolumnNumbers> parts(width * static_cast<size_t>(slices));  // slice after slice
-    const auto sliceStart = [&](int k) { return static_cast<int>(static_cast<long>(rows) * k / slices); };
-    npParallelRun(slices, threads, [&](int k) {
+    npParallelSlices(static_cast<size_t>(rows), slices, [&](int k, size_t begin, size_t end) {
         NPcolumnNumbers* const part = &parts[static_cast<size_t>(k) * width];
-        for (int r = sliceStart(k); r < sliceStart(k + 1); ++r) {
+        for (size_t r = begin; r < end; ++r) {
             for (size_t j = 0; j < width; ++j)
-                numberOf(table, read[j], cache->decimal, r, into[j]->value.data(), &part[j]);
+                numberOf(table, read[j], cache->decimal, static_cast<int>(r), into[j]->value.data(), &part[j]);
         }
     });
     // Counts add up; the first text cell is the first slice's that has one.
@@ -166,12 +163,10 @@ NPchannel npChannelFromValues(const NPdataTable& table, std::span<const double> 
     channel.unit.resize(values.size());
     // Slices of values side by side for a large table; the first value not
     // above zero is the first slice's that has one.
-    const int threads = npParallelThreadsFor(values.size(), kNPnumbersPerThread);
-    const int slices = threads <= 1 ? 1 : 4 * threads;
+    const int slices = npParallelSliceCount(values.size(), kNPnumbersPerThread);
     std::vector<NPtrouble> not_positive(static_cast<size_t>(slices));
-    npParallelRun(slices, threads, [&](int k) {
-        const size_t end = values.size() * static_cast<size_t>(k + 1) / static_cast<size_t>(slices);
-        for (size_t r = values.size() * static_cast<size_t>(k) / static_cast<size_t>(slices); r < end; ++r) {
+    npParallelSlices(values.size(), slices, [&](int k, size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r) {
             channel.unit[r] = npDataScaleUnit(channel.key, values[r]);
             if (log && std::isfinite(values[r]) && values[r] <= 0.0)
                 not_positive[static_cast<size_t>(k)].add(table.row_number[r / per_row],
@@ -240,10 +235,16 @@ void ringOrder(NPcolumnCache* cache, int column, std::vector<NPtree>* trees) {
         const Categories categories = categoriesOf(table, column);
         for (int r = 0; r < table.rows(); ++r) key[static_cast<size_t>(r)] = categories.index[static_cast<size_t>(r)];
     }
-    for (NPtree& tree : *trees) {
-        std::stable_sort(tree.rows.begin(), tree.rows.end(),
-                         [&](int a, int b) { return key[static_cast<size_t>(a)] < key[static_cast<size_t>(b)]; });
-    }
+    // Each tree sorts its own rows: slices of trees side by side.
+    npParallelSlices(trees->size(), npParallelSliceCount(key.size(), kNPnumbersPerThread),
+                     [&](int, size_t begin, size_t end) {
+                         for (size_t t = begin; t < end; ++t) {
+                             std::vector<int>& rows = (*trees)[t].rows;
+                             std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+                                 return key[static_cast<size_t>(a)] < key[static_cast<size_t>(b)];
+                             });
+                         }
+                     });
 }
 
 }  // namespace

@@ -62,3 +62,16 @@ void npParallelRun(int count, int threads, const std::function<void(int)>& task)
     for (std::thread& helper : helpers) helper.join();
     if (first_error) std::rethrow_exception(first_error);
 }
+
+int npParallelSliceCount(size_t work, size_t per_thread) {
+    const int threads = npParallelThreadsFor(work, per_thread);
+    return threads <= 1 ? 1 : 4 * threads;
+}
+
+void npParallelSlices(size_t count, int slices, const std::function<void(int, size_t, size_t)>& part) {
+    const auto n = static_cast<size_t>(slices);
+    npParallelRun(slices, std::min(slices, npParallelThreads()), [&](int k) {
+        const auto at = static_cast<size_t>(k);
+        part(k, count * at / n, count * (at + 1) / n);
+    });
+}

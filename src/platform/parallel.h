@@ -27,3 +27,13 @@ int npParallelThreadsFor(size_t work, size_t per_thread);
 // the run after the tasks already begun and is thrown again here (the
 // first one).
 void npParallelRun(int count, int threads, const std::function<void(int)>& task);
+
+// Slices for `work` units when a thread pays from `per_thread` units on: 1
+// below twice that, else a few per thread, so threads that run slower than
+// others still finish together.
+int npParallelSliceCount(size_t work, size_t per_thread);
+
+// Runs part(k, begin, end) for each slice k of [0, count) cut into `slices`
+// runs of consecutive items (slice k is [count k / slices, count (k + 1) /
+// slices)), as npParallelRun runs tasks.
+void npParallelSlices(size_t count, int slices, const std::function<void(int, size_t, size_t)>& part);
