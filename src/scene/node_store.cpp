@@ -516,12 +516,22 @@ bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeD
     }
     // Places in npNodeNew's order, so each record lands where it would one
     // by one.
-    npNodePoolReserve(static_cast<int>(nodes));
-    npKindRecordReserve(static_cast<int>(nodes));
+    // by one. The two pools are apart: each is readied and taken from on a
+    // thread of its own.
     places.resize(static_cast<size_t>(nodes));
-    places.resize(static_cast<size_t>(npNodePoolTakeMany(static_cast<int>(nodes), places.data())));
     kind_records.resize(static_cast<size_t>(nodes));
-    kind_records.resize(static_cast<size_t>(npKindRecordTakeMany(static_cast<int>(nodes), kind_records.data())));
+    int taken[2] = {};
+    npParallelRun(2, 2, [&](int pool) {
+        if (pool == 0) {
+            npNodePoolReserve(static_cast<int>(nodes));
+            taken[0] = npNodePoolTakeMany(static_cast<int>(nodes), places.data());
+        } else {
+            npKindRecordReserve(static_cast<int>(nodes));
+            taken[1] = npKindRecordTakeMany(static_cast<int>(nodes), kind_records.data());
+        }
+    });
+    places.resize(static_cast<size_t>(taken[0]));
+    kind_records.resize(static_cast<size_t>(taken[1]));
     bool ok = places.size() == static_cast<size_t>(nodes) && kind_records.size() == places.size();
     for (long t = 0, at = 0; t < trees && ok; at += 1 + rings[static_cast<size_t>(t)], ++t) {
         first[static_cast<size_t>(t)] = at;
