@@ -7,10 +7,12 @@
 // frame, whose smaller time is less noisy), each ended by glFinish so the
 // GL's work is inside the time, and the medians over the rounds are printed
 // with each variant's cost over its base, then the 300-label figure beside
-// the scene alone and the 1 ms goal. Side by side in one run, so the machine's load
-// touches every variant alike. The label placement alone (projection,
-// names, widths, layout, no drawing) is timed the same way. Run it from the
-// build folder under a display or a private Xvfb:
+// the scene alone and the 1 ms goal. Side by side in one run, so the
+// machine's load touches every variant alike. A plain fill of the kept
+// labels' boxes (a little larger than their text) over a cleared frame
+// shows what merely covering those pixels costs. The label placement alone
+// (projection, names, widths, layout, no drawing) is timed the same way.
+// Run it from the build folder under a display or a private Xvfb:
 //   cd build && ../tools/with_display.sh ./bench/overlay_bench [ROUNDS]
 #include <GL/freeglut.h>
 #include <fcntl.h>
@@ -29,6 +31,7 @@
 #include "app/overlay.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "render/text_gl.h"
 #include "scene/node_store.h"
 #include "scene/scene_key.h"
 
@@ -132,6 +135,10 @@ int main(int argc, char** argv) {
         return npOverlayLabels(state, w, h, &texts).size();
     };
     const size_t keyed_kept = placed(true), ids_kept = placed(false);
+    settings(kNPlabelsTrees, true, false);
+    npSceneRender(state);
+    std::vector<std::string> keyed_texts;
+    const std::vector<NPlabelPlaced> keyed_boxes = npOverlayLabels(state, w, h, &keyed_texts);
 
     const std::vector<NPvariant> variants = {
         {"scene alone", -1, [&] { npSceneRender(state); }},
@@ -162,6 +169,16 @@ int main(int argc, char** argv) {
              glLoadIdentity();
              npCameraView(state, 1.0f);
              npOverlayDraw(state, w, h);
+         }},
+        // Covering the kept labels' boxes with a plain fill, no texture.
+        {"cleared frame + kept labels' boxes, plain fill", 4,
+         [&] {
+             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+             npTextBegin(w, h);
+             npTextColor(0.0f, 0.0f, 0.0f, 0.6f);
+             for (const NPlabelPlaced& label : keyed_boxes)
+                 npRectFill(label.box.x0, label.box.y0, label.box.x1, label.box.y1);
+             npTextEnd();
          }},
         {"scene + help", 0,
          [&] {

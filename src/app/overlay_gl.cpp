@@ -163,12 +163,14 @@ std::vector<NPlabelPlaced> npLabelsPlace(const NPstate* state, NPfont* font, con
         if (eye_z >= 0) continue;
         GLdouble wx = 0, wy = 0, wz = 0;
         if (!gluProject(p[0], p[1], p[2], view.model, view.projection, view.viewport, &wx, &wy, &wz)) continue;
-        texts->push_back(npLabelText(state, source.node));
         const float x = static_cast<float>(wx) + 0.4f * line, y = static_cast<float>(wy);
-        const float w = npTextWidth(font, texts->back());
-        candidates.push_back({{x - pad, y - 0.35f * line, x + w + pad, y + 0.85f * line},
-                              static_cast<float>(-eye_z),
-                              static_cast<int>(texts->size() - 1)});
+        NPlabelBox box{x - pad, y - 0.35f * line, x + pad, y + 0.85f * line};
+        // Wholly off the window however wide its words are: the layout would
+        // drop it, so its words are not looked up.
+        if (box.y1 <= 0 || box.y0 >= height || box.x0 >= width) continue;
+        texts->push_back(npLabelText(state, source.node));
+        box.x1 += npTextWidth(font, texts->back());
+        candidates.push_back({box, static_cast<float>(-eye_z), static_cast<int>(texts->size() - 1)});
     }
     return npLabelLayout(candidates, width, height);
 }

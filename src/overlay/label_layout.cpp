@@ -13,14 +13,20 @@ bool npOverlaps(const NPlabelBox& a, const NPlabelBox& b) {
     return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
+// Kept boxes listed per cell in one array of links, so a frame's layout
+// allocates a few arrays rather than a list per cell.
 struct NPcellGrid {
     int columns, rows;
-    std::vector<std::vector<int>> cells;  // indices into the kept list
+    std::vector<int> first;  // per cell: its newest link, or -1
+    struct Link {
+        int kept, next;
+    };
+    std::vector<Link> links;
 
     NPcellGrid(int width, int height)
         : columns(std::max(1, static_cast<int>(std::ceil(width / kNPcellSize)))),
           rows(std::max(1, static_cast<int>(std::ceil(height / kNPcellSize)))),
-          cells(static_cast<size_t>(columns * rows)) {}
+          first(static_cast<size_t>(columns * rows), -1) {}
 
     int column(float x) const { return std::clamp(static_cast<int>(x / kNPcellSize), 0, columns - 1); }
     int row(float y) const { return std::clamp(static_cast<int>(y / kNPcellSize), 0, rows - 1); }
@@ -31,6 +37,11 @@ struct NPcellGrid {
             for (int c = column(box.x0); c <= column(box.x1); ++c)
                 if (visit(static_cast<size_t>(r * columns + c))) return true;
         return false;
+    }
+
+    void add(size_t cell, int kept) {
+        links.push_back({kept, first[cell]});
+        first[cell] = static_cast<int>(links.size() - 1);
     }
 };
 
@@ -53,13 +64,14 @@ std::vector<NPlabelPlaced> npLabelLayout(const std::vector<NPlabelCandidate>& ca
 
     std::vector<NPlabelPlaced> kept;
     std::vector<float> depths;
+    kept.reserve(std::min<size_t>(order.size(), static_cast<size_t>(std::max(max, 0))));
     NPcellGrid grid(width, height);
     for (const int i : order) {
         if (static_cast<int>(kept.size()) >= max) break;
         const NPlabelCandidate& c = candidates[i];
         const bool blocked = grid.anyCell(c.box, [&](size_t cell) {
-            for (const int k : grid.cells[cell])
-                if (npOverlaps(kept[k].box, c.box)) return true;
+            for (int link = grid.first[cell]; link >= 0; link = grid.links[link].next)
+                if (npOverlaps(kept[grid.links[link].kept].box, c.box)) return true;
             return false;
         });
         if (blocked) continue;
@@ -67,7 +79,7 @@ std::vector<NPlabelPlaced> npLabelLayout(const std::vector<NPlabelCandidate>& ca
         kept.push_back({c.key, c.box, 1.0f});
         depths.push_back(c.depth);
         grid.anyCell(c.box, [&](size_t cell) {
-            grid.cells[cell].push_back(index);
+            grid.add(cell, index);
             return false;
         });
     }

@@ -4,18 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "overlay/legend_number.h"
 
 namespace {
 
 constexpr float kNPmargin = 8.0f;
 constexpr float kNPpad = 6.0f;
-
-std::string npNumber(double value) {
-    char text[32];
-    snprintf(text, sizeof text, "%.4g", value);
-    return text;
-}
+constexpr float kNPbarLines = 12.0f;      // the colour bar's least width, in lines
+constexpr float kNPrangeGapLines = 0.5f;  // the least gap between two numbers under the bar
 
 bool npLogUsable(const NPkeyRole& role) { return role.scale == NPscale::kLog && role.min > 0.0 && role.max > 0.0; }
 
@@ -34,7 +31,6 @@ std::vector<NPlegendItem> npLegendLayout(const NPsceneKey& key, int width, int h
     if (!color && !size) return items;
 
     // Laid out from x = 0, y = 0 downwards, then moved into the corner.
-    const float bar_width = 12.0f * line_height;
     const float swatch = 0.7f * line_height;
     float y = 0, right = 0;
     auto text = [&](float x, const std::string& s) {
@@ -46,6 +42,14 @@ std::vector<NPlegendItem> npLegendLayout(const NPsceneKey& key, int width, int h
         const char* scale = color->numeric ? (npLogUsable(*color) ? ", log scale" : ", linear") : "";
         text(0, "colour: " + color->column + scale);
         if (color->numeric) {
+            const std::string low = npLegendNumber(color->min), mid = npLegendNumber(npLegendValueAt(*color, 0.5)),
+                              high = npLegendNumber(color->max);
+            const float low_w = text_width(low), mid_w = text_width(mid), high_w = text_width(high);
+            // The ends sit under the bar's ends and the middle at its centre:
+            // the bar grows until the three keep a gap between them.
+            const float gap = kNPrangeGapLines * line_height;
+            const float bar_width =
+                std::max(kNPbarLines * line_height, mid_w + 2.0f * gap + 2.0f * std::max(low_w, high_w));
             y -= line_height;
             for (int i = 0; i < kNPlegendBarSteps; ++i) {
                 const float x0 = bar_width * i / kNPlegendBarSteps, x1 = bar_width * (i + 1) / kNPlegendBarSteps;
@@ -53,13 +57,11 @@ std::vector<NPlegendItem> npLegendLayout(const NPsceneKey& key, int width, int h
                 items.push_back({NPlegendItem::kFill, x0, y + 0.1f * line_height, x1, y + 0.9f * line_height, rgb, ""});
             }
             right = std::max(right, bar_width);
-            const std::string low = npNumber(color->min), mid = npNumber(npLegendValueAt(*color, 0.5)),
-                              high = npNumber(color->max);
             y -= line_height;
             const float base = y + 0.25f * line_height;
             items.push_back({NPlegendItem::kText, 0, base, 0, 0, {}, low});
-            items.push_back({NPlegendItem::kText, 0.5f * (bar_width - text_width(mid)), base, 0, 0, {}, mid});
-            items.push_back({NPlegendItem::kText, bar_width - text_width(high), base, 0, 0, {}, high});
+            items.push_back({NPlegendItem::kText, 0.5f * (bar_width - mid_w), base, 0, 0, {}, mid});
+            items.push_back({NPlegendItem::kText, bar_width - high_w, base, 0, 0, {}, high});
         } else {
             const int shown = std::min<int>(static_cast<int>(color->categories.size()), kNPlegendSwatchMax);
             for (int i = 0; i < shown; ++i) {
@@ -77,7 +79,7 @@ std::vector<NPlegendItem> npLegendLayout(const NPsceneKey& key, int width, int h
             if (rest > 0) text(swatch + kNPpad, "and " + std::to_string(rest) + " more");
         }
     }
-    if (size) text(0, "size: " + size->column + " " + npNumber(size->min) + " to " + npNumber(size->max));
+    if (size) text(0, "size: " + size->column + " " + npLegendNumber(size->min) + " to " + npLegendNumber(size->max));
 
     // Move into the top right corner and put the panel underneath.
     const float dx = static_cast<float>(width) - kNPmargin - kNPpad - right;

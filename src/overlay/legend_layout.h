@@ -30,6 +30,8 @@ double npLegendValueAt(const NPkeyRole& role, double t);
 // The legend of key at the top right of a width x height window (y up),
 // for text of line_height pixels measured by text_width. Empty when the key
 // has neither a colour nor a size role. Items start with the panel's
-// background fill.
+// background fill. Numbers read as npLegendNumber writes them; the colour
+// bar is 12 lines wide, wider where its three numbers (low end, middle,
+// high end) would otherwise come closer than half a line.
 std::vector<NPlegendItem> npLegendLayout(const NPsceneKey& key, int width, int height, float line_height,
                                          const std::function<float(std::string_view)>& text_width);

@@ -50,6 +50,13 @@ struct NPvertex {
     unsigned char rgba[4];
 };
 
+// Lets the string table be searched with a string_view, so that looking up
+// a label drawn before makes no copy of it.
+struct NPtextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 }  // namespace
 
 struct NPfont {
@@ -59,7 +66,7 @@ struct NPfont {
     GLuint texture = 0;
     int shelf_x = 0, shelf_y = 0, shelf_h = 0;  // the atlas packing cursor
     std::unordered_map<char32_t, NPglyph> glyphs;
-    std::unordered_map<std::string, NPtextImage> strings;
+    std::unordered_map<std::string, NPtextImage, NPtextHash, std::equal_to<>> strings;
 };
 
 namespace {
@@ -161,7 +168,7 @@ void npBatchDraw();
 
 // The atlas image of a string, composed and uploaded on first use. A full
 // atlas is drawn out (the batch may use it) and started afresh.
-const NPtextImage& npTextImage(NPfont* font, const std::string& text) {
+const NPtextImage& npTextImage(NPfont* font, std::string_view text) {
     const auto found = font->strings.find(text);
     if (found != font->strings.end()) return found->second;
 
@@ -225,14 +232,14 @@ const NPtextImage& npTextImage(NPfont* font, const std::string& text) {
         font->shelf_x = font->shelf_y = font->shelf_h = 0;
         if (!npAtlasPlace(font, width, height, &x, &y)) {
             // Longer than the atlas is wide: drawn as nothing, but measured.
-            return font->strings.emplace(text, NPtextImage{0, 0, 0, 0, 0, 0, 0, 0, pen}).first->second;
+            return font->strings.emplace(std::string(text), NPtextImage{0, 0, 0, 0, 0, 0, 0, 0, pen}).first->second;
         }
     }
     npAtlasUpload(font, x, y, width, height, texels.data());
     const float s = 1.0f / kNPatlasSize;
     const NPtextImage image{x * s,       y * s, (x + width) * s, (y + height) * s, width, height, bottom + halo,
                             left - halo, pen};
-    return font->strings.emplace(text, image).first->second;
+    return font->strings.emplace(std::string(text), image).first->second;
 }
 
 // ---------------------------------------------------------------------------
@@ -269,11 +276,9 @@ void npArrayDraw(const std::vector<NPvertex>& list) {
     glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(list.size()));
 }
 
-// Draws and empties the batch, fills under strings; the GL state it sets is
-// undone by npTextEnd.
-void npBatchDraw() {
-    NPbatch& batch = npBatch();
-    if (batch.strings.empty() && batch.solids.empty()) return;
+// The GL state every batch draws with, set once per npTextBegin and undone
+// by its npTextEnd, so drawing a part out costs only its draw calls.
+void npBatchStateSet() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
@@ -282,33 +287,44 @@ void npBatchDraw() {
     glDisable(GL_TEXTURE_GEN_T);
     glDisable(GL_TEXTURE_GEN_R);
     glDisable(GL_COLOR_MATERIAL);
+    // No alpha test for the clear texels around the glyphs: on software GL
+    // it costs more per pixel than the blend it would spare.
     glDisable(GL_ALPHA_TEST);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glShadeModel(GL_FLAT);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // colours and texels are premultiplied
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glMatrixMode(GL_TEXTURE);
     glPushMatrix();
     glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glDisableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
+}
 
-    glDisable(GL_TEXTURE_2D);
-    if (!batch.solids.empty()) npArrayDraw(batch.solids);
-    if (!batch.strings.empty() && batch.font) {
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, batch.font->texture);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        npArrayDraw(batch.strings);
-    }
-
+void npBatchStateUndo() {
     glPopClientAttrib();
     glMatrixMode(GL_TEXTURE);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
+}
+
+// Draws and empties the batch, fills under strings.
+void npBatchDraw() {
+    NPbatch& batch = npBatch();
+    if (!batch.solids.empty()) {
+        glDisable(GL_TEXTURE_2D);
+        npArrayDraw(batch.solids);
+    }
+    if (!batch.strings.empty() && batch.font) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, batch.font->texture);
+        npArrayDraw(batch.strings);
+    }
     batch.strings.clear();
     batch.solids.clear();
 }
@@ -369,7 +385,7 @@ NPfont* npFontGet(int pixel_size) {
 float npTextWidth(NPfont* font, std::string_view utf8) {
     if (!font) return 0;
     // A string drawn before knows its advance: labels are measured every frame.
-    const auto drawn = font->strings.find(std::string(utf8));
+    const auto drawn = font->strings.find(utf8);
     if (drawn != font->strings.end()) return drawn->second.advance;
     float width = 0;
     for (const char32_t code : npUtf8Decode(utf8)) width += npGlyphGet(font, code).advance;
@@ -393,7 +409,7 @@ float npTextDraw(NPfont* font, float x, float y, std::string_view utf8) {
     // One batch samples one atlas: a second font's text draws the first's out.
     if (batch.font && batch.font != font) npBatchDraw();
     batch.font = font;
-    const NPtextImage& image = npTextImage(font, std::string(utf8));
+    const NPtextImage& image = npTextImage(font, utf8);
     // Whole pixels, texel for pixel, keep the glyphs as FreeType drew them.
     const float px = std::round(x) + static_cast<float>(image.left),
                 py = std::round(y) - static_cast<float>(image.below);
@@ -416,6 +432,7 @@ void npTextBegin(int width, int height) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
+    npBatchStateSet();
     NPbatch& batch = npBatch();
     batch.strings.clear();
     batch.solids.clear();
@@ -424,6 +441,7 @@ void npTextBegin(int width, int height) {
 
 void npTextEnd() {
     npBatchDraw();
+    npBatchStateUndo();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

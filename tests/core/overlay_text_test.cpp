@@ -1,7 +1,7 @@
 // On-screen text, display-free parts: the help rows against the live key map,
 // the feature keys F1 to F4 (Esc closing the help without its full-screen
 // toggle), the status line and its fading message, UTF-8 decoding, the label
-// layout and the legend layout.
+// layout, the legend layout and its numbers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "input/mouse.h"
 #include "overlay/label_layout.h"
 #include "overlay/legend_layout.h"
+#include "overlay/legend_number.h"
 #include "overlay/status_text.h"
 #include "overlay/utf8.h"
 #include "scene/commands.h"
@@ -360,4 +361,83 @@ TEST(LegendLayout, TextColumnGetsOneSwatchPerCategoryInItsColour) {
     // A key with neither a colour nor a size role has no legend.
     key.roles = {role("tree", "station", 0, 0)};
     EXPECT_TRUE(npLegendLayout(key, 640, 480, 14, fixedWidth).empty());
+}
+
+// --- Legend numbers --------------------------------------------------------
+
+TEST(LegendNumber, ReadsWellAtEveryMagnitude) {
+    const std::vector<std::pair<double, std::string>> cases = {
+        {0, "0"},
+        {-5, "-5"},
+        {31.6227766, "31.62"},
+        {1000, "1000"},
+        {9999, "9999"},
+        {9999.7, "10k"},  // rounding carries into the next band
+        {60011, "60k"},
+        {123456, "123k"},
+        {999999, "1M"},
+        {8895787, "8.9M"},
+        {1318683096, "1.32B"},
+        {-2.5e12, "-2.5T"},
+        {2.5e15, "2.5e15"},
+        {0.0125, "0.0125"},
+        {0.001, "0.001"},
+        {-1.2345e-5, "-1.23e-5"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(npLegendNumber(value), text) << value;
+}
+
+// Regression: the Gapminder population (60,011 to 1,318,683,096, log scale)
+// printed as "6.001e+04", "8.896e+06" and "1.319e+09", and the three numbers
+// under the colour bar ran into each other.
+TEST(LegendLayout, RangeNumbersNeverOverlapWhateverTheRangeAndWindow) {
+    struct Range {
+        double min, max;
+        NPscale scale;
+    };
+    const std::vector<Range> ranges = {
+        {60011, 1318683096, NPscale::kLog},
+        {0, 250, NPscale::kLinear},
+        {-1.2345e-5, -9.8765e-5, NPscale::kLinear},
+        {-2.5e18, 7.25e18, NPscale::kLinear},
+        {-123456789, -0.000123, NPscale::kLinear},
+        {1e-9, 1e15, NPscale::kLog},
+        {5, 5, NPscale::kLinear},
+    };
+    for (const Range& range : ranges)
+        for (const int width : {120, 640, 3840})
+            for (const float line : {12.0f, 26.0f}) {
+                // Proportional text: about 0.62 of a line per character, wider for digits and signs.
+                const auto text_width = [&](std::string_view text) {
+                    return 0.62f * line * static_cast<float>(text.size());
+                };
+                NPsceneKey key;
+                key.roles = {role("color", "pop", range.min, range.max, range.scale)};
+                const auto items = npLegendLayout(key, width, 480, line, text_width);
+                // The bar's steps, then the three numbers of the row under it.
+                float bar_x0 = 1e9f, bar_x1 = -1e9f;
+                std::vector<const NPlegendItem*> numbers;
+                for (size_t i = 1; i < items.size(); ++i) {
+                    if (items[i].kind == NPlegendItem::kFill) {
+                        bar_x0 = std::min(bar_x0, items[i].x0), bar_x1 = std::max(bar_x1, items[i].x1);
+                    } else if (i > 1) {
+                        numbers.push_back(&items[i]);
+                    }
+                }
+                const std::string where = npLegendNumber(range.min) + " to " + npLegendNumber(range.max) +
+                                          " at width " + std::to_string(width) + ", line " + std::to_string(line);
+                ASSERT_EQ(numbers.size(), 3u) << where;
+                // As drawn: at whole pixels, each as wide as its text.
+                float previous_end = -1e9f;
+                for (const NPlegendItem* number : numbers) {
+                    const float x0 = std::round(number->x0), x1 = x0 + text_width(number->text);
+                    EXPECT_GT(x0, previous_end) << "'" << number->text << "' overlaps the number before it, " << where;
+                    EXPECT_GE(x0, std::floor(bar_x0)) << where;
+                    EXPECT_LE(x1, std::ceil(bar_x1) + 1.0f) << where;
+                    previous_end = x1;
+                }
+                EXPECT_GE(items.front().x1, bar_x1) << "the panel must hold the bar, " << where;
+            }
 }
