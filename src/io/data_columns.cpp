@@ -113,27 +113,59 @@ struct Categories {
     std::vector<int, NPbigAllocator<int>> index;  // per row
 };
 
-// Missing cells share one category, named by an empty text. Runs of equal
-// cells (sorted tables) skip the hash.
-Categories categoriesOf(const NPdataTable& table, int column) {
-    Categories out;
-    out.index.resize(static_cast<size_t>(table.rows()));
+// Rows [begin, end) of the column: their texts in first-seen order into
+// `names`, each row's index among them into index[r]. Missing cells share
+// one category, named by an empty text. Runs of equal cells (sorted tables)
+// skip the hash.
+void categoriesIn(const NPdataTable& table, int column, size_t begin, size_t end, std::vector<std::string_view>* names,
+                  int* index) {
     std::unordered_map<std::string_view, int> seen;
     const char* previous = nullptr;
     int previous_index = -1;
-    for (int r = 0; r < table.rows(); ++r) {
-        const char* cell = table.cell(r, column);
+    for (size_t r = begin; r < end; ++r) {
+        const char* cell = table.cell(static_cast<int>(r), column);
         // The same bytes as the cell before are the same category, missing
         // or not, found in one pass over them.
         if (previous_index < 0 || std::strcmp(cell, previous) != 0) {
             const std::string_view text = npDataMissing(cell) ? std::string_view() : std::string_view(cell);
-            const auto [at, fresh] = seen.try_emplace(text, static_cast<int>(out.names.size()));
-            if (fresh) out.names.push_back(text);
+            const auto [at, fresh] = seen.try_emplace(text, static_cast<int>(names->size()));
+            if (fresh) names->push_back(text);
             previous = cell;
             previous_index = at->second;
         }
-        out.index[static_cast<size_t>(r)] = previous_index;
+        index[r] = previous_index;
     }
+}
+
+// The column's categories, in slices of rows side by side for a large
+// table: a slice's texts taken in slice order, each new one appended, are
+// the texts in first-seen order over the whole column.
+Categories categoriesOf(const NPdataTable& table, int column) {
+    Categories out;
+    const auto rows = static_cast<size_t>(table.rows());
+    out.index.resize(rows);
+    const int slices = npParallelSliceCount(rows, kNPnumbersPerThread);
+    std::vector<std::vector<std::string_view>> names(static_cast<size_t>(slices));
+    npParallelSlices(rows, slices, [&](int k, size_t begin, size_t end) {
+        categoriesIn(table, column, begin, end, &names[static_cast<size_t>(k)], out.index.data());
+    });
+    if (slices == 1) {
+        out.names = std::move(names[0]);
+        return out;
+    }
+    std::unordered_map<std::string_view, int> seen;
+    std::vector<std::vector<int>> global(static_cast<size_t>(slices));  // each slice's index to the column's
+    for (size_t k = 0; k < names.size(); ++k) {
+        for (std::string_view text : names[k]) {
+            const auto [at, fresh] = seen.try_emplace(text, static_cast<int>(out.names.size()));
+            if (fresh) out.names.push_back(text);
+            global[k].push_back(at->second);
+        }
+    }
+    npParallelSlices(rows, slices, [&](int k, size_t begin, size_t end) {
+        const std::vector<int>& to = global[static_cast<size_t>(k)];
+        for (size_t r = begin; r < end; ++r) out.index[r] = to[static_cast<size_t>(out.index[r])];
+    });
     return out;
 }
 

@@ -1,8 +1,10 @@
 // Data columns: numbers read for many columns at once, in slices of rows
 // side by side, are exactly those read one column at a time, with the same
-// counts and the same first cell that is not a number.
+// counts and the same first cell that is not a number; categories read in
+// slices keep the column's first-seen order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -47,6 +49,36 @@ TEST(DataColumns, NumbersReadTogetherMatchNumbersReadOneByOne) {
         EXPECT_EQ(npColumnNumbers(&together, 2).text.count, 2);
         EXPECT_EQ(npColumnNumbers(&together, 3).numbers, 0);
     }
+}
+
+// Text colours read in slices side by side keep the order in which the
+// whole column first shows them, whichever slice a text first appears in.
+TEST(DataColumns, CategoriesReadInSlicesKeepTheirFirstSeenOrder) {
+    std::string text = "c\n";
+    std::vector<std::string> cells;
+    uint64_t seed = 7;
+    for (int r = 0; r < 70000; ++r) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        // New words keep turning up late in the column; runs of one word too.
+        const int word = static_cast<int>((seed >> 33) % static_cast<uint64_t>(10 + r / 700));
+        cells.push_back(r % 97 == 0 ? "NA" : "w" + std::to_string(r % 5 == 0 ? word : word / 3));
+        text += cells.back() + "\n";
+    }
+    NPdataTable table;
+    std::string error;
+    ASSERT_TRUE(npDataRead(&table, "c.csv", text.data(), text.size(), {}, &error)) << error;
+    NPcolumnCache cache{table, '.', {}};
+    std::vector<std::string> notes;
+    const NPchannel channel = npChannelFromColumn(&cache, 0, kNProleColor, NPdataMapping{}, &notes);
+    std::vector<std::string> order;
+    for (size_t r = 0; r < cells.size(); ++r) {
+        const auto at = std::find(order.begin(), order.end(), cells[r]);
+        const int expected = cells[r] == "NA" ? -1 : static_cast<int>(at - order.begin());
+        if (cells[r] != "NA" && at == order.end()) order.push_back(cells[r]);
+        ASSERT_EQ(channel.category[r], expected) << "row " << r + 1;
+    }
+    ASSERT_EQ(channel.key.categories.size(), order.size());
+    for (size_t k = 0; k < order.size(); ++k) EXPECT_EQ(channel.key.categories[k].name, order[k]) << k;
 }
 
 }  // namespace
