@@ -308,6 +308,11 @@ NPforest npForestBuild(NPcolumnCache* cache, const NPcolumnMapping& columns, std
     Categories groups = categoriesOf(table, tree_column);
     forest.tree_names = std::move(groups.names);
     forest.trees.resize(forest.tree_names.size());
+    // Each tree's row list made once at its size.
+    std::vector<int> sizes(forest.trees.size());
+    for (int r = 0; r < rows; ++r) ++sizes[static_cast<size_t>(groups.index[static_cast<size_t>(r)])];
+    for (size_t t = 0; t < sizes.size(); ++t)
+        forest.trees[t].rows.reserve(static_cast<size_t>(std::min(sizes[t], kNPnodeChildMax)));
     for (int r = 0; r < rows; ++r) {
         NPtree& tree = forest.trees[static_cast<size_t>(groups.index[static_cast<size_t>(r)])];
         if (static_cast<int>(tree.rows.size()) < kNPnodeChildMax) {
