@@ -52,13 +52,21 @@ char findDelimiter(const char* at, const char* end) {
     return ',';
 }
 
+// A thread pays for reading or searching this many bytes.
+constexpr size_t kNPreadShare = size_t{4} << 20;
+
 // Text has no zero bytes and few control characters; a sample of the start
 // decides, the zero-byte check covers the whole file.
 bool looksLikeText(const char* text, size_t length, size_t* zero_at) {
-    if (const void* zero = std::memchr(text, 0, length)) {
-        *zero_at = static_cast<size_t>(static_cast<const char*>(zero) - text);
-        return false;
-    }
+    // The first zero byte, each slice of a large text searched side by side.
+    const int slices = npParallelSliceCount(length, kNPreadShare);
+    std::vector<size_t> first_zero(static_cast<size_t>(slices), length);
+    npParallelSlices(length, slices, [&](int k, size_t begin, size_t end) {
+        if (const void* zero = std::memchr(text + begin, 0, end - begin))
+            first_zero[static_cast<size_t>(k)] = static_cast<size_t>(static_cast<const char*>(zero) - text);
+    });
+    *zero_at = *std::min_element(first_zero.begin(), first_zero.end());
+    if (*zero_at < length) return false;
     *zero_at = length;
     const size_t sample = length < 4096 ? length : 4096;
     size_t control = 0;
@@ -403,8 +411,7 @@ bool npDataReadFile(NPdataTable* table, const std::string& path, const std::stri
         return false;
     }
     struct stat info {};
-    FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "rb") : nullptr;
-    if (!file) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         *error = source + " is not a regular file";
         return false;
@@ -412,17 +419,38 @@ bool npDataReadFile(NPdataTable* table, const std::string& path, const std::stri
     // Read straight into the table's text: the file is never held twice.
     const auto size = static_cast<size_t>(info.st_size);
     if (size > kNPdataTextMax) {
-        std::fclose(file);
+        close(fd);
         table->length = size;
         return parseTable(table, options, 1, error);
     }
     table->text.resize(size + 1);
     table->text[size] = '\0';
-    const size_t got = std::fread(table->text.data(), 1, size, file);
-    const bool failed = std::ferror(file) != 0 || got != size;
-    const int read_errno = errno;
-    std::fclose(file);
-    if (failed) {
+    // Slices of a large file are read side by side; a slice that ends early
+    // (the file shrank) or fails leaves the text short.
+    const int slices = npParallelSliceCount(size, kNPreadShare);
+    std::vector<size_t> got_in(static_cast<size_t>(slices));
+    std::vector<int> errno_in(static_cast<size_t>(slices));
+    npParallelSlices(size, slices, [&](int k, size_t begin, size_t end) {
+        size_t& got = got_in[static_cast<size_t>(k)];
+        while (begin + got < end) {
+            const ssize_t n =
+                pread(fd, table->text.data() + begin + got, end - begin - got, static_cast<off_t>(begin + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                errno_in[static_cast<size_t>(k)] = n < 0 ? errno : 0;
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+    });
+    close(fd);
+    size_t got = 0;
+    int read_errno = 0;
+    for (size_t k = 0; k < got_in.size(); ++k) {
+        got += got_in[k];
+        if (errno_in[k] != 0 && read_errno == 0) read_errno = errno_in[k];
+    }
+    if (got != size || read_errno != 0) {
         *error =
             source + " cannot be read: " + (got != size ? "it changed while it was read" : std::strerror(read_errno));
         return false;
