@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,33 @@ TEST(DataReader, ReadsInSlicesGiveTheTableOfOnePass) {
     const std::string text = raggedTable(9, 50, false);
     EXPECT_EQ(readInSlices(text, 4, limit), readInSlices(text, 1, limit));
     EXPECT_EQ(readInSlices(text, 4, limit).notes.back(), "s.csv: imported the first 3 rows (--limit 3)");
+}
+
+// A file of several slices' worth is read side by side into the very bytes
+// it holds, and a zero byte far into it is found and named.
+TEST(DataReader, ALargeFileReadsInSlicesAsItsBytes) {
+    std::string text = raggedTable(3, 800000, false);
+    ASSERT_GT(text.size(), size_t{9} << 20);
+    char pattern[] = "/tmp/quor-large-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string file = std::string(pattern) + "/large.csv";
+    const auto write = [&] { std::ofstream(file, std::ios::binary) << text; };
+    write();
+    NPdataTable from_file;
+    std::string error;
+    ASSERT_TRUE(npDataReadFile(&from_file, file, "s.csv", {}, &error)) << error;
+    ReadResult got{true,
+                   error,
+                   cellsOf(from_file),
+                   {from_file.row_number.begin(), from_file.row_number.end()},
+                   from_file.rows_in_file,
+                   from_file.notes};
+    EXPECT_EQ(got, readInSlices(text, 1));
+    text[text.size() - 1000] = '\0';
+    write();
+    EXPECT_FALSE(npDataReadFile(&from_file, file, "large.csv", {}, &error));
+    EXPECT_EQ(error, "large.csv is not a text file (a zero byte at byte " + std::to_string(text.size() - 999) + ")");
+    std::filesystem::remove_all(pattern);
 }
 
 TEST(DataReader, NumbersAndMissingValues) {
