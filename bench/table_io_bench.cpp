@@ -27,6 +27,7 @@
 #include "bench_support.h"
 #include "big_scene.h"
 #include "io/table_file.h"
+#include "io/table_stream.h"
 #include "io/table_writer.h"
 #include "platform/spawn.h"
 #include "scene/commands.h"
@@ -125,13 +126,17 @@ int main(int argc, char** argv) {
     });
     std::printf("scene: %d nodes in %d roots\n", state->node_count, state->root_count);
 
-    std::vector<double> format_times, save_times;
+    std::vector<double> format_times, stream_times, save_times;
+    const NPtableStreamOptions stream_options = npTableStreamOptions();
     for (int run = 0; run < runs; ++run) {
         NPtextBuffer buffer{};
         double start = npBenchNow();
         npMapWrite(state, &buffer);
         format_times.push_back(npBenchNow() - start);
         npTextBufferFree(&buffer);
+        start = npBenchNow();
+        npMapWriteStream(state, stream_options, [](const char*, size_t) { return true; });
+        stream_times.push_back(npBenchNow() - start);
         npBenchQuietly([&] {
             start = npBenchNow();
             npFileSave(state, file.c_str());
@@ -193,6 +198,8 @@ int main(int argc, char** argv) {
     }
 
     std::printf("save (format only): median %.3f s\n", npBenchMedian(format_times));
+    std::printf("save (format only, in slices on %d workers, as a save streams it): median %.3f s\n",
+                stream_options.workers, npBenchMedian(stream_times));
     std::printf("save (npFileSave, with fsync and rename): median %.3f s   goal 0.6 s\n", npBenchMedian(save_times));
     std::printf("load (npFileLoad: read, parse, create, link): median %.3f s   goal 0.8 s\n",
                 npBenchMedian(load_times));

@@ -143,9 +143,12 @@ NPstate* quietState() {
     return state;
 }
 
+// The saved scene of an import that ends the process.
+NPstate* g_scene_left_to_exit = nullptr;
+
 }  // namespace
 
-int npImportMain(int argc, char** argv) {
+int npImportMain(int argc, char** argv, NPimportEnd end) {
     npConsoleInit();
     Arguments args;
     if (const int status = parseArguments(argc, argv, &args); status != 0) return status < 0 ? 0 : status;
@@ -185,7 +188,11 @@ int npImportMain(int argc, char** argv) {
                 state->node_count - before);
     state->scene_key = key;
     const bool saved = npFileSave(state, args.output.c_str());
-    npStateFree(state);
+    if (end == NPimportEnd::kProcessExit) {
+        g_scene_left_to_exit = state;
+    } else {
+        npStateFree(state);
+    }
     if (!saved) {
         std::printf("Import failed: %s was not written\n", args.output.c_str());
         return 1;

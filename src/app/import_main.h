@@ -5,7 +5,13 @@
 // with its key file SCENE.key.json beside it.
 #pragma once
 
+// How the scene is let go once it is saved: freed record by record, or left
+// for the system to take back all at once when the process ends right after
+// (far faster for a large scene; it stays reachable, so a leak checker does
+// not count it). Only a process's last act may leave it.
+enum class NPimportEnd { kFree, kProcessExit };
+
 // Runs the subcommand; argv[0] is "import". Returns 0 when the scene was
 // written, 1 when the data could not be imported or saved (one line says
 // why, and an existing SCENE.csv is left as it was), 2 for a bad command line.
-int npImportMain(int argc, char** argv);
+int npImportMain(int argc, char** argv, NPimportEnd end = NPimportEnd::kFree);

@@ -28,7 +28,7 @@ constexpr const char* kNPusage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && strcmp(argv[1], "import") == 0) return npImportMain(argc - 1, argv + 1);
+    if (argc > 1 && strcmp(argv[1], "import") == 0) return npImportMain(argc - 1, argv + 1, NPimportEnd::kProcessExit);
     if (argc > 1 && strcmp(argv[1], "render") == 0) return npRenderMain(argc - 1, argv + 1);
     // The window's options and operands; a subcommand, dispatched before
     // this, reads its own.

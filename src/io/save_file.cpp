@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -258,6 +259,15 @@ bool npSaveWrite(NPsaveFile* save, const char* data, size_t length) {
     // bytes change.
     if (fallocate(save->fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) != 0) return false;
     return writeAll(save->fd, data, length, 0, true) && ftruncate(save->fd, static_cast<off_t>(length)) == 0;
+}
+
+bool npSaveAppend(NPsaveFile* save, const char* data, size_t length) {
+    assert(!save->in_place);
+    if (!writeAll(save->fd, data, length, 0, false)) return false;
+    // Only a head start: the commit's fsync writes whatever this did not.
+    sync_file_range(save->fd, save->appended, static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+    save->appended += static_cast<off_t>(length);
+    return true;
 }
 
 // A failed fsync is not retried: the kernel may already have dropped the

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <string>
@@ -18,6 +19,7 @@ struct NPsaveFile {
     std::string base;                      // the target's name in its folder
     std::string temp;                      // a named temporary in the folder, to remove unless renamed
     bool in_place = false;                 // the folder cannot be written: the target itself is rewritten
+    off_t appended = 0;                    // bytes npSaveAppend has written
     struct sigaction file_size_action {};  // SIGXFSZ as it was before the save
 };
 
@@ -36,6 +38,12 @@ bool npSaveOpen(NPsaveFile* save, const char* name, std::string* why);
 // before the first byte changes, so only a crash during the write itself can
 // leave the old file cut. False, with errno set, on any failure.
 bool npSaveWrite(NPsaveFile* save, const char* data, size_t length);
+
+// Writes `data` after what was appended before, into a new file (never one
+// rewritten in place, which must be written whole), and starts putting it on
+// the disk at once, so the commit's sync waits only for the last bytes.
+// False, with errno set, on any failure.
+bool npSaveAppend(NPsaveFile* save, const char* data, size_t length);
 
 // Syncs the new file and puts it in place of the target (with the old file's
 // permission bits and, where allowed, its owner). False, with errno set and

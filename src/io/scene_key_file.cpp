@@ -14,8 +14,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <system_error>
 
 namespace {
 
@@ -172,6 +174,8 @@ bool npSceneKeyParse(const std::string& text, NPsceneKey* key, std::string* erro
 }
 
 std::string npSceneKeyStage(const NPsceneKey& key, const std::string& path, std::string* error) {
+    // The text first, so running out of memory leaves no file behind.
+    const std::string text = npSceneKeyText(key);
     const size_t slash = path.rfind('/');
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string temp = folderOf(path) + "/." + base + ".XXXXXX";
@@ -182,7 +186,7 @@ std::string npSceneKeyStage(const NPsceneKey& key, const std::string& path, std:
     }
     const mode_t mask = umask(0);
     umask(mask);
-    const bool stored = fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, npSceneKeyText(key)) && fsync(fd) == 0;
+    const bool stored = fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, text) && fsync(fd) == 0;
     const int saved_errno = errno;
     if (close(fd) != 0 || !stored) {
         *error = path + " cannot be written: " + std::strerror(stored ? errno : saved_errno);
@@ -219,16 +223,35 @@ void npSceneKeyLoadBeside(NPstate* state, const std::string& table_path) {
     state->scene_key = new NPsceneKey(std::move(key));
 }
 
-bool npSceneKeySaveBeside(NPstate* state, const std::string& table_path) {
-    if (!state->scene_key) return true;
-    const std::string path = npSceneKeyPath(table_path);
-    std::string error;
-    const std::string staged = npSceneKeyStage(*state->scene_key, path, &error);
-    if (staged.empty() || !npSceneKeyCommit(staged, path, &error)) {
-        std::printf("Scene key not saved: %s\n", error.c_str());
-        npStatusPost(state, "Scene key not saved: %s", error.c_str());
+void npSceneKeySaveStart(const NPstate* state, const std::string& table_path, NPsceneKeySave* save) {
+    if (!state->scene_key) return;
+    save->path = npSceneKeyPath(table_path);
+    auto stage = [save, key = state->scene_key] {
+        try {
+            save->staged = npSceneKeyStage(*key, save->path, &save->error);
+        } catch (const std::bad_alloc&) {
+            save->error = "out of memory";
+        }
+    };
+    try {
+        save->thread = std::thread(stage);
+    } catch (const std::system_error&) {
+        stage();
+    }
+}
+
+bool npSceneKeySaveFinish(NPstate* state, NPsceneKeySave* save, bool table_stored) {
+    if (save->thread.joinable()) save->thread.join();
+    if (save->path.empty()) return true;
+    if (!table_stored) {
+        if (!save->staged.empty()) unlink(save->staged.c_str());
         return false;
     }
-    std::printf("Scene key: %s\n", path.c_str());
+    if (save->staged.empty() || !npSceneKeyCommit(save->staged, save->path, &save->error)) {
+        std::printf("Scene key not saved: %s\n", save->error.c_str());
+        npStatusPost(state, "Scene key not saved: %s", save->error.c_str());
+        return false;
+    }
+    std::printf("Scene key: %s\n", save->path.c_str());
     return true;
 }

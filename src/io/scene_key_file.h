@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <thread>
 
 #include "scene/scene_key.h"
 #include "scene/state.h"
@@ -32,7 +33,22 @@ bool npSceneKeyCommit(const std::string& staged, const std::string& path, std::s
 // nothing changes.
 void npSceneKeyLoadBeside(NPstate* state, const std::string& table_path);
 
-// After the scene was saved to `table_path`: writes the scene's key beside
-// it, when the scene has one, printing one line. False when it has one and it
-// could not be written (the previous key file is then left as it was).
-bool npSceneKeySaveBeside(NPstate* state, const std::string& table_path);
+// The scene's key on its way to the file beside a table being saved: written
+// and synced on a thread of its own while the table is synced, named only
+// once the table is in place.
+struct NPsceneKeySave {
+    std::thread thread;
+    std::string path;    // the key file; empty when the scene has no key
+    std::string staged;  // the synced temporary; empty when it could not be written
+    std::string error;   // why not
+};
+
+// Starts writing the scene's key, when it has one, for the table being saved
+// to `table_path`. The key must stay as it is until npSceneKeySaveFinish.
+void npSceneKeySaveStart(const NPstate* state, const std::string& table_path, NPsceneKeySave* save);
+
+// Waits for the key. When the table was stored, puts the key in place beside
+// it, printing one line; false when it could not be written (the previous
+// key file is then left as it was). When the table was not stored, removes
+// the temporary and returns false. True when the scene has no key.
+bool npSceneKeySaveFinish(NPstate* state, NPsceneKeySave* save, bool table_stored);

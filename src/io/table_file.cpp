@@ -17,6 +17,7 @@
 #include "io/scene_key_file.h"
 #include "io/table_columns.h"
 #include "io/table_reader.h"
+#include "io/table_stream.h"
 #include "io/table_writer.h"
 #include "io/text_buffer.h"
 #include "scene/status.h"
@@ -32,34 +33,73 @@ void reportStoreFailure() {
     std::printf("err 4217 - file close failed, return: %d\n", -1);
 }
 
+// How writing the table into the save ended: the bytes written, or why not.
+struct TableWritten {
+    enum { kWritten, kNoMemory, kWriteFailed } end = kWritten;
+    size_t length = 0;
+    int error = 0;  // errno of a failed write
+};
+
+// A target rewritten in place is written whole, once its length is known.
+TableWritten tableWriteWhole(NPstate* state, NPsaveFile* save) {
+    NPtextBuffer buffer{};
+    TableWritten written;
+    written.length = npMapWrite(state, &buffer);
+    if (written.length == 0) {
+        written.end = TableWritten::kNoMemory;
+    } else if (!npSaveWrite(save, buffer.data, written.length)) {
+        written = {TableWritten::kWriteFailed, 0, errno};
+    }
+    npTextBufferFree(&buffer);
+    return written;
+}
+
+// A new file takes each slice as soon as it is formatted, so the disk works
+// while the rest of the table is formatted.
+TableWritten tableWriteStreamed(NPstate* state, NPsaveFile* save) {
+    int error = 0;
+    const NPtableStreamResult result =
+        npMapWriteStream(state, npTableStreamOptions(), [&](const char* data, size_t length) {
+            if (npSaveAppend(save, data, length)) return true;
+            error = errno;
+            return false;
+        });
+    switch (result.end) {
+        case NPtableStreamEnd::kDone: return {TableWritten::kWritten, result.length, 0};
+        case NPtableStreamEnd::kNoMemory: return {TableWritten::kNoMemory, 0, 0};
+        case NPtableStreamEnd::kSinkRefused: break;
+    }
+    return {TableWritten::kWriteFailed, 0, error};
+}
+
 // Formats the scene and writes it through the open save, with the console
 // lines of each step and the status post of its outcome. True when the table
 // was stored.
 bool saveTable(NPstate* state, NPsaveFile* save, const char* name) {
     std::printf("Processing...\n");
-    NPtextBuffer buffer{};
-    const size_t length = npMapWrite(state, &buffer);
-    if (length == 0) {
+    const TableWritten written = save->in_place ? tableWriteWhole(state, save) : tableWriteStreamed(state, save);
+    if (written.end == TableWritten::kNoMemory) {
         std::printf("4214 error - malloc failed, cannot write file\n");
         npStatusPost(state, "could not save %s: out of memory", name);
-        npTextBufferFree(&buffer);
         return false;
     }
     std::printf("Writing...\n");
     bool stored = false;
-    if (!npSaveWrite(save, buffer.data, length)) {
+    if (written.end == TableWritten::kWriteFailed) {
         // The target has received nothing: the old file stays as it was.
-        std::printf("Failed to write file: %s\n", std::strerror(errno));
+        std::printf("Failed to write file: %s\n", std::strerror(written.error));
         std::printf("err 4216 - file write failure, zero bytes written\n");
-        npStatusPost(state, "could not save %s: %s", name, std::strerror(errno));
+        npStatusPost(state, "could not save %s: %s", name, std::strerror(written.error));
     } else {
-        std::printf("Bytes Written: %ld\n", static_cast<long>(length));
+        std::printf("Bytes Written: %ld\n", static_cast<long>(written.length));
         char head[kReadBackMax];
         const ssize_t got = pread(save->fd, head, sizeof head, 0);
         if (got <= 0) std::printf("err 4218 - file read failure, returned: %d\n", static_cast<int>(got));
         std::printf("File Contents:\n");
         if (got > 0) std::fwrite(head, 1, static_cast<size_t>(got), stdout);
         std::printf("\n");
+        NPsceneKeySave key;
+        npSceneKeySaveStart(state, save->target, &key);
         stored = npSaveCommit(save);
         if (!stored) {
             npStatusPost(state, "could not save %s: %s", name, std::strerror(errno));
@@ -67,10 +107,9 @@ bool saveTable(NPstate* state, NPsaveFile* save, const char* name) {
         } else {
             npStatusPost(state, "saved %s, %d nodes", name, state->node_count);
         }
+        stored = npSceneKeySaveFinish(state, &key, stored) && stored;
     }
-    if (stored) stored = npSceneKeySaveBeside(state, save->target);
     std::printf("Done\n\n");
-    npTextBufferFree(&buffer);
     return stored;
 }
 

@@ -5,7 +5,7 @@
 #include "io/table_writer.h"
 
 #include <cstring>
-#include <vector>
+#include <new>
 
 #include "io/number_text.h"
 #include "io/table_columns.h"
@@ -94,26 +94,40 @@ size_t npNodeWriteRow(const NPnode* node, NPtextBuffer* buffer) {
     return static_cast<size_t>(out - start);
 }
 
-size_t npMapWrite(NPstate* state, NPtextBuffer* buffer) {
-    buffer->length = 0;
-    if (!npMapWriteHeader(state, buffer)) return 0;
+bool npMapRowOrder(NPstate* state, std::vector<const NPnode*>* rows) {
+    rows->clear();
     // Pre-order with an explicit stack, so a chain as deep as the store
     // allows costs heap, not call stack. Children go on in reverse so the
-    // first child comes off first; the root's own row is written once, as
+    // first child comes off first; the root's own row is listed once, as
     // the root, and below it only nodes of branch level 1 or more.
-    std::vector<const NPnode*> pending;
-    for (int r = 0; r < state->root_count; ++r) {
-        const NPnode* root = state->root_list[r];
-        if (!npNodeWriteRow(root, buffer)) return 0;
-        pending.push_back(root);
-        while (!pending.empty()) {
-            const NPnode* node = pending.back();
-            pending.pop_back();
-            if (node != root && node->branch_level >= 1 && !npNodeWriteRow(node, buffer)) return 0;
-            for (int c = node->child_count - 1; c >= 0; --c) {
-                if (node->child_list_id[c]) pending.push_back(node->child_list_id[c]);
+    try {
+        rows->reserve(static_cast<size_t>(state->node_count));
+        std::vector<const NPnode*> pending;
+        for (int r = 0; r < state->root_count; ++r) {
+            const NPnode* root = state->root_list[r];
+            rows->push_back(root);
+            pending.push_back(root);
+            while (!pending.empty()) {
+                const NPnode* node = pending.back();
+                pending.pop_back();
+                if (node != root && node->branch_level >= 1) rows->push_back(node);
+                for (int c = node->child_count - 1; c >= 0; --c) {
+                    if (node->child_list_id[c]) pending.push_back(node->child_list_id[c]);
+                }
             }
         }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+size_t npMapWrite(NPstate* state, NPtextBuffer* buffer) {
+    buffer->length = 0;
+    std::vector<const NPnode*> rows;
+    if (!npMapRowOrder(state, &rows) || !npMapWriteHeader(state, buffer)) return 0;
+    for (const NPnode* node : rows) {
+        if (!npNodeWriteRow(node, buffer)) return 0;
     }
     return buffer->length;
 }

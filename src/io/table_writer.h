@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "io/text_buffer.h"
 #include "scene/state.h"
@@ -14,6 +15,10 @@ size_t npMapWriteHeader(NPstate* state, NPtextBuffer* buffer);
 // Appends the node's row (94 fields, CR LF) to the buffer. Returns its length,
 // or 0 when the buffer cannot grow.
 size_t npNodeWriteRow(const NPnode* node, NPtextBuffer* buffer);
+
+// Lists the table's rows in file order: every root in root_list order, each
+// followed by its subtree in pre-order. False when memory ran out.
+bool npMapRowOrder(NPstate* state, std::vector<const NPnode*>* rows);
 
 // Empties the buffer and writes the whole table into it: the header, then
 // every root in root_list order, each followed by its subtree in pre-order.

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "core/io_fixture.h"
+#include "core/realloc_refusal.h"
 
 namespace {
 
@@ -268,6 +269,28 @@ TEST_F(SaveSafety, TheTargetsOwnWritePermissionDecides) {
         EXPECT_EQ(names.size(), c.file_mode ? 1u : 0u) << c.what;
         std::filesystem::remove_all(inner);
     }
+}
+
+// Memory running out while the table is formatted, on whichever thread,
+// ends the save with its one line and leaves the old file and no temporary.
+TEST_F(SaveSafety, RunningOutOfMemoryWhileFormattingIsErr4214) {
+#ifndef NP_REALLOC_REFUSAL
+    GTEST_SKIP() << "a sanitizer's allocator takes every realloc";
+#else
+    const std::string old_text = "old table\r\n";
+    writeFile(path("slot.csv"), old_text);
+    manyPins(16000);  // slices of some 2 MB
+    std::string out;
+    {
+        const NPreallocRefusal refusal(1 << 20);
+        out = save(path("slot.csv"));
+    }
+    EXPECT_EQ(out,
+              "\nSave File: " + path("slot.csv") + "\nProcessing...\n4214 error - malloc failed, cannot write file\n");
+    EXPECT_EQ(std::string(state->status.text), "could not save " + path("slot.csv") + ": out of memory");
+    EXPECT_EQ(readFile(path("slot.csv")), old_text);
+    EXPECT_EQ(entries(), std::vector<std::string>{"slot.csv"});
+#endif
 }
 
 // Rewriting in place checks the size limit before any byte changes.
