@@ -202,16 +202,16 @@ TEST(DataReader, ALargeFileReadsInSlicesAsItsBytes) {
     const std::string file = std::string(pattern) + "/large.csv";
     const auto write = [&] { std::ofstream(file, std::ios::binary) << text; };
     write();
-    NPdataTable from_file;
+    // The same text and cell offsets are the same table.
+    NPdataTable from_file, once;
     std::string error;
     ASSERT_TRUE(npDataReadFile(&from_file, file, "s.csv", {}, &error)) << error;
-    ReadResult got{true,
-                   error,
-                   cellsOf(from_file),
-                   {from_file.row_number.begin(), from_file.row_number.end()},
-                   from_file.rows_in_file,
-                   from_file.notes};
-    EXPECT_EQ(got, readInSlices(text, 1));
+    ASSERT_TRUE(npDataReadInSlices(&once, "s.csv", text.data(), text.size(), {}, 1, &error)) << error;
+    EXPECT_TRUE(from_file.text == once.text);
+    EXPECT_TRUE(from_file.cells == once.cells);
+    EXPECT_TRUE(from_file.row_number == once.row_number);
+    EXPECT_EQ(from_file.rows_in_file, once.rows_in_file);
+    EXPECT_EQ(from_file.notes, once.notes);
     text[text.size() - 1000] = '\0';
     write();
     EXPECT_FALSE(npDataReadFile(&from_file, file, "large.csv", {}, &error));
