@@ -4,6 +4,7 @@
 #include "anim/channel_apply.h"
 
 #include "io/channel_file.h"
+#include "scene/change_marks.h"
 #include "scene/palette.h"
 
 namespace {
@@ -37,15 +38,22 @@ void npChannelApply(NPstate* state, NPnode* node) {
     if (channel.x == 0 && channel.y == 0 && channel.z == 0) return;
     const int s = state->channel_sample;
 
+    // Compared as written, so a sample equal to the value it replaces marks
+    // nothing.
+    bool moved = false;
     if (channel.x != 0) {
-        node->translate.x = npChannelValue(state, channel.x, s);
-        node->translate.y = npChannelValue(state, channelNext(channel.x, 1), s);
-        node->translate.z = npChannelValue(state, channelNext(channel.x, 2), s);
+        const NPfloatXYZ t = {npChannelValue(state, channel.x, s), npChannelValue(state, channelNext(channel.x, 1), s),
+                              npChannelValue(state, channelNext(channel.x, 2), s)};
+        moved = npBitsDiffer(node->translate, t);
+        node->translate = t;
     }
     if (channel.y != 0) {
         const float size = npChannelValue(state, channel.y, s);
-        node->scale = {size, size, size};
+        const NPfloatXYZ scale = {size, size, size};
+        moved = moved || npBitsDiffer(node->scale, scale);
+        node->scale = scale;
     }
+    if (moved) npNodeMarkChanged(state, node);
     if (channel.z != 0) {
         npPaletteLookup(&node->color_index, &node->color);
         const float f = colorFraction(npChannelValue(state, channel.z, s));

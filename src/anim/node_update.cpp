@@ -33,7 +33,6 @@
 #include "anim/node_update.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +43,7 @@
 #include "anim/camera_motion.h"
 #include "anim/channel_apply.h"
 #include "anim/walk_order.h"
+#include "scene/change_marks.h"
 #include "scene/degrees.h"
 #include "scene/node_store.h"
 #include "scene/selection.h"
@@ -84,37 +84,30 @@ float surfaceWrap(float value) {
     return value;
 }
 
-void facetSet(NPnode* node, int facet) {
+void facetSet(NPstate* state, NPnode* node, int facet) {
     node->facet = facet;
+    npNodeMarkChanged(state, node);
     printf("id: %d   facet: %d\n", node->id, facet);
 }
 
 // t.x and t.y are coordinates on the parent cube's face `facet`; crossing an
 // edge moves the node onto the neighbouring face.
-void cubeSurfaceMove(NPnode* node, NPfloatXYZ& t) {
+void cubeSurfaceMove(NPstate* state, NPnode* node, NPfloatXYZ& t) {
     const int row = (node->facet >= 1 && node->facet <= 6) ? node->facet : 0;
     if (t.x > 180.0f) {
         t.x -= 360.0f;
-        facetSet(node, kNPcubeFaceX[row].above);
+        facetSet(state, node, kNPcubeFaceX[row].above);
     } else if (t.x < -180.0f) {
         t.x += 360.0f;
-        facetSet(node, kNPcubeFaceX[row].below);
+        facetSet(state, node, kNPcubeFaceX[row].below);
     }
     if (t.y > 180.0f) {
         t.y -= 360.0f;
-        facetSet(node, node->facet <= 4 ? 5 : 3);
+        facetSet(state, node, node->facet <= 4 ? 5 : 3);
     } else if (t.y < -180.0f) {
         t.y += 360.0f;
-        facetSet(node, node->facet <= 4 ? 6 : 4);
+        facetSet(state, node, node->facet <= 4 ? 6 : 4);
     }
-}
-
-// Whether a bit differs between the two vectors; compared a component at a
-// time, so the values stay in registers.
-bool bitsDiffer(const NPfloatXYZ& a, const NPfloatXYZ& b) {
-    using std::bit_cast;
-    return ((bit_cast<uint32_t>(a.x) ^ bit_cast<uint32_t>(b.x)) | (bit_cast<uint32_t>(a.y) ^ bit_cast<uint32_t>(b.y)) |
-            (bit_cast<uint32_t>(a.z) ^ bit_cast<uint32_t>(b.z))) != 0;
 }
 
 // Per axis: the low limit first, then the high one, so the high limit wins
@@ -141,6 +134,14 @@ bool limitsOn(const NPnode* node) {
 // a pin tree is the active tree.
 bool nodeDragged(const NPstate* state, const NPnode* node) {
     return (node->selected || node == state->active_node) && state->active_root_index >= kNProotFirstPin;
+}
+
+// The mouse drag of one node, marked when it moved the node. Kept out of
+// line: few nodes are dragged, and every node's step passes here.
+[[gnu::noinline]] void nodeDragStep(NPstate* state, NPnode* node) {
+    const NPnodePlacing before = npNodePlacingOf(node);
+    npNodeDrag(state, node);
+    npNodeMarkIfChanged(state, node, before);
 }
 
 // One node's motion step, by its kind; kinds above 6 do not move.
@@ -279,7 +280,7 @@ void npNodesUpdateFree(NPstate* state) {
 // ---------------------------------------------------------------------------
 
 void npNodeUpdate(NPstate* state, NPnode* node) {
-    if (nodeDragged(state, node)) npNodeDrag(state, node);
+    if (nodeDragged(state, node)) nodeDragStep(state, node);
 
     NPfloatXYZ t = node->translate;
     const NPfloatXYZ& tr = node->translate_rate;
@@ -307,7 +308,7 @@ void npNodeUpdate(NPstate* state, NPnode* node) {
 
     if (const NPnode* parent = node->parent_id) {
         if (parent->topo == kNPtopoCube) {
-            cubeSurfaceMove(node, t);
+            cubeSurfaceMove(state, node, t);
         } else if (node->topo == kNPtopoDefault || node->topo == kNPtopoSphere || node->topo == kNPtopoTorus ||
                    parent->topo == kNPtopoPin) {
             t.x = surfaceWrap(t.x);
@@ -315,15 +316,18 @@ void npNodeUpdate(NPstate* state, NPnode* node) {
         }
     }
     // Most nodes of a large scene stand still: a record that is only read is
-    // not written back to memory.
-    if (bitsDiffer(node->translate, t) || bitsDiffer(node->rotate, r) || bitsDiffer(node->scale, sc)) {
+    // not written back to memory, nor marked.
+    if (npBitsDiffer(node->translate, t) || npBitsDiffer(node->rotate, r) || npBitsDiffer(node->scale, sc)) {
         node->translate = t;
         node->rotate = r;
         node->scale = sc;
+        npNodeMarkChanged(state, node);
     }
 }
 
 void npCameraUpdate(NPstate* state, NPnode* node) {
+    // A camera may stand in a pin tree (a table can put it there).
+    const NPnodePlacing before = npNodePlacingOf(node);
     if (node == state->active_node) npCameraSteer(state, node);
     if (node == state->active_camera && node->proximity.x != 0.0f && state->mouse_mode != kNPmouseFly)
         npCameraOrbit(state, node);
@@ -360,6 +364,7 @@ void npCameraUpdate(NPstate* state, NPnode* node) {
     node->translate.z += v.z;
 
     limitAxis(node->translate.z, node->trigger_lo.z, node->limit_lo.z, node->trigger_hi.z, node->limit_hi.z);
+    npNodeMarkIfChanged(state, node, before);
 }
 
 void npGridUpdate(NPstate* state, NPnode* node) {

@@ -1,14 +1,15 @@
-// Draw bounds: the signature of each pin tree (the hash of its links, kept
-// until they change, plus a sum of a hash of each node's values) and, for a
-// tree that changed, the walk that places every node as the drawing does (from the
-// identity instead of the view) and gathers the spheres from the leaves up.
+// Draw bounds: the tree index (which pin tree each node belongs to and the
+// hash of each tree's links, remade when the store's links change), the
+// marks turned into the trees to measure, and for each of those the walk
+// that places every node as the drawing does (from the identity instead of
+// the view) and gathers the spheres from the leaves up.
 //
 // Sections (search for the names):
 //   [Shape sizes]   the radius of each fixed shape
-//   [Signatures]    node value hashes and the tree index kept by the links
+//   [Signatures]    node value hashes, the links walk and the tree index
 //   [Measuring]     the walk that places a tree's nodes and merges spheres
 //   [Entry points]  npNodeDetailRadius, npNodeShapeRadius, npDrawBoundsUpdate,
-//                   npNodeBoundsOf, npDrawBoundsFree
+//                   npTreeSignature, npNodeBoundsOf, npDrawBoundsFree
 #include "render/draw_bounds.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 
 #include "render/draw_matrix.h"
 #include "render/node_placement.h"
+#include "scene/change_marks.h"
 #include "scene/geometry_ids.h"
 #include "scene/node_store.h"
 
@@ -100,53 +102,53 @@ uint64_t nodeValueHash(const NPnode* node) {
     return mix(h);
 }
 
-// The lines of a record the value hash reads.
-[[gnu::always_inline]] inline void valuePrefetch(const NPnode* node) {
-    const char* base = reinterpret_cast<const char*>(node);
-    for (size_t offset = 0; offset <= offsetof(NPnode, facet); offset += 64) __builtin_prefetch(base + offset);
-    __builtin_prefetch(base + offsetof(NPnode, facet));
+// Walks root's tree as the drawing does (a child without a parent is not
+// drawn, nor anything below it), calling `visit` on each node, and returns
+// the hash of the tree's links. Bounded by the store's size, so even a
+// linked cycle ends.
+template <typename Visit>
+uint64_t treeLinksWalk(const NPnode* root, Visit visit) {
+    static std::vector<const NPnode*> stack;
+    uint64_t links = mix(pair(root->id, 0));
+    stack.assign(1, root);
+    for (int visits = 0; !stack.empty() && visits < kNPnodeMax; ++visits) {
+        const NPnode* node = stack.back();
+        stack.pop_back();
+        visit(node);
+        links += mix(pair(node->id, node->child_count) ^ uint64_t(uint32_t(node->branch_level)) << 20);
+        for (int c = 0; node->child_list_id != nullptr && c < node->child_count; ++c) {
+            const NPnode* child = node->child_list_id[c];
+            if (child != nullptr && child->parent_id != nullptr) {
+                links += mix(pair(node->id, child->id) + uint64_t(c));
+                stack.push_back(child);
+            }
+        }
+    }
+    return links;
 }
 
-// Which pin tree each node belongs to (its root's id, 0 for none) and the
-// hash of each tree's links, remade whenever the store's links change. With
-// it, each draw reads the records in id order, which is mostly the order
-// they lie in, instead of chasing every tree's child lists.
+bool pinRoot(const NPnode* root) { return root != nullptr && root->type == kNPnodePin && idValid(root); }
+
+// Which pin tree each node belongs to (its root's id, 0 for none), so a
+// marked node finds its tree at once, and the hash of each tree's links,
+// remade whenever the store's links change.
 struct NPtreeIndex {
     bool built = false;
     uint64_t links_version = 0;
-    std::vector<int> tree_of = std::vector<int>(kNPnodeMax);          // by node id
-    std::vector<uint64_t> links = std::vector<uint64_t>(kNPnodeMax);  // by root id
-    std::vector<uint64_t> sums = std::vector<uint64_t>(kNPnodeMax);   // by root id
-    int last_id = 0;                                                  // the highest id in any pin tree
+    std::vector<int> tree_of = std::vector<int>(kNPnodeMax);                    // by node id
+    std::vector<uint64_t> links = std::vector<uint64_t>(kNPnodeMax);            // by root id
+    std::vector<const NPnode*> roots = std::vector<const NPnode*>(kNPnodeMax);  // by root id
 };
 
 void treeIndexBuild(NPtreeIndex* index, const NPstate* state) {
-    static std::vector<const NPnode*> stack;
     std::fill(index->tree_of.begin(), index->tree_of.end(), 0);
-    index->last_id = 0;
     for (int i = kNProotFirstPin; i < state->root_count; ++i) {
         const NPnode* root = state->root_list[i];
-        if (root == nullptr || root->type != kNPnodePin || !idValid(root)) continue;
-        uint64_t links = mix(pair(root->id, 0));
-        stack.assign(1, root);
-        // Bounded by the store's size, so even a linked cycle ends.
-        for (int visits = 0; !stack.empty() && visits < kNPnodeMax; ++visits) {
-            const NPnode* node = stack.back();
-            stack.pop_back();
-            if (idValid(node)) {
-                index->tree_of[size_t(node->id)] = root->id;
-                index->last_id = std::max(index->last_id, node->id);
-            }
-            links += mix(pair(node->id, node->child_count) ^ uint64_t(uint32_t(node->branch_level)) << 20);
-            for (int c = 0; node->child_list_id != nullptr && c < node->child_count; ++c) {
-                const NPnode* child = node->child_list_id[c];
-                if (child != nullptr && child->parent_id != nullptr) {
-                    links += mix(pair(node->id, child->id) + uint64_t(c));
-                    stack.push_back(child);
-                }
-            }
-        }
-        index->links[size_t(root->id)] = links;
+        if (!pinRoot(root)) continue;
+        index->roots[size_t(root->id)] = root;
+        index->links[size_t(root->id)] = treeLinksWalk(root, [&](const NPnode* node) {
+            if (idValid(node)) index->tree_of[size_t(node->id)] = root->id;
+        });
     }
     index->built = true;
     index->links_version = npNodeLinksVersion(state);
@@ -178,24 +180,41 @@ NPsphere ownSphere(const NPnode* node, const NPmatrix& frame) {
     return npSphereUnder(frame.m, 0.0f, 0.0f, 0.0f, radius);
 }
 
+// The lines of a record the placing reads, fetched while the nodes before
+// it in the walk are placed: the records of a tree lie anywhere in memory.
+[[gnu::always_inline]] inline void placingPrefetch(const NPnode* node) {
+    const char* base = reinterpret_cast<const char*>(node);
+    for (size_t offset = 0; offset <= offsetof(NPnode, facet); offset += 64) __builtin_prefetch(base + offset);
+    __builtin_prefetch(base + offsetof(NPnode, facet));
+}
+
 void treeBoundsBuild(const NPnode* root, std::vector<NPnodeBounds>& table) {
     std::vector<NPboundStep>& steps = boundSteps();
     steps.clear();
     NPmatrix frame = npMatrixIdentity();
     npNodeTransform(&frame, root);
     steps.push_back({root, frame, -1});
-    // Pre-order, as the drawing walks: a node's children follow it.
+    // Breadth first: a node's children follow every node listed before
+    // them. A child is listed as soon as its parent is reached but placed
+    // only when its own turn comes, so its record is fetched meanwhile.
     for (size_t i = 0; i < steps.size(); ++i) {
-        const NPnode* node = steps[i].node;
+        NPboundStep& step = steps[i];
+        const NPnode* node = step.node;
+        if (i > 0) {
+            if (node->parent_id == nullptr) {  // neither it is drawn, nor anything below
+                step.node = nullptr;
+                continue;
+            }
+            step.frame = steps[size_t(step.parent)].frame;
+            if (step.parent == 0) npMatrixTranslate(&step.frame, 0.0f, 0.0f, kNPpinHeight);
+            npPinChildPlace(&step.frame, node);
+        }
         if (node->child_list_id == nullptr) continue;
-        NPmatrix parent_frame = steps[i].frame;
-        if (i == 0) npMatrixTranslate(&parent_frame, 0.0f, 0.0f, kNPpinHeight);
         for (int c = 0; c < node->child_count && int(steps.size()) < kNPnodeMax; ++c) {
             const NPnode* child = node->child_list_id[c];
-            if (child == nullptr || child->parent_id == nullptr) continue;  // neither is drawn, nor anything below
-            NPmatrix child_frame = parent_frame;
-            npPinChildPlace(&child_frame, child);
-            steps.push_back({child, child_frame, int(i)});
+            if (child == nullptr) continue;
+            placingPrefetch(child);
+            steps.push_back({child, {}, int(i)});
         }
     }
     // A node whose id is not one of the store's has no entry to keep bounds
@@ -204,17 +223,20 @@ void treeBoundsBuild(const NPnode* root, std::vector<NPnodeBounds>& table) {
     auto entry = [&](const NPnode* node) -> NPnodeBounds& {
         return idValid(node) ? table[size_t(node->id)] : unbounded;
     };
+    // A child whose parent link is gone left its place empty.
     for (const NPboundStep& step : steps) {
+        if (step.node == nullptr) continue;
         NPnodeBounds& b = entry(step.node);
         b.own = idValid(step.node) ? ownSphere(step.node, step.frame) : unbounded.own;
         b.tree = b.own;
         b.descendants = 0;
         // The entry may have been a root's, in a tree since gone: its
-        // signature no longer stands for these bounds.
-        b.signature = 0;
+        // links no longer stand for these bounds.
+        b.links = 0;
     }
     // Leaves first: each subtree's sphere joins its parent's.
     for (size_t i = steps.size(); i-- > 1;) {
+        if (steps[i].node == nullptr) continue;
         const NPnodeBounds child = entry(steps[i].node);
         NPnodeBounds& parent = entry(steps[size_t(steps[i].parent)].node);
         parent.tree = npSphereMerge(parent.tree, child.tree);
@@ -229,11 +251,24 @@ void treeBoundsBuild(const NPnode* root, std::vector<NPnodeBounds>& table) {
 // [Entry points]
 // ---------------------------------------------------------------------------
 
-// The bounds of one state's trees and the index they are kept by.
+// The bounds of one state's trees, the index they are kept by, and the
+// trees the update measures.
 struct NPdrawBounds {
     NPtreeIndex index;
     std::vector<NPnodeBounds> table = std::vector<NPnodeBounds>(kNPnodeMax);
+    std::vector<uint8_t> due = std::vector<uint8_t>(kNPnodeMax);  // by root id: listed in `measured`
+    std::vector<int> measured;                                    // root ids
 };
+
+namespace {
+
+void treeDue(NPdrawBounds* bounds, int root_id) {
+    if (bounds->due[size_t(root_id)] != 0) return;
+    bounds->due[size_t(root_id)] = 1;
+    bounds->measured.push_back(root_id);
+}
+
+}  // namespace
 
 float npNodeDetailRadius(const NPnode* node) {
     const float radius = geometryRadius(node->geometry, node->ratio == 0.0f ? 0.1f : node->ratio);
@@ -250,33 +285,37 @@ float npNodeShapeRadius(const NPnode* node) {
     return std::fmax(radius, kNPmarkRingScale * 1.5f * (1.0f + std::fabs(ratio)));
 }
 
-void npDrawBoundsUpdate(NPstate* state) {
+const std::vector<int>& npDrawBoundsUpdate(NPstate* state) {
     if (state->draw_bounds == nullptr) state->draw_bounds = new NPdrawBounds;
-    NPtreeIndex& index = state->draw_bounds->index;
-    if (!index.built || index.links_version != npNodeLinksVersion(state)) treeIndexBuild(&index, state);
-    for (int i = kNProotFirstPin; i < state->root_count; ++i) {
-        const NPnode* root = state->root_list[i];
-        if (root != nullptr && idValid(root)) index.sums[size_t(root->id)] = index.links[size_t(root->id)];
+    NPdrawBounds& bounds = *state->draw_bounds;
+    NPtreeIndex& index = bounds.index;
+    bounds.measured.clear();
+    if (!index.built || index.links_version != npNodeLinksVersion(state)) {
+        treeIndexBuild(&index, state);
+        // New trees, and trees that lost a node or were linked anew.
+        for (int i = kNProotFirstPin; i < state->root_count; ++i) {
+            const NPnode* root = state->root_list[i];
+            if (pinRoot(root) && bounds.table[size_t(root->id)].links != index.links[size_t(root->id)])
+                treeDue(&bounds, root->id);
+        }
     }
-    constexpr int kAhead = 8;
-    for (int id = 1; id <= index.last_id; ++id) {
-        if (id + kAhead <= index.last_id && index.tree_of[size_t(id + kAhead)] != 0)
-            if (const NPnode* ahead = state->node_by_id[id + kAhead]) valuePrefetch(ahead);
-        const int tree = index.tree_of[size_t(id)];
-        const NPnode* node = state->node_by_id[id];
-        if (tree != 0 && node != nullptr) index.sums[size_t(tree)] += nodeValueHash(node);
+    int count = 0;
+    const int* marked = npChangeMarks(state, &count);
+    for (int k = 0; k < count; ++k)
+        if (const int tree = index.tree_of[size_t(marked[k])]; tree != 0) treeDue(&bounds, tree);
+    npChangeMarksClear(state);
+    for (const int id : bounds.measured) {
+        bounds.due[size_t(id)] = 0;
+        treeBoundsBuild(index.roots[size_t(id)], bounds.table);
+        bounds.table[size_t(id)].links = index.links[size_t(id)];
     }
-    std::vector<NPnodeBounds>& table = state->draw_bounds->table;
-    for (int i = kNProotFirstPin; i < state->root_count; ++i) {
-        const NPnode* root = state->root_list[i];
-        if (root == nullptr || root->type != kNPnodePin || !idValid(root)) continue;
-        const uint64_t signature = index.sums[size_t(root->id)];
-        NPnodeBounds& b = table[size_t(root->id)];
-        if (b.signature == signature && b.tree.r > 0.0f)
-            continue;  // a NaN radius is made again: the values may have mended   // a NaN radius is made again: the values may have mended
-        treeBoundsBuild(root, table);
-        b.signature = signature;
-    }
+    return bounds.measured;
+}
+
+uint64_t npTreeSignature(const NPnode* root) {
+    uint64_t values = 0;
+    const uint64_t links = treeLinksWalk(root, [&](const NPnode* node) { values += nodeValueHash(node); });
+    return links + values;
 }
 
 const NPnodeBounds& npNodeBoundsOf(const NPstate* state, const NPnode* node) {

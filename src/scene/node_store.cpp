@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/parallel.h"
+#include "scene/change_marks.h"
 #include "scene/data_map.h"
 #include "scene/node_pool.h"
 #include "scene/selection.h"
@@ -258,13 +259,15 @@ bool npNodeStoreInit(NPstate* state) {
     linksChanged(state);
     const bool ok = tableNew(state->root_list, kNPnodeRootMax) && tableNew(state->draw_list, kNPnodeRootMax) &&
                     tableNew(state->node_by_id, kNPnodeMax) && tableNew(state->id_map, kNPnodeMax) &&
-                    tableNew(state->orphan_parent_id, kNPnodeMax) && tableNew(state->orphan_id, kNPnodeMax);
+                    tableNew(state->orphan_parent_id, kNPnodeMax) && tableNew(state->orphan_id, kNPnodeMax) &&
+                    tableNew(state->change_marked, kNPnodeMax) && tableNew(state->change_ids, kNPnodeMax);
     if (!ok) {
         printf("err 4491 - malloc failed, cannot build the node store\n");
         npNodeStoreFree(state);
         return false;
     }
     state->orphan_count = 0;
+    state->change_count = 0;
     state->load_count = 0;
     state->node_count = 0;
     state->root_count = 0;
@@ -298,6 +301,11 @@ void npNodeStoreFree(NPstate* state) {
     free(state->id_map);
     free(state->orphan_parent_id);
     free(state->orphan_id);
+    free(state->change_marked);
+    free(state->change_ids);
+    state->change_marked = nullptr;
+    state->change_ids = nullptr;
+    state->change_count = 0;
     state->root_list = state->draw_list = state->node_by_id = nullptr;
     state->id_map = state->orphan_parent_id = state->orphan_id = nullptr;
     state->node_count = 0;
@@ -375,6 +383,9 @@ NPnode* npNodeNew(NPstate* state, NPnode* parent, int kind) {
             break;
         default: break;
     }
+    // A new node may take the id and the place in its tree of one deleted
+    // since the last draw, leaving the tree's links as they were.
+    npNodeMarkChanged(state, node);
     npNodeMadeActivate(state, node);
 
     state->node_by_id[id] = node;
@@ -577,6 +588,8 @@ bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeD
         root->child_index = count > 0 ? count - 1 : 0;
     });
 
+    // Marked as npNodeNew marks each node it makes, in the order made.
+    for (const NPnode* node : places) npNodeMarkChanged(state, node);
     state->links_version += static_cast<uint64_t>(nodes);
     state->root_count = root_base + static_cast<int>(trees);
     npPinRootActivate(state, state->root_count - 1);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "scene/change_marks.h"
 #include "scene/commands.h"
 #include "scene/geometry_ids.h"
 #include "scene/palette.h"
@@ -118,6 +119,7 @@ void npCmdProperty(NPstate* state, int code) {
     NPnode* node = state->active_node;
     if (!node) return;
     const bool shift = state->key_shift != 0;
+    const NPnodePlacing before = npNodePlacingOf(node);
     switch (code) {
         case kNPcmdChannelPrev:
         case kNPcmdChannelNext: npCmdChannel(state, node, code); break;
@@ -188,4 +190,5 @@ void npCmdProperty(NPstate* state, int code) {
         default:  // 4243, 4319, 4320 and 4327 have no effect
             break;
     }
+    npNodeMarkIfChanged(state, node, before);
 }

@@ -77,6 +77,9 @@ struct NPstate {
     int last_id;             // last id handed out; never lowered during a run
     int id_reuse_next;       // where the search for a free id resumes once last_id is used up
     uint64_t links_version;  // the store's count of changes to how nodes are linked
+    uint8_t* change_marked;  // kNPnodeMax entries, by id: placing values written (scene/change_marks.h)
+    int* change_ids;         // kNPnodeMax entries: the marked ids
+    int change_count;
 
     // --- Command line ----------------------------------------------------
     int argc;

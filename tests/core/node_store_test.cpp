@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "console_capture.h"
 #include "io/table_writer.h"
+#include "scene/change_marks.h"
 #include "scene/node_pool.h"
 #include "scene/node_store.h"
 
@@ -568,6 +569,11 @@ TEST_F(NodeStore, PinTreesInABatchAreTheNodesMadeOneByOne) {
     EXPECT_EQ(state->active_root_index, one_by_one->active_root_index);
     EXPECT_EQ(state->active_pin_root_index, one_by_one->active_pin_root_index);
     for (int i = 0; i < state->root_count; ++i) EXPECT_EQ(root(i)->id, one_by_one->root_list[i]->id) << i;
+    int marks = 0, marks_one_by_one = 0;
+    const int* marked = npChangeMarks(state, &marks);
+    const int* marked_one_by_one = npChangeMarks(one_by_one, &marks_one_by_one);
+    EXPECT_EQ(std::vector<int>(marked, marked + marks),
+              std::vector<int>(marked_one_by_one, marked_one_by_one + marks_one_by_one));
     for (int id = 1; id <= state->last_id; ++id) {
         ASSERT_NE(state->node_by_id[id], nullptr) << id;
         ASSERT_EQ(nodeImage(state->node_by_id[id]), nodeImage(one_by_one->node_by_id[id])) << "node " << id;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/node_update.h"
 #include "app/frame.h"
 #include "app/frame_pipeline.h"
 #include "gl/scene_gl_fixture.h"
@@ -160,6 +161,14 @@ TEST_F(CullDetailTest, TreeOutsideTheViewIsNotDrawnUntilTheCameraTurnsToIt) {
     EXPECT_NE(frame(kBothOff), exact) << "the tree shows in the frame";
 }
 
+// One frame of the node update with one of the node's rates set, as a held
+// key gives: the writer the bounds learn of changes from.
+void rateFrame(NPstate* state, NPnode* node, NPfloatXYZ NPnode::*rate, NPfloatXYZ value) {
+    node->*rate = value;
+    npNodesUpdate(state);
+    node->*rate = {0, 0, 0};
+}
+
 // Changes that bring a tree out of view into it, as a move, a growth, a
 // new node or a moving child would.
 TEST_F(CullDetailTest, TreeThatMovesIntoViewIsDrawn) {
@@ -170,25 +179,29 @@ TEST_F(CullDetailTest, TreeThatMovesIntoViewIsDrawn) {
         Change change;
     } cases[] = {
         {"root moves in front of the camera", nullptr,
-         [](NPstate*, NPnode* root) {
-             root->translate = {0, 0, 0};
+         [](NPstate* state, NPnode* root) {
+             rateFrame(state, root, &NPnode::translate_rate, {100, 0, 0});  // to the origin
          }},
         {"root turns its stack of children into view",
          [](NPstate*, NPnode* root) {
              root->topo = 4;
              root->child_list_id[0]->translate = {0, 100, 0};
          },
-         [](NPstate*, NPnode* root) { root->rotate.y = 90.0f; }},
+         [](NPstate* state, NPnode* root) {
+             rateFrame(state, root, &NPnode::rotate_rate, {0, 90.0f - root->rotate.y, 0});
+         }},
         {"root lying along x grows until it reaches the view",
          [](NPstate*, NPnode* root) {
              root->rotate = {90, 90, 0};
          },
-         [](NPstate*, NPnode* root) {
-             root->scale = {40, 40, 40};
+         [](NPstate* state, NPnode* root) {
+             rateFrame(state, root, &NPnode::scale_rate, {39, 39, 39});  // from 1 to 40
          }},
         {"a child slides into view", [](NPstate*, NPnode* root) { root->topo = 4; },
-         [](NPstate*, NPnode* root) {
-             root->child_list_id[0]->translate = {100, 0, 0};
+         [](NPstate* state, NPnode* root) {
+             NPnode* child = root->child_list_id[0];
+             const NPfloatXYZ t = child->translate;
+             rateFrame(state, child, &NPnode::translate_rate, {100 - t.x, -t.y, -t.z});  // to (100, 0, 0)
          }},
         {"a new child is placed in view", nullptr,
          [](NPstate* state, NPnode* root) {

@@ -1,0 +1,28 @@
+// Change marks: the comparison of a node's placing values before and after a
+// writer, and the taking of the marks.
+#include "scene/change_marks.h"
+
+#include <cstring>
+
+// Compared as bytes: there must be no padding in it.
+static_assert(sizeof(NPnodePlacing) == 13 * 4);
+
+NPnodePlacing npNodePlacingOf(const NPnode* node) {
+    return {node->translate, node->rotate, node->scale, node->ratio, node->geometry, node->topo, node->facet};
+}
+
+void npNodeMarkIfChanged(NPstate* state, const NPnode* node, const NPnodePlacing& before) {
+    const NPnodePlacing after = npNodePlacingOf(node);
+    if (std::memcmp(&after, &before, sizeof after) != 0) npNodeMarkChanged(state, node);
+}
+
+const int* npChangeMarks(const NPstate* state, int* count) {
+    *count = state->change_marked != nullptr ? state->change_count : 0;
+    return state->change_ids;
+}
+
+void npChangeMarksClear(NPstate* state) {
+    if (state->change_marked == nullptr) return;
+    for (int i = 0; i < state->change_count; ++i) state->change_marked[state->change_ids[i]] = 0;
+    state->change_count = 0;
+}
