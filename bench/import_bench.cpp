@@ -6,7 +6,9 @@
 // whole `quor import -o` with its save; and the peak memory of an import
 // above the scene's own. Reports medians.
 //
-// Run: taskset -c 3 build/bench/import_bench [runs]   (python: QUOR_PYTHON, default /usr/bin/python3)
+// Run: taskset -c 0-3 build/bench/import_bench [runs]   (python: QUOR_PYTHON, default /usr/bin/python3)
+//      (the import reads, converts and makes nodes on as many threads as the
+//      cores it may run on, at most 8: taskset -c 0 gives the one-core figure)
 //      build/bench/import_bench --make FILE   writes the data table only
 //      build/bench/import_bench --once FILE   one import into a fresh scene
 //      build/bench/import_bench --nodes       the same trees made without data (the store's share)
@@ -23,6 +25,7 @@
 #include "app/startup.h"
 #include "bench_support.h"
 #include "io/data_import.h"
+#include "platform/parallel.h"
 #include "platform/spawn.h"
 #include "scene/node_store.h"
 #include "scene/scene_key.h"
@@ -246,6 +249,7 @@ int main(int argc, char** argv) {
                 npBenchMedian(command_times));
     std::printf("import peak memory above the scene's own: %.1f MB = %.2f x file   goal 2 x\n", overhead_mb,
                 overhead_mb / file_mb);
+    std::printf("threads a large import uses: %d\n", npParallelThreads());
     std::printf("the scene's own memory: %.1f MB\n", scene_mb);
     std::filesystem::remove_all(folder);
     return 0;

@@ -2,8 +2,9 @@
 // data table must give cells that lie inside the text and end there, and,
 // imported into the start-up scene with the automatic mapping, a forest
 // (every live node reached once from a root); once the new trees are
-// deleted, exactly the seven start-up nodes are left. The first byte picks
-// the decimal mark.
+// deleted, exactly the seven start-up nodes are left. The same bytes read
+// in slices side by side give the same table, or the same error. The first
+// byte picks the decimal mark.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,19 @@ void checkCells(const NPdataTable& table) {
     }
 }
 
+// The table read in slices holds what the one-pass read holds.
+void checkSlices(const NPdataTable& once, bool read, const std::string& error, const char* text, size_t length,
+                 const NPdataOptions& options) {
+    NPdataTable sliced;
+    std::string sliced_error;
+    if (npDataReadInSlices(&sliced, "fuzz.csv", text, length, options, 3, &sliced_error) != read) __builtin_trap();
+    if (sliced_error != error || sliced.notes != once.notes || sliced.rows_in_file != once.rows_in_file ||
+        sliced.row_number != once.row_number || sliced.names != once.names || sliced.cells.size() != once.cells.size())
+        __builtin_trap();
+    for (size_t i = 0; i < once.cells.size(); ++i)
+        if (std::strcmp(sliced.text.data() + sliced.cells[i], once.text.data() + once.cells[i]) != 0) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -35,8 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mapping.read.decimal = data[0] & 1 ? ',' : '.';
     NPdataTable table;
     std::string error;
-    if (!npDataRead(&table, "fuzz.csv", reinterpret_cast<const char*>(data + 1), size - 1, mapping.read, &error))
-        return 0;
+    const char* const text = reinterpret_cast<const char*>(data + 1);
+    const bool read = npDataRead(&table, "fuzz.csv", text, size - 1, mapping.read, &error);
+    checkSlices(table, read, error, text, size - 1, mapping.read);
+    if (!read) return 0;
     checkCells(table);
     npDataMappingAuto(table, &mapping);
     NPsceneKey key;

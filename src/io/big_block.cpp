@@ -1,11 +1,16 @@
 // Big blocks: anonymous mappings rounded up to whole 2 MB pages and marked
-// MADV_HUGEPAGE (a hint: without huge pages they are ordinary pages).
+// MADV_HUGEPAGE (a hint: without huge pages they are ordinary pages). The
+// pages of a block of several are faulted in with MADV_POPULATE_WRITE, a
+// share of them per thread: the kernel's zeroing of fresh pages, not the
+// copying into them, is most of what filling a block costs.
 #include "io/big_block.h"
 
 #include <sys/mman.h>
 
 #include <cstdint>
 #include <cstdlib>
+
+#include "platform/parallel.h"
 
 namespace {
 
@@ -14,6 +19,20 @@ constexpr size_t kNPhugePage = size_t{2} << 20;
 constexpr size_t kNPbigBlockMin = size_t{1} << 20;
 
 size_t rounded(size_t bytes) { return (bytes + kNPhugePage - 1) / kNPhugePage * kNPhugePage; }
+
+// A thread pays from a few huge pages on.
+constexpr size_t kNPfaultShare = 2 * kNPhugePage;
+
+// Faults the block's pages in, a huge page per task; a kernel without
+// MADV_POPULATE_WRITE leaves the faults to the first writes.
+void faultIn(char* block, size_t length) {
+    const size_t pages = length / kNPhugePage;
+    const int threads = npParallelThreadsFor(length, kNPfaultShare);
+    if (threads <= 1) return;
+    npParallelRun(static_cast<int>(pages), threads, [&](int page) {
+        madvise(block + static_cast<size_t>(page) * kNPhugePage, kNPhugePage, MADV_POPULATE_WRITE);
+    });
+}
 
 }  // namespace
 
@@ -31,6 +50,7 @@ void* npBigBlockTake(size_t bytes) {
     char* const kept_end = aligned + rounded(bytes);
     if (end > kept_end) munmap(kept_end, static_cast<size_t>(end - kept_end));
     madvise(aligned, rounded(bytes), MADV_HUGEPAGE);
+    faultIn(aligned, rounded(bytes));
     return aligned;
 }
 

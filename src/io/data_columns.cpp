@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
+#include "platform/parallel.h"
 #include "scene/node_store.h"
 
 // ---------------------------------------------------------------- role values
@@ -23,28 +25,84 @@ void npTroubleNote(const NPdataTable& table, const NPtrouble& trouble, const std
     notes->push_back(note);
 }
 
-NPcolumnNumbers& npColumnNumbers(NPcolumnCache* cache, int column) {
+namespace {
+
+// A thread pays from this many cells on.
+constexpr size_t kNPnumbersPerThread = size_t{1} << 15;
+
+// What row r of a column holds: its value into value[r], and the counts
+// and first text cell into `into`.
+void numberOf(const NPdataTable& table, int column, char decimal, int r, double* value, NPcolumnNumbers* into) {
+    const char* cell = table.cell(r, column);
+    double v = NAN;
+    if (npDataNumber(cell, decimal, &v)) {
+        ++into->numbers;
+    } else {
+        v = NAN;
+        if (!npDataMissing(cell)) {
+            ++into->texts;
+            into->text.add(table.row_number[static_cast<size_t>(r)], cell);
+        }
+    }
+    value[r] = v;
+}
+
+// The cache's slot for the column, made empty with room for every row when
+// the column has not been read; none when it has.
+NPcolumnNumbers* slotToRead(NPcolumnCache* cache, int column) {
     if (cache->columns.empty()) cache->columns.resize(static_cast<size_t>(cache->table.columns()));
     std::unique_ptr<NPcolumnNumbers>& slot = cache->columns[static_cast<size_t>(column)];
-    if (slot) return *slot;
+    if (slot) return nullptr;
     slot = std::make_unique<NPcolumnNumbers>();
-    const NPdataTable& table = cache->table;
-    slot->value.resize(static_cast<size_t>(table.rows()));
-    for (int r = 0; r < table.rows(); ++r) {
-        const char* cell = table.cell(r, column);
-        double value = NAN;
-        if (npDataNumber(cell, cache->decimal, &value)) {
-            ++slot->numbers;
-        } else {
-            value = NAN;
-            if (!npDataMissing(cell)) {
-                ++slot->texts;
-                slot->text.add(table.row_number[static_cast<size_t>(r)], cell);
-            }
-        }
-        slot->value[static_cast<size_t>(r)] = value;
+    slot->value.resize(static_cast<size_t>(cache->table.rows()));
+    return slot.get();
+}
+
+}  // namespace
+
+NPcolumnNumbers& npColumnNumbers(NPcolumnCache* cache, int column) {
+    if (NPcolumnNumbers* fresh = slotToRead(cache, column)) {
+        for (int r = 0; r < cache->table.rows(); ++r)
+            numberOf(cache->table, column, cache->decimal, r, fresh->value.data(), fresh);
     }
-    return *slot;
+    return *cache->columns[static_cast<size_t>(column)];
+}
+
+void npColumnNumbersRead(NPcolumnCache* cache, std::span<const int> columns) {
+    std::vector<int> read;
+    std::vector<NPcolumnNumbers*> into;
+    for (int column : columns) {
+        if (column < 0) continue;
+        if (NPcolumnNumbers* fresh = slotToRead(cache, column)) {
+            read.push_back(column);
+            into.push_back(fresh);
+        }
+    }
+    if (read.empty()) return;
+    const NPdataTable& table = cache->table;
+    const int rows = table.rows();
+    const size_t width = read.size();
+    // Slices of rows, all the columns of a row read together, so the row's
+    // cell offsets and text are fetched once.
+    const int slices = npParallelSliceCount(static_cast<size_t>(rows) * width, kNPnumbersPerThread);
+    std::vector<NPcolumnNumbers> parts(width * static_cast<size_t>(slices));  // slice after slice
+    npParallelSlices(static_cast<size_t>(rows), slices, [&](int k, size_t begin, size_t end) {
+        NPcolumnNumbers* const part = &parts[static_cast<size_t>(k) * width];
+        for (size_t r = begin; r < end; ++r) {
+            for (size_t j = 0; j < width; ++j)
+                numberOf(table, read[j], cache->decimal, static_cast<int>(r), into[j]->value.data(), &part[j]);
+        }
+    });
+    // Counts add up; the first text cell is the first slice's that has one.
+    for (size_t j = 0; j < width; ++j) {
+        NPcolumnNumbers& numbers = *into[j];
+        for (int k = 0; k < slices; ++k) {
+            NPcolumnNumbers& part = parts[static_cast<size_t>(k) * width + j];
+            numbers.numbers += part.numbers;
+            numbers.texts += part.texts;
+            numbers.text.join(std::move(part.text));
+        }
+    }
 }
 
 namespace {
@@ -55,25 +113,59 @@ struct Categories {
     std::vector<int, NPbigAllocator<int>> index;  // per row
 };
 
-// Missing cells share one category, named by an empty text. Runs of equal
-// cells (sorted tables) skip the hash.
-Categories categoriesOf(const NPdataTable& table, int column) {
-    Categories out;
-    out.index.resize(static_cast<size_t>(table.rows()));
+// Rows [begin, end) of the column: their texts in first-seen order into
+// `names`, each row's index among them into index[r]. Missing cells share
+// one category, named by an empty text. Runs of equal cells (sorted tables)
+// skip the hash.
+void categoriesIn(const NPdataTable& table, int column, size_t begin, size_t end, std::vector<std::string_view>* names,
+                  int* index) {
     std::unordered_map<std::string_view, int> seen;
-    std::string_view previous;
+    const char* previous = nullptr;
     int previous_index = -1;
-    for (int r = 0; r < table.rows(); ++r) {
-        const char* cell = table.cell(r, column);
-        std::string_view text = npDataMissing(cell) ? std::string_view() : std::string_view(cell);
-        if (previous_index < 0 || text != previous) {
-            const auto [at, fresh] = seen.try_emplace(text, static_cast<int>(out.names.size()));
-            if (fresh) out.names.push_back(text);
-            previous = text;
+    for (size_t r = begin; r < end; ++r) {
+        const char* cell = table.cell(static_cast<int>(r), column);
+        // The same bytes as the cell before are the same category, missing
+        // or not, found in one pass over them.
+        if (previous_index < 0 || std::strcmp(cell, previous) != 0) {
+            const std::string_view text = npDataMissing(cell) ? std::string_view() : std::string_view(cell);
+            const auto [at, fresh] = seen.try_emplace(text, static_cast<int>(names->size()));
+            if (fresh) names->push_back(text);
+            previous = cell;
             previous_index = at->second;
         }
-        out.index[static_cast<size_t>(r)] = previous_index;
+        index[r] = previous_index;
     }
+}
+
+// The column's categories, in slices of rows side by side for a large
+// table: a slice's texts taken in slice order, each new one appended, are
+// the texts in first-seen order over the whole column.
+Categories categoriesOf(const NPdataTable& table, int column) {
+    Categories out;
+    const auto rows = static_cast<size_t>(table.rows());
+    out.index.resize(rows);
+    const int slices = npParallelSliceCount(rows, kNPnumbersPerThread);
+    std::vector<std::vector<std::string_view>> names(static_cast<size_t>(slices));
+    npParallelSlices(rows, slices, [&](int k, size_t begin, size_t end) {
+        categoriesIn(table, column, begin, end, &names[static_cast<size_t>(k)], out.index.data());
+    });
+    if (slices == 1) {
+        out.names = std::move(names[0]);
+        return out;
+    }
+    std::unordered_map<std::string_view, int> seen;
+    std::vector<std::vector<int>> global(static_cast<size_t>(slices));  // each slice's index to the column's
+    for (size_t k = 0; k < names.size(); ++k) {
+        for (std::string_view text : names[k]) {
+            const auto [at, fresh] = seen.try_emplace(text, static_cast<int>(out.names.size()));
+            if (fresh) out.names.push_back(text);
+            global[k].push_back(at->second);
+        }
+    }
+    npParallelSlices(rows, slices, [&](int k, size_t begin, size_t end) {
+        const std::vector<int>& to = global[static_cast<size_t>(k)];
+        for (size_t r = begin; r < end; ++r) out.index[r] = to[static_cast<size_t>(out.index[r])];
+    });
     return out;
 }
 
@@ -101,13 +193,21 @@ NPchannel npChannelFromValues(const NPdataTable& table, std::span<const double> 
     channel.key.scale = log ? NPscale::kLog : NPscale::kLinear;
     npRangeFind(values, &channel.key);
     channel.unit.resize(values.size());
-    NPtrouble not_positive;
-    for (size_t r = 0; r < values.size(); ++r) {
-        channel.unit[r] = npDataScaleUnit(channel.key, values[r]);
-        if (log && std::isfinite(values[r]) && values[r] <= 0.0)
-            not_positive.add(table.row_number[r / per_row], std::to_string(values[r]).c_str());
-    }
-    npTroubleNote(table, not_positive, column, "is not above zero on a log scale", notes);
+    // Slices of values side by side for a large table; the first value not
+    // above zero is the first slice's that has one.
+    const int slices = npParallelSliceCount(values.size(), kNPnumbersPerThread);
+    std::vector<NPtrouble> not_positive(static_cast<size_t>(slices));
+    npParallelSlices(values.size(), slices, [&](int k, size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r) {
+            channel.unit[r] = npDataScaleUnit(channel.key, values[r]);
+            if (log && std::isfinite(values[r]) && values[r] <= 0.0)
+                not_positive[static_cast<size_t>(k)].add(table.row_number[r / per_row],
+                                                         std::to_string(values[r]).c_str());
+        }
+    });
+    NPtrouble first;
+    for (NPtrouble& part : not_positive) first.join(std::move(part));
+    npTroubleNote(table, first, column, "is not above zero on a log scale", notes);
     return channel;
 }
 
@@ -167,10 +267,16 @@ void ringOrder(NPcolumnCache* cache, int column, std::vector<NPtree>* trees) {
         const Categories categories = categoriesOf(table, column);
         for (int r = 0; r < table.rows(); ++r) key[static_cast<size_t>(r)] = categories.index[static_cast<size_t>(r)];
     }
-    for (NPtree& tree : *trees) {
-        std::stable_sort(tree.rows.begin(), tree.rows.end(),
-                         [&](int a, int b) { return key[static_cast<size_t>(a)] < key[static_cast<size_t>(b)]; });
-    }
+    // Each tree sorts its own rows: slices of trees side by side.
+    npParallelSlices(trees->size(), npParallelSliceCount(key.size(), kNPnumbersPerThread),
+                     [&](int, size_t begin, size_t end) {
+                         for (size_t t = begin; t < end; ++t) {
+                             std::vector<int>& rows = (*trees)[t].rows;
+                             std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+                                 return key[static_cast<size_t>(a)] < key[static_cast<size_t>(b)];
+                             });
+                         }
+                     });
 }
 
 }  // namespace
@@ -202,6 +308,11 @@ NPforest npForestBuild(NPcolumnCache* cache, const NPcolumnMapping& columns, std
     Categories groups = categoriesOf(table, tree_column);
     forest.tree_names = std::move(groups.names);
     forest.trees.resize(forest.tree_names.size());
+    // Each tree's row list made once at its size.
+    std::vector<int> sizes(forest.trees.size());
+    for (int r = 0; r < rows; ++r) ++sizes[static_cast<size_t>(groups.index[static_cast<size_t>(r)])];
+    for (size_t t = 0; t < sizes.size(); ++t)
+        forest.trees[t].rows.reserve(static_cast<size_t>(std::min(sizes[t], kNPnodeChildMax)));
     for (int r = 0; r < rows; ++r) {
         NPtree& tree = forest.trees[static_cast<size_t>(groups.index[static_cast<size_t>(r)])];
         if (static_cast<int>(tree.rows.size()) < kNPnodeChildMax) {

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "io/big_block.h"
@@ -30,6 +31,15 @@ struct NPtrouble {
             row = file_row;
             cell = text;
         }
+    }
+    // Adds what a later part of the same cells held.
+    void join(NPtrouble&& later) {
+        if (later.count == 0) return;
+        if (count == 0) {
+            row = later.row;
+            cell = std::move(later.cell);
+        }
+        count += later.count;
     }
 };
 
@@ -56,6 +66,11 @@ struct NPcolumnCache {
 
 // The column's numbers, read on first use.
 NPcolumnNumbers& npColumnNumbers(NPcolumnCache* cache, int column);
+
+// Reads the numbers of every listed column not read yet (-1 entries and
+// repeats are passed over) at once: for a large table in slices of rows on
+// several threads, giving exactly what npColumnNumbers gives one by one.
+void npColumnNumbersRead(NPcolumnCache* cache, std::span<const int> columns);
 
 // The range of finite values (above zero on a log scale) into the key role.
 void npRangeFind(std::span<const double> values, NPkeyRole* role);

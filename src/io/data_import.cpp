@@ -19,14 +19,20 @@ namespace {
 
 // ------------------------------------------------------------------- limits
 
+// The nodes the forest makes: a root and its rings per tree.
+long forestNodes(const NPforest& forest) {
+    long nodes = 0;
+    for (const NPtree& tree : forest.trees) nodes += 1 + npForestRings(forest, tree);
+    return nodes;
+}
+
 // Refuses a forest the store cannot hold, naming both counts and the
 // --limit that imports what fits.
 bool roomFor(const NPstate* state, const NPdataTable& table, const NPcolumnMapping& columns, const NPforest& forest,
              std::string* error) {
     const long roots_free = kNPnodeRootMax - state->root_count;
     const long nodes_free = kNPnodeMax - state->node_count;
-    long nodes = 0;
-    for (const NPtree& tree : forest.trees) nodes += 1 + npForestRings(forest, tree);
+    const long nodes = forestNodes(forest);
     const long trees = static_cast<long>(forest.trees.size());
     if (trees <= roots_free && nodes <= nodes_free) return true;
 
@@ -224,6 +230,9 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
     if (!npDataMappingResolve(table, mapping, &columns, error)) return false;
     NPcolumnCache cache{table, mapping.read.decimal, {}};
     const char decimal = mapping.read.decimal;
+    // Every role's column is read as numbers (the key tells which are
+    // numeric): all of them at once, side by side.
+    npColumnNumbersRead(&cache, columns.column);
     NPforest forest = npForestBuild(&cache, columns, notes);
     if (!roomFor(state, table, columns, forest, error)) return false;
 
@@ -306,35 +315,53 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
     decltype(data->cells)().swap(data->cells);
     decltype(data->text)().swap(data->text);
 
-    int placed = 0;
-    for (size_t t = 0; t < forest.trees.size(); ++t) {
-        const NPtree& tree = forest.trees[t];
-        NPnode* root = npNodeNew(state, nullptr, kNPnodePin);
-        if (!root) break;  // the limits were checked; only memory can run out here
-        root->color = kNPtreeColor;
-        root->color_index = kNPtreeColorIndex;
-        if (place.used && place.placed[t]) {
-            root->translate = place.at[t];
-            root->scale = {kNPframeTreeScale, kNPframeTreeScale, kNPframeTreeScale};
-            ++placed;
-        }
+    // What each new node carries; it writes that node alone, so trees can
+    // be made side by side.
+    std::vector<int> rings(forest.trees.size());
+    for (size_t t = 0; t < forest.trees.size(); ++t) rings[t] = npForestRings(forest, forest.trees[t]);
+    const auto dress = [&](int t, int k, NPnode* node) {
+        const NPtree& tree = forest.trees[static_cast<size_t>(t)];
         const int first_row = tree.rows.front();
-        root->record_id = forest.grouped ? -static_cast<int>(t) - 1 : ids[static_cast<size_t>(first_row)];
-        const int rings = npForestRings(forest, tree);
-        const float step = ringStep(rings);
-        for (int k = 0; k < rings; ++k) {
-            NPnode* ring = npNodeNew(state, root, kNPnodePin);
-            if (!ring) break;
-            ring->translate.x = -step * static_cast<float>(k);
-            ring->translate.y = 0.0f;
-            const int row = wide ? first_row : tree.rows[static_cast<size_t>(k)];
-            const size_t value_at =
-                wide ? static_cast<size_t>(first_row) * static_cast<size_t>(rings) + static_cast<size_t>(k)
-                     : static_cast<size_t>(row);
-            ring->record_id = ids[static_cast<size_t>(row)];
-            ringDress(ring, look, value_at, static_cast<size_t>(row));
+        if (k < 0) {
+            node->color = kNPtreeColor;
+            node->color_index = kNPtreeColorIndex;
+            if (place.used && place.placed[static_cast<size_t>(t)]) {
+                node->translate = place.at[static_cast<size_t>(t)];
+                node->scale = {kNPframeTreeScale, kNPframeTreeScale, kNPframeTreeScale};
+            }
+            node->record_id = forest.grouped ? -t - 1 : ids[static_cast<size_t>(first_row)];
+            return;
+        }
+        const int count = rings[static_cast<size_t>(t)];
+        node->translate.x = -ringStep(count) * static_cast<float>(k);
+        node->translate.y = 0.0f;
+        const int row = wide ? first_row : tree.rows[static_cast<size_t>(k)];
+        const size_t value_at =
+            wide ? static_cast<size_t>(first_row) * static_cast<size_t>(count) + static_cast<size_t>(k)
+                 : static_cast<size_t>(row);
+        node->record_id = ids[static_cast<size_t>(row)];
+        ringDress(node, look, value_at, static_cast<size_t>(row));
+    };
+    size_t made = 0;
+    if (npNodeNewPinTrees(state, rings, dress)) {
+        made = forest.trees.size();
+    } else {
+        // One by one, each refusal reported: the limits were checked, so
+        // only memory can run out here.
+        for (; made < forest.trees.size(); ++made) {
+            NPnode* root = npNodeNew(state, nullptr, kNPnodePin);
+            if (!root) break;
+            const int t = static_cast<int>(made);
+            dress(t, -1, root);
+            for (int k = 0; k < rings[made]; ++k) {
+                NPnode* ring = npNodeNew(state, root, kNPnodePin);
+                if (!ring) break;
+                dress(t, k, ring);
+            }
         }
     }
+    int placed = 0;
+    for (size_t t = 0; t < made; ++t) placed += place.used && place.placed[t];
     if (place.used && placed < static_cast<int>(forest.trees.size())) {
         notes->push_back(source + ": " + std::to_string(static_cast<int>(forest.trees.size()) - placed) +
                          " trees have no position and stand where the program places new pins");

@@ -1,13 +1,17 @@
 // Data table reader: one pass over the file's bytes. Quoted fields are
 // unquoted in place (the text never grows), every cell ends with a zero byte
 // where its delimiter or line break was, and only the cell offsets are kept,
-// so a table takes its file's size plus four bytes a cell.
+// so a table takes its file's size plus four bytes a cell (and, while a
+// large one is read in slices, four more for the slices' own lists). Rows
+// without a quote character split at any line break, so those of a large
+// table are read in slices on several threads and joined in file order.
 #include "io/data_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -15,6 +19,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+
+#include "platform/parallel.h"
 
 namespace {
 
@@ -46,13 +52,21 @@ char findDelimiter(const char* at, const char* end) {
     return ',';
 }
 
+// A thread pays for reading or searching this many bytes.
+constexpr size_t kNPreadShare = size_t{4} << 20;
+
 // Text has no zero bytes and few control characters; a sample of the start
 // decides, the zero-byte check covers the whole file.
 bool looksLikeText(const char* text, size_t length, size_t* zero_at) {
-    if (const void* zero = std::memchr(text, 0, length)) {
-        *zero_at = static_cast<size_t>(static_cast<const char*>(zero) - text);
-        return false;
-    }
+    // The first zero byte, each slice of a large text searched side by side.
+    const int slices = npParallelSliceCount(length, kNPreadShare);
+    std::vector<size_t> first_zero(static_cast<size_t>(slices), length);
+    npParallelSlices(length, slices, [&](int k, size_t begin, size_t end) {
+        if (const void* zero = std::memchr(text + begin, 0, end - begin))
+            first_zero[static_cast<size_t>(k)] = static_cast<size_t>(static_cast<const char*>(zero) - text);
+    });
+    *zero_at = *std::min_element(first_zero.begin(), first_zero.end());
+    if (*zero_at < length) return false;
     *zero_at = length;
     const size_t sample = length < 4096 ? length : 4096;
     size_t control = 0;
@@ -150,8 +164,157 @@ std::string trimmed(const char* cell) {
     return std::string(cell, end);
 }
 
-// Parses the table's own text (length bytes and a zero byte after them).
-bool parseTable(NPdataTable* table, const NPdataOptions& options, std::string* error) {
+// What reading the rows of one stretch of the text found. Row numbers
+// (here and in the ragged rows) count from the stretch's first record.
+struct Stretch {
+    int rows = 0;  // records seen, left-out ones included; blank lines are none
+    RaggedRows too_few, too_many;
+    bool limited = false;   // a record past the limit was left unread
+    bool unclosed = false;  // record `rows`, field bad_field, opens a quote it never closes
+    int bad_field = 0;
+};
+
+// Reads the records of [at, end), which begins at a record and ends after a
+// line break (or at the text's end), at most `limit` of them when that is
+// above 0: the cells of rows with `columns` fields and their numbers.
+template <typename Cells, typename Numbers>
+void readRows(const Parser& p, size_t at, size_t end, int limit, size_t columns, Cells* cells, Numbers* row_number,
+              Stretch* out) {
+    const char* const t = p.text;
+    while (at < end) {
+        if (t[at] == '\r' || t[at] == '\n') {  // a blank line
+            ++at;
+            continue;
+        }
+        if (limit > 0 && out->rows >= limit) {
+            out->limited = true;
+            return;
+        }
+        const int row = ++out->rows;
+        const size_t first = cells->size();
+        if (readRecord(p, &at, cells, &out->bad_field) != RecordEnd::kOk) {
+            out->unclosed = true;
+            return;
+        }
+        const size_t fields = cells->size() - first;
+        if (fields != columns) {
+            RaggedRows& kind = fields < columns ? out->too_few : out->too_many;
+            if (kind.count++ == 0) {
+                kind.first_row = row;
+                kind.first_fields = static_cast<int>(fields);
+            }
+            cells->resize(first);
+            continue;
+        }
+        row_number->push_back(row);
+    }
+}
+
+// Line breaks in [at, end): with the last line, the most records there can be.
+size_t linesIn(const char* t, size_t at, size_t end) {
+    size_t lines = 1;
+    for (const char* p = t + at; (p = static_cast<const char*>(std::memchr(p, '\n', t + end - p))); ++p) ++lines;
+    return lines;
+}
+
+// One slice of a table read side by side: its stretch of text and what it held.
+struct Slice {
+    size_t begin = 0, end = 0;
+    bool quoted = false;
+    size_t lines = 0;
+    std::vector<uint32_t, NPbigAllocator<uint32_t>> cells;
+    std::vector<int, NPbigAllocator<int>> row_number;
+    Stretch found;
+};
+
+// The rows of [at, length) as one stretch, into the table itself.
+Stretch rowsAtOnce(NPdataTable* table, const Parser& parser, size_t at, int limit, size_t columns) {
+    size_t lines = linesIn(parser.text, at, parser.end);
+    if (limit > 0 && static_cast<size_t>(limit) < lines) lines = static_cast<size_t>(limit);
+    // One reservation from the line count, so the cell list never doubles.
+    table->cells.reserve(lines * columns);
+    table->row_number.reserve(lines);
+    Stretch found;
+    readRows(parser, at, parser.end, limit, columns, &table->cells, &table->row_number, &found);
+    return found;
+}
+
+// Adds a slice's ragged rows, `before` records after the first slice's
+// first, to the table's.
+void raggedJoin(RaggedRows* into, const RaggedRows& slice, int before) {
+    if (slice.count > 0 && into->count == 0) {
+        into->first_row = slice.first_row + before;
+        into->first_fields = slice.first_fields;
+    }
+    into->count += slice.count;
+}
+
+// The rows of [at, length) cut at line breaks into `count` slices read side
+// by side, then joined in order: the same table as rowsAtOnce gives, when no
+// slice holds a quote (a quoted field may hold a line break, so a cut could
+// fall inside it). False, with nothing read, when one does.
+bool rowsInSlices(NPdataTable* table, const Parser& parser, size_t at, size_t columns, int count, Stretch* found) {
+    const char* const t = parser.text;
+    const size_t length = parser.end;
+    std::vector<Slice> slices(static_cast<size_t>(count));
+    size_t begin = at;
+    for (int s = 0; s < count; ++s) {
+        size_t end = length;
+        if (s + 1 < count) {
+            const size_t aim =
+                std::max(begin, at + (length - at) / static_cast<size_t>(count) * static_cast<size_t>(s + 1));
+            const void* line_break = std::memchr(t + aim, '\n', length - aim);
+            end = line_break ? static_cast<size_t>(static_cast<const char*>(line_break) - t) + 1 : length;
+        }
+        slices[static_cast<size_t>(s)].begin = begin;
+        slices[static_cast<size_t>(s)].end = end;
+        begin = end;
+    }
+    const int threads = std::min(count, npParallelThreads());
+    npParallelRun(count, threads, [&](int s) {
+        Slice& slice = slices[static_cast<size_t>(s)];
+        slice.quoted = std::memchr(t + slice.begin, '"', slice.end - slice.begin) != nullptr;
+        if (!slice.quoted && slice.end > slice.begin) slice.lines = linesIn(t, slice.begin, slice.end);
+    });
+    for (const Slice& slice : slices)
+        if (slice.quoted) return false;
+    npParallelRun(count, threads, [&](int s) {
+        Slice& slice = slices[static_cast<size_t>(s)];
+        if (slice.end == slice.begin) return;
+        const Parser part{parser.text, slice.end, parser.delimiter, parser.stop};
+        slice.cells.reserve(slice.lines * columns);
+        slice.row_number.reserve(slice.lines);
+        readRows(part, slice.begin, slice.end, 0, columns, &slice.cells, &slice.row_number, &slice.found);
+    });
+    // Each slice's place in the joined lists, then the copies side by side.
+    std::vector<size_t> cells_before(slices.size()), kept_before(slices.size());
+    std::vector<int> rows_before(slices.size());
+    size_t cells = 0, kept = 0;
+    for (size_t s = 0; s < slices.size(); ++s) {
+        cells_before[s] = cells;
+        kept_before[s] = kept;
+        rows_before[s] = found->rows;
+        cells += slices[s].cells.size();
+        kept += slices[s].row_number.size();
+        found->rows += slices[s].found.rows;
+        raggedJoin(&found->too_few, slices[s].found.too_few, rows_before[s]);
+        raggedJoin(&found->too_many, slices[s].found.too_many, rows_before[s]);
+    }
+    table->cells.resize(cells);
+    table->row_number.resize(kept);
+    npParallelRun(count, threads, [&](int s) {
+        const Slice& slice = slices[static_cast<size_t>(s)];
+        std::copy(slice.cells.begin(), slice.cells.end(),
+                  table->cells.begin() + static_cast<ptrdiff_t>(cells_before[s]));
+        auto into = table->row_number.begin() + static_cast<ptrdiff_t>(kept_before[s]);
+        for (int row : slice.row_number) *into++ = row + rows_before[static_cast<size_t>(s)];
+    });
+    return true;
+}
+
+// Parses the table's own text (length bytes and a zero byte after them),
+// the rows in `slices` slices side by side where that is safe.
+bool parseTable(NPdataTable* table, const NPdataOptions& options, int slices, std::string* error) {
     const std::string& source = table->source;
     const size_t length = table->length;
     const char* const text = table->text.data();
@@ -188,47 +351,25 @@ bool parseTable(NPdataTable* table, const NPdataOptions& options, std::string* e
     }
     const size_t columns = header.size();
 
-    // One reservation from the line count, so the cell list never doubles.
-    size_t lines = 1;
-    for (const char* p = t + at; (p = static_cast<const char*>(std::memchr(p, '\n', t + length - p))); ++p) ++lines;
-    if (options.limit > 0 && static_cast<size_t>(options.limit) < lines) lines = static_cast<size_t>(options.limit);
-    table->cells.reserve(lines * columns);
-    table->row_number.reserve(lines);
-
-    RaggedRows too_few, too_many;
-    while (at < length) {
-        if (t[at] == '\r' || t[at] == '\n') {  // a blank line
-            ++at;
-            continue;
-        }
-        if (options.limit > 0 && table->rows_in_file >= options.limit) {
-            table->notes.push_back(source + ": imported the first " + std::to_string(options.limit) +
-                                   " rows (--limit " + std::to_string(options.limit) + ")");
-            break;
-        }
-        const int row = ++table->rows_in_file;
-        const size_t first = table->cells.size();
-        if (readRecord(parser, &at, &table->cells, &bad_field) != RecordEnd::kOk) {
-            const std::string column = static_cast<size_t>(bad_field) < columns
-                                           ? quoted(table->names[static_cast<size_t>(bad_field)])
-                                           : std::to_string(bad_field + 1);
-            *error = source + " row " + std::to_string(row) + ", column " + column + ": a quoted field is not closed";
-            return false;
-        }
-        const size_t fields = table->cells.size() - first;
-        if (fields != columns) {
-            RaggedRows& kind = fields < columns ? too_few : too_many;
-            if (kind.count++ == 0) {
-                kind.first_row = row;
-                kind.first_fields = static_cast<int>(fields);
-            }
-            table->cells.resize(first);
-            continue;
-        }
-        table->row_number.push_back(row);
+    Stretch found;
+    // A limit needs the rows counted in file order.
+    const bool sliced = slices > 1 && options.limit == 0 && rowsInSlices(table, parser, at, columns, slices, &found);
+    if (!sliced) found = rowsAtOnce(table, parser, at, options.limit, columns);
+    table->rows_in_file = found.rows;
+    if (found.unclosed) {
+        const std::string column = static_cast<size_t>(found.bad_field) < columns
+                                       ? quoted(table->names[static_cast<size_t>(found.bad_field)])
+                                       : std::to_string(found.bad_field + 1);
+        *error =
+            source + " row " + std::to_string(found.rows) + ", column " + column + ": a quoted field is not closed";
+        return false;
     }
-    noteRagged(table, too_few, true);
-    noteRagged(table, too_many, false);
+    if (found.limited) {
+        table->notes.push_back(source + ": imported the first " + std::to_string(options.limit) + " rows (--limit " +
+                               std::to_string(options.limit) + ")");
+    }
+    noteRagged(table, found.too_few, true);
+    noteRagged(table, found.too_many, false);
     if (table->rows() == 0) {
         *error = source + (table->rows_in_file == 0 ? " has a header but no data rows"
                                                     : " has no row with as many fields as its header");
@@ -237,16 +378,25 @@ bool parseTable(NPdataTable* table, const NPdataOptions& options, std::string* e
     return true;
 }
 
+// Slices worth reading side by side for a text of `length` bytes.
+int slicesFor(size_t length) { return npParallelThreadsFor(length, kNPdataSliceBytes); }
+
 }  // namespace
 
 bool npDataRead(NPdataTable* table, const std::string& source, const char* text, size_t length,
                 const NPdataOptions& options, std::string* error) {
+    return npDataReadInSlices(table, source, text, length, options, slicesFor(length), error);
+}
+
+bool npDataReadInSlices(NPdataTable* table, const std::string& source, const char* text, size_t length,
+                        const NPdataOptions& options, int slices, std::string* error) {
     *table = NPdataTable{};
     table->source = source;
     table->text.resize(length + 1);
     if (length > 0) std::memcpy(table->text.data(), text, length);
+    table->text[length] = '\0';
     table->length = length;
-    return parseTable(table, options, error);
+    return parseTable(table, options, slices, error);
 }
 
 bool npDataReadFile(NPdataTable* table, const std::string& path, const std::string& source,
@@ -261,8 +411,7 @@ bool npDataReadFile(NPdataTable* table, const std::string& path, const std::stri
         return false;
     }
     struct stat info {};
-    FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "rb") : nullptr;
-    if (!file) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         *error = source + " is not a regular file";
         return false;
@@ -270,22 +419,44 @@ bool npDataReadFile(NPdataTable* table, const std::string& path, const std::stri
     // Read straight into the table's text: the file is never held twice.
     const auto size = static_cast<size_t>(info.st_size);
     if (size > kNPdataTextMax) {
-        std::fclose(file);
+        close(fd);
         table->length = size;
-        return parseTable(table, options, error);
+        return parseTable(table, options, 1, error);
     }
     table->text.resize(size + 1);
-    const size_t got = std::fread(table->text.data(), 1, size, file);
-    const bool failed = std::ferror(file) != 0 || got != size;
-    const int read_errno = errno;
-    std::fclose(file);
-    if (failed) {
+    table->text[size] = '\0';
+    // Slices of a large file are read side by side; a slice that ends early
+    // (the file shrank) or fails leaves the text short.
+    const int slices = npParallelSliceCount(size, kNPreadShare);
+    std::vector<size_t> got_in(static_cast<size_t>(slices));
+    std::vector<int> errno_in(static_cast<size_t>(slices));
+    npParallelSlices(size, slices, [&](int k, size_t begin, size_t end) {
+        size_t& got = got_in[static_cast<size_t>(k)];
+        while (begin + got < end) {
+            const ssize_t n =
+                pread(fd, table->text.data() + begin + got, end - begin - got, static_cast<off_t>(begin + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                errno_in[static_cast<size_t>(k)] = n < 0 ? errno : 0;
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+    });
+    close(fd);
+    size_t got = 0;
+    int read_errno = 0;
+    for (size_t k = 0; k < got_in.size(); ++k) {
+        got += got_in[k];
+        if (errno_in[k] != 0 && read_errno == 0) read_errno = errno_in[k];
+    }
+    if (got != size || read_errno != 0) {
         *error =
             source + " cannot be read: " + (got != size ? "it changed while it was read" : std::strerror(read_errno));
         return false;
     }
     table->length = size;
-    return parseTable(table, options, error);
+    return parseTable(table, options, slicesFor(size), error);
 }
 
 bool npDataMissing(const char* cell) {

@@ -48,6 +48,16 @@ constexpr size_t kNPdataTextMax = size_t{0xFFFFFFF0};
 bool npDataRead(NPdataTable* table, const std::string& source, const char* text, size_t length,
                 const NPdataOptions& options, std::string* error);
 
+// npDataRead with the rows cut at line breaks into `slices` parts that are
+// read side by side and joined; the table is the same for every count. One
+// part is read when slices is below 2, with a limit, or when the rows hold
+// a quote character. npDataRead picks the count from the text's size.
+bool npDataReadInSlices(NPdataTable* table, const std::string& source, const char* text, size_t length,
+                        const NPdataOptions& options, int slices, std::string* error);
+
+// A slice is worth a thread of its own from this many bytes on.
+constexpr size_t kNPdataSliceBytes = size_t{1} << 20;
+
 // Reads the file at `path` whole and then as npDataRead; `source` names it in
 // messages. An unreadable file fails with the system's reason.
 bool npDataReadFile(NPdataTable* table, const std::string& path, const std::string& source,

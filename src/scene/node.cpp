@@ -1,12 +1,15 @@
 // Node record defaults and kind records: the generic defaults of every node,
 // the set-up of each node kind with its kind record, and the accessors and
-// release of what a node owns (its kind record and its child list).
+// release of what a node owns (its kind record, from the kind record pool,
+// and its child list).
 #include "scene/node.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "scene/node_pool.h"
 
 // The size field of every kind record holds that record's size in bytes;
 // the layouts in node.h are fixed by these values.
@@ -141,18 +144,27 @@ constexpr NPquad kQuadDefault = {.id = 0, .type = kNPnodeQuad, .values = {0, 0, 
 constexpr NPreserved4 kReserved4Default = {
     .id = 0, .type = kNPnodeReserved4, .values = {0, 0, 0, 0}, .size = sizeof(NPreserved4)};
 
+// Writes `defaults` into `place`, a kind record from the pool, as the
+// node's kind record with the node's id.
+template <typename Record>
+void kindRecordPut(NPnode* node, void* place, const Record& defaults) {
+    static_assert(sizeof(Record) <= kNPkindRecordBytes);
+    auto* record = static_cast<Record*>(place);
+    *record = defaults;
+    record->id = node->id;
+    node->data = record;
+}
+
 // Gives the node a fresh copy of `defaults` as its kind record, with the
 // node's id; false (with `message` printed) when the allocation fails.
 template <typename Record>
 bool kindRecordNew(NPnode* node, const Record& defaults, const char* message) {
-    auto* record = static_cast<Record*>(malloc(sizeof(Record)));
-    if (!record) {
+    void* place = npKindRecordTake();
+    if (!place) {
         printf("%s", message);
         return false;
     }
-    *record = defaults;
-    record->id = node->id;
-    node->data = record;
+    kindRecordPut(node, place, defaults);
     return true;
 }
 
@@ -173,7 +185,7 @@ void npCameraInit(NPnode* node) {
     auto* camera = npCameraData(node);
     if (!camera) {
         npNodeDataFree(node);
-        camera = static_cast<NPcamera*>(malloc(sizeof(NPcamera)));
+        camera = static_cast<NPcamera*>(npKindRecordTake());
         if (!camera) {
             printf("err 4490 - malloc failed, out of memory \n");
             return;
@@ -197,7 +209,16 @@ void npGridInit(NPnode* node) {
 }
 
 void npPinInit(NPnode* node) {
-    if (!kindRecordNew(node, kPinDefault, "\n 4217 error malloc failed cannot write file \n")) return;
+    void* place = npKindRecordTake();
+    if (!place) {
+        printf("\n 4217 error malloc failed cannot write file \n");
+        return;
+    }
+    npPinInitIn(node, place);
+}
+
+void npPinInitIn(NPnode* node, void* place) {
+    kindRecordPut(node, place, kPinDefault);
     node->type = kNPnodePin;
     node->geometry = 16;  // the solid pin shape
 }
@@ -242,7 +263,7 @@ NPgrid* npGridData(const NPnode* node) {
 NPpin* npPinData(const NPnode* node) { return recordIs(node, kNPnodePin) ? static_cast<NPpin*>(node->data) : nullptr; }
 
 void npNodeDataFree(NPnode* node) {
-    free(node->data);
+    npKindRecordGive(node->data);
     node->data = nullptr;
 }
 
@@ -265,6 +286,10 @@ bool npNodeChildListReserve(NPnode* node) {
     if (!list) return false;
     node->child_list_id = list;
     return true;
+}
+
+NPnode** npNodeChildListNew(int count) {
+    return static_cast<NPnode**>(malloc(static_cast<size_t>(npChildListCapacity(count)) * sizeof(NPnode*)));
 }
 
 void npNodeChildListFree(NPnode* node) {

@@ -202,6 +202,9 @@ void npNodeDefaults(NPnode* node);
 void npCameraInit(NPnode* node);  // keeps an existing camera record
 void npGridInit(NPnode* node);
 void npPinInit(NPnode* node);
+// npPinInit with the kind record's memory given (a place npKindRecordTake
+// gave, which the node then owns): it cannot fail.
+void npPinInitIn(NPnode* node, void* place);
 void npReserved2Init(NPnode* node);
 void npQuadInit(NPnode* node);
 void npReserved4Init(NPnode* node);
@@ -218,6 +221,11 @@ void npNodeDataFree(NPnode* node);
 // checked child_count < kNPnodeChildMax); false when that allocation fails,
 // and the list is then as it was.
 bool npNodeChildListReserve(NPnode* node);
+
+// A child list with room for `count` entries (1 to kNPnodeChildMax), as
+// large as npNodeChildListReserve has grown one to by then, for a node that
+// gets its children at once; none when memory runs out.
+NPnode** npNodeChildListNew(int count);
 
 // Releases the node's child list; child_list_id becomes none.
 void npNodeChildListFree(NPnode* node);

@@ -4,7 +4,8 @@
 // of seven nodes. The selection that follows these changes is the selection
 // module's (scene/selection.h); the links count is the store's alone.
 //
-// Sections: placement tables, placement, ids, linking, the store.
+// Sections: placement tables, placement, ids, linking, the store, pin trees
+// in a batch.
 #include "scene/node_store.h"
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/parallel.h"
 #include "scene/change_marks.h"
 #include "scene/data_map.h"
 #include "scene/node_pool.h"
@@ -82,15 +84,13 @@ void pinRootPlace(NPnode* pin, int root_index) {
 }
 
 // `c` is the parent's child count with the new pin counted.
-void pinChildPlace(NPnode* pin, const NPnode* parent) {
-    const int topo = parent->topo;
+void pinChildPlaceAt(NPnode* pin, int topo, int c) {
     if (topo == kNPtopoDefault || topo == kNPtopoTorus || topo == kNPtopoPin) {
         pin->topo = kNPtopoTorus;
         pin->geometry = 7;  // the solid torus
     } else {
         pin->topo = kNPtopoPin;
     }
-    const int c = parent->child_count;
     if (c <= 145) {
         pin->translate.x = (c - 1) * -kRingStep;
         pin->translate.y = ((c - 1) / kRingSize) * kRingStep;
@@ -99,6 +99,8 @@ void pinChildPlace(NPnode* pin, const NPnode* parent) {
         pin->translate.y = 75.0f - ((c - 2) / kRingSize) * kRingStep;
     }
 }
+
+void pinChildPlace(NPnode* pin, const NPnode* parent) { pinChildPlaceAt(pin, parent->topo, parent->child_count); }
 
 void gridChildPlace(NPnode* grid, const NPnode* parent) {
     const int c = parent->child_count;
@@ -474,5 +476,124 @@ bool npSceneInit(NPstate* state) {
     NPnode* grid = npNodeNew(state, nullptr, kNPnodeGrid);
     if (grid) grid->texture_id = 1;
     npSelectCamera(state);
+    return true;
+}
+
+//------------------------------------------------------------------------------
+// Pin trees in a batch
+//------------------------------------------------------------------------------
+
+namespace {
+
+// A thread pays from this many nodes on.
+constexpr size_t kNPbatchNodesPerThread = size_t{1} << 14;
+
+// Writes a new pin's record as npNodeNew does, with `kind_record` for its
+// kind record; its links are left to the caller.
+void pinRecordWrite(NPnode* node, int id, void* kind_record) {
+    node->id = 0;
+    npNodeDefaults(node);
+    node->id = id;
+    node->type = kNPnodePin;
+    npPinInitIn(node, kind_record);
+}
+
+}  // namespace
+
+bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeDress& dress) {
+    const long trees = static_cast<long>(rings.size());
+    long nodes = trees;
+    for (int count : rings) {
+        if (count < 0 || count > kNPnodeChildMax) return false;
+        nodes += count;
+    }
+    // Ids come from the counter alone, and no node is refused.
+    if (state->root_count + trees > kNPnodeRootMax || state->node_count + nodes > kIdLast ||
+        state->last_id + nodes > kIdLast)
+        return false;
+    if (trees == 0) return true;
+
+    std::vector<NPnode*> places;
+    std::vector<void*> kind_records;
+    std::vector<NPnode**> lists;
+    std::vector<long> first;  // each tree's root among the places
+    try {
+        places.reserve(static_cast<size_t>(nodes));
+        kind_records.reserve(static_cast<size_t>(nodes));
+        lists.assign(static_cast<size_t>(trees), nullptr);
+        first.resize(static_cast<size_t>(trees));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // Places in npNodeNew's order, so each record lands where it would one
+    // by one.
+    // by one. The two pools are apart: each is readied and taken from on a
+    // thread of its own.
+    places.resize(static_cast<size_t>(nodes));
+    kind_records.resize(static_cast<size_t>(nodes));
+    int taken[2] = {};
+    npParallelRun(2, 2, [&](int pool) {
+        if (pool == 0) {
+            npNodePoolReserve(static_cast<int>(nodes));
+            taken[0] = npNodePoolTakeMany(static_cast<int>(nodes), places.data());
+        } else {
+            npKindRecordReserve(static_cast<int>(nodes));
+            taken[1] = npKindRecordTakeMany(static_cast<int>(nodes), kind_records.data());
+        }
+    });
+    places.resize(static_cast<size_t>(taken[0]));
+    kind_records.resize(static_cast<size_t>(taken[1]));
+    bool ok = places.size() == static_cast<size_t>(nodes) && kind_records.size() == places.size();
+    for (long t = 0, at = 0; t < trees && ok; at += 1 + rings[static_cast<size_t>(t)], ++t) {
+        first[static_cast<size_t>(t)] = at;
+        const int count = rings[static_cast<size_t>(t)];
+        if (count > 0) ok = (lists[static_cast<size_t>(t)] = npNodeChildListNew(count)) != nullptr;
+    }
+    if (!ok) {
+        for (NPnode* node : places) npNodePoolGive(node);
+        for (void* record : kind_records) npKindRecordGive(record);
+        for (NPnode** list : lists) free(list);
+        return false;
+    }
+
+    const int root_base = state->root_count;
+    const int id_base = state->last_id + 1;
+    const int threads = npParallelThreadsFor(static_cast<size_t>(nodes), kNPbatchNodesPerThread);
+    npParallelRun(static_cast<int>(trees), threads, [&](int t) {
+        const long at = first[static_cast<size_t>(t)];
+        const int count = rings[static_cast<size_t>(t)];
+        NPnode* root = places[static_cast<size_t>(at)];
+        pinRecordWrite(root, id_base + static_cast<int>(at), kind_records[static_cast<size_t>(at)]);
+        pinRootPlace(root, root_base + t);
+        root->translate.x = angleWrap180(root->translate.x);
+        root->translate.y = angleWrap180(root->translate.y);
+        state->root_list[root_base + t] = root;
+        state->node_by_id[root->id] = root;
+        dress(t, -1, root);
+        root->child_list_id = lists[static_cast<size_t>(t)];
+        for (int k = 0; k < count; ++k) {
+            const auto place = static_cast<size_t>(at + 1 + k);
+            NPnode* ring = places[place];
+            pinRecordWrite(ring, id_base + static_cast<int>(place), kind_records[place]);
+            ring->parent_id = root;
+            ring->branch_level = root->branch_level + 1;
+            root->child_list_id[k] = ring;
+            pinChildPlaceAt(ring, root->topo, k + 1);
+            ring->translate.x = angleWrap180(ring->translate.x);
+            ring->translate.y = angleWrap180(ring->translate.y);
+            state->node_by_id[ring->id] = ring;
+            dress(t, k, ring);
+        }
+        root->child_count = count;
+        root->child_index = count > 0 ? count - 1 : 0;
+    });
+
+    // Marked as npNodeNew marks each node it makes, in the order made.
+    for (const NPnode* node : places) npNodeMarkChanged(state, node);
+    state->links_version += static_cast<uint64_t>(nodes);
+    state->root_count = root_base + static_cast<int>(trees);
+    npPinRootActivate(state, state->root_count - 1);
+    state->node_count += static_cast<int>(nodes);
+    idTake(state, id_base + static_cast<int>(nodes) - 1);
     return true;
 }

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <span>
 
 #include "scene/state.h"
 
@@ -24,6 +26,19 @@ bool npSceneInit(NPstate* state);
 // 4492 line when memory runs out; nothing changes then. Ids are unique among
 // live nodes: once every id has been handed out, a deleted node's id is.
 NPnode* npNodeNew(NPstate* state, NPnode* parent, int kind);
+
+// Writes what a caller gives a node of tree `tree` (its root when `ring` is
+// -1, else its ring-th child) once it is made; it may write that node alone.
+using NPtreeDress = std::function<void(int tree, int ring, NPnode* node)>;
+
+// Makes rings.size() pin trees, tree t a root with rings[t] child pins: the
+// very nodes npNodeNew makes one by one (a root, then its rings in turn,
+// tree after tree), in the same places with the same fields, ids and links,
+// and the last root active, as then. The records are written and dressed on
+// several threads for many nodes. Makes none, printing nothing, and returns
+// false when one would be refused or memory runs out (the id counter used
+// up included): the caller then makes them one by one, as npNodeNew reports.
+bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeDress& dress);
 
 // Why npNodeNew would refuse a node under `parent` (none: a root), found in
 // constant time: a full store, a full child list, a full root list.

@@ -397,6 +397,47 @@ TEST_F(DataImport, ImportCommandWritesATableThatLoadsBackWithItsKey) {
     npStateFree(copy);
 }
 
+// FNV-1a of the text with every mention of `folder` cut out.
+uint64_t digestWithout(std::string text, const std::string& folder) {
+    for (size_t at; (at = text.find(folder)) != std::string::npos;) text.erase(at, folder.size());
+    uint64_t hash = 14695981039346656037ULL;
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ULL;
+    return hash;
+}
+
+// A table large enough that every step that runs side by side for large
+// tables does (reading in slices, numbers in slices, many trees), with
+// missing and stray cells in late rows: the console, the saved node table
+// and its key are the bytes the one-pass import has always written.
+TEST_F(DataImport, ALargeImportWritesTheBytesItAlwaysHas) {
+    uint64_t seed = 20261222;
+    const auto next = [&] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0;
+    };
+    std::string text = "tree,ring,lat,lon,v1,v2,v3\n";
+    char row[160];
+    for (int t = 0; t < 3000; ++t) {
+        const double lat = -60.0 + 130.0 * next(), lon = -180.0 + 360.0 * next();
+        for (int k = 0; k < 25; ++k) {
+            int n = std::snprintf(row, sizeof row, "T%05d,%d,%.3f,%.3f", t, (k * 7 + t) % 25 + 1, lat, lon);
+            for (int v = 0; v < 3; ++v) n += std::snprintf(row + n, sizeof row - n, ",%.1f", 100.0 * next());
+            text.append(row, static_cast<size_t>(n)).append("\n");
+        }
+        if (t == 2000) text += "T02000,26,1,2,NA,x,3\nT02000,27,1,2\n";
+    }
+    writeFile(path("big.csv"), text);
+    std::string console;
+    ASSERT_EQ(runImport({path("big.csv"), "--tree", "tree", "--ring", "ring", "--lat", "lat", "--lon", "lon", "--size",
+                         "v1", "--color", "v2", "--thickness", "v3", "--log", "size", "-o", path("big.scene.csv")},
+                        &console),
+              0)
+        << console;
+    EXPECT_EQ(digestWithout(console, folder), 7215916519377035364ULL) << console;
+    EXPECT_EQ(digestWithout(readFile(path("big.scene.csv")), folder), 12092199056306987813ULL);
+    EXPECT_EQ(digestWithout(readFile(path("big.scene.key.json")), folder), 11178473599781915361ULL);
+}
+
 TEST_F(DataImport, ImportCommandFailuresLeaveTheSceneFileAlone) {
     writeFile(path("scene.csv"), "kept");
     writeFile(path("d.csv"), "a,b\n1,2\n");

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,105 @@ TEST(DataReader, RefusesWithOneLine) {
     std::string error;
     EXPECT_FALSE(npDataReadFile(&table, "/nonexistent/quor-data.csv", "gone.csv", {}, &error));
     EXPECT_EQ(error, "gone.csv cannot be opened: No such file or directory");
+}
+
+// Everything a read gives, to compare reads of one text.
+struct ReadResult {
+    bool read;
+    std::string error;
+    Rows cells;
+    std::vector<int> row_number;
+    int rows_in_file;
+    std::vector<std::string> notes;
+    bool operator==(const ReadResult&) const = default;
+};
+
+ReadResult readInSlices(const std::string& text, int slices, const NPdataOptions& options = {}) {
+    NPdataTable table;
+    ReadResult out;
+    out.read = npDataReadInSlices(&table, "s.csv", text.data(), text.size(), options, slices, &out.error);
+    if (out.read) out.cells = cellsOf(table);
+    out.row_number.assign(table.row_number.begin(), table.row_number.end());
+    out.rows_in_file = table.rows_in_file;
+    out.notes = table.notes;
+    return out;
+}
+
+// A seeded table of short cells with blank lines, CR LF and lone CR line
+// ends and ragged rows of both kinds scattered through it; `quote` puts a
+// quoted field (holding a line break) near the end.
+std::string raggedTable(uint64_t seed, int rows, bool quote) {
+    const auto next = [&] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    std::string text = "a,b,c\n";
+    for (int r = 0; r < rows; ++r) {
+        const uint64_t kind = next() % 20;
+        const int fields = kind == 0 ? 2 : kind == 1 ? 4 : 3;
+        for (int f = 0; f < fields; ++f) text += (f ? "," : "") + std::to_string(next() % 1000);
+        if (quote && r == rows - 3) text += ",\"x\ny\"";
+        text += kind == 2 ? "\r\n" : kind == 3 ? "\r" : kind == 4 ? "\n\n\r\n" : "\n";
+    }
+    return text;
+}
+
+// Rows read in slices side by side join into the very table one pass reads:
+// cells, row numbers (left-out rows counted), ragged-row notes naming the
+// first such row, and errors.
+TEST(DataReader, ReadsInSlicesGiveTheTableOfOnePass) {
+    std::vector<std::pair<std::string, std::string>> texts = {
+        {"plain", "a,b\n1,2\n3,4\n5,6\n7,8\n"},
+        {"no final break, CR LF", "a,b\r\n1,2\r\n3,4\r\n5,6"},
+        {"lone CR only: no line feed to cut at", "a,b\r1,2\r3,4\r"},
+        {"blank lines at the cuts", "a\n\n\n1\n\n2\n\n\n\n3\n\n"},
+        {"ragged rows", "a,b,c\n1,2,3\n4,5\n6,7,8,9\n10\n11,12,13\n14,15,16,17\n"},
+        {"only ragged rows", "a,b\n1\n2,3,4\n"},
+        {"header only", "a,b\n\n"},
+        {"quoted rows are read in one pass", "a,b\n1,\"x\ny\"\n2,3\n4,\"open\n5,6\n"},
+        {"tab", "a\tb\n1\t2\n3\t4\n"},
+    };
+    for (int seed = 1; seed <= 4; ++seed)
+        texts.push_back({"seeded " + std::to_string(seed), raggedTable(static_cast<uint64_t>(seed), 400, seed == 4)});
+    for (const auto& [what, text] : texts) {
+        const ReadResult once = readInSlices(text, 1);
+        for (int slices : {2, 3, 5, 16, 64}) EXPECT_EQ(readInSlices(text, slices), once) << what << ", " << slices;
+    }
+    // A limit counts rows in file order: read in one pass whatever is asked.
+    NPdataOptions limit;
+    limit.limit = 3;
+    const std::string text = raggedTable(9, 50, false);
+    EXPECT_EQ(readInSlices(text, 4, limit), readInSlices(text, 1, limit));
+    EXPECT_EQ(readInSlices(text, 4, limit).notes.back(), "s.csv: imported the first 3 rows (--limit 3)");
+}
+
+// A file of several slices' worth is read side by side into the very bytes
+// it holds, and a zero byte far into it is found and named.
+TEST(DataReader, ALargeFileReadsInSlicesAsItsBytes) {
+    std::string text = raggedTable(3, 800000, false);
+    ASSERT_GT(text.size(), size_t{9} << 20);
+    char pattern[] = "/tmp/quor-large-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string file = std::string(pattern) + "/large.csv";
+    const auto write = [&] { std::ofstream(file, std::ios::binary) << text; };
+    write();
+    // The same text and cell offsets are the same table.
+    NPdataTable from_file, once;
+    std::string error;
+    ASSERT_TRUE(npDataReadFile(&from_file, file, "s.csv", {}, &error)) << error;
+    ASSERT_TRUE(npDataReadInSlices(&once, "s.csv", text.data(), text.size(), {}, 1, &error)) << error;
+    EXPECT_TRUE(from_file.text == once.text);
+    EXPECT_TRUE(from_file.cells == once.cells);
+    EXPECT_TRUE(from_file.row_number == once.row_number);
+    EXPECT_EQ(from_file.rows_in_file, once.rows_in_file);
+    EXPECT_EQ(from_file.notes, once.notes);
+    text[text.size() - 1000] = '\0';
+    write();
+    EXPECT_FALSE(npDataReadFile(&from_file, file, "large.csv", {}, &error));
+    EXPECT_EQ(error, "large.csv is not a text file (a zero byte at byte " + std::to_string(text.size() - 999) + ")");
+    std::filesystem::remove_all(pattern);
 }
 
 TEST(DataReader, NumbersAndMissingValues) {

@@ -65,6 +65,46 @@ TEST(NPnodePool, EmptiedBlocksAreReleasedAndCountsReturn) {
     npGiveRecords(second);
 }
 
+// Many records taken at once are those one take after another gives from
+// the same pool: scattered freed places and then free runs, lowest first.
+TEST(NPnodePool, TakingManyGivesWhatTakingOneByOneGives) {
+    const std::vector<NPnode*> records = npTakeRecords(kNPpoolBlockNodes + 3000);
+    std::vector<NPnode*> freed;
+    for (size_t i = 5; i < records.size(); i += 211) freed.push_back(records[i]);
+    npGiveRecords(freed);
+    // Fewer than the last block has free, so no block comes or goes and the
+    // pool is the same before each way of taking.
+    const int count = static_cast<int>(freed.size()) + 1000;
+    const std::vector<NPnode*> one_by_one = npTakeRecords(count);
+    npGiveRecords(one_by_one);
+    std::vector<NPnode*> many(static_cast<size_t>(count));
+    ASSERT_EQ(npNodePoolTakeMany(count, many.data()), count);
+    EXPECT_EQ(many, one_by_one);
+    npGiveRecords(many);
+    for (NPnode* record : records)
+        if (std::find(freed.begin(), freed.end(), record) == freed.end()) npNodePoolGive(record);
+}
+
+// A reservation adds blocks without handing out their places: records then
+// taken still fill the lowest places first, and free ones stay poisoned.
+TEST(NPnodePool, AReservationKeepsRecordsPackedAndPoisoned) {
+    const int before = npNodePoolLiveCount();
+    ASSERT_TRUE(npNodePoolReserve(3 * kNPpoolBlockNodes));
+    EXPECT_EQ(npNodePoolLiveCount(), before);
+    const std::vector<NPnode*> records = npTakeRecords(2 * kNPpoolBlockNodes);
+    int breaks = 0;
+    for (size_t i = 1; i < records.size(); ++i)
+        if (records[i] != records[i - 1] + 1) ++breaks;
+    EXPECT_LE(breaks, 3);
+#if defined(__SANITIZE_ADDRESS__)
+    NPnode* next = npNodePoolTake();
+    npNodePoolGive(next);
+    EXPECT_TRUE(__asan_address_is_poisoned(&next->translate));
+#endif
+    npGiveRecords(records);
+    EXPECT_EQ(npNodePoolLiveCount(), before);
+}
+
 // A record used after it was given back is still reported by the address
 // sanitizer: free places are poisoned.
 TEST(NPnodePool, FreePlacesArePoisonedForTheAddressSanitizer) {

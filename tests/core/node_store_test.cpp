@@ -4,7 +4,7 @@
 //
 // Sections (in this order): the initial scene, ids, limits, placement of
 // pins and grids, deletion, the null node and the attach, deep chains,
-// camera presets.
+// camera presets, pin trees in a batch.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -14,6 +14,9 @@
 
 #include "app/startup.h"
 #include "console_capture.h"
+#include "io/table_writer.h"
+#include "scene/change_marks.h"
+#include "scene/node_pool.h"
 #include "scene/node_store.h"
 
 namespace {
@@ -508,6 +511,98 @@ TEST_F(NodeStore, CameraPresetResetsTheRecordAndPlacesTheCamera) {
         EXPECT_FLOAT_EQ(camera->rotate.x, c.rotate.x) << c.slot;
         EXPECT_FLOAT_EQ(camera->rotate.y, c.rotate.y) << c.slot;
         EXPECT_FLOAT_EQ(camera->rotate.z, c.rotate.z) << c.slot;
+    }
+}
+
+// ------------------------------------------------------------ pin trees in a batch
+
+// What a caller writes into new nodes: roots of every seventh tree turn to a
+// cube, so their rings are placed as pins of a cube.
+void batchDress(int tree, int ring, NPnode* node) {
+    node->record_id = tree * 1000 + ring;
+    if (ring < 0 && tree % 7 == 0) node->topo = kNPtopoCube;
+    if (ring >= 0) node->color.g = static_cast<uint8_t>(ring);
+}
+
+// The node as far as it can be compared across stores: its saved row, its
+// links by id and its pin record.
+std::string nodeImage(const NPnode* node) {
+    NPtextBuffer row{};
+    npNodeWriteRow(node, &row);
+    std::string image(row.data, row.length);
+    npTextBufferFree(&row);
+    image += " parent " + std::to_string(node->parent_id ? node->parent_id->id : 0);
+    for (int c = 0; c < node->child_count; ++c) image += " " + std::to_string(node->child_list_id[c]->id);
+    image += " distance " + std::to_string(node->camera_distance);
+    if (const NPpin* pin = npPinData(node))
+        image += " pin " + std::string(reinterpret_cast<const char*>(pin), sizeof *pin);
+    return image;
+}
+
+TEST_F(NodeStore, PinTreesInABatchAreTheNodesMadeOneByOne) {
+    // Enough nodes for several threads; every band of root and child
+    // placement, a tree without rings and a full one.
+    std::vector<int> rings;
+    for (int t = 0; t < 1200; ++t) rings.push_back(t == 5 ? 0 : t == 9 ? kNPnodeChildMax : (t * 37) % 70);
+    NPstate* one_by_one = nullptr;
+    npCaptureStdout([&] { one_by_one = npStateNew(); });
+    for (int t = 0; t < static_cast<int>(rings.size()); ++t) {
+        NPnode* root = npNodeNew(one_by_one, nullptr, kNPnodePin);
+        batchDress(t, -1, root);
+        for (int k = 0; k < rings[static_cast<size_t>(t)]; ++k)
+            batchDress(t, k, npNodeNew(one_by_one, root, kNPnodePin));
+    }
+    const uint64_t links = npNodeLinksVersion(state);
+    std::string console;
+    bool made = false;
+    console = npCaptureStdout([&] { made = npNodeNewPinTrees(state, rings, batchDress); });
+    ASSERT_TRUE(made);
+    EXPECT_EQ(console, "");
+
+    EXPECT_EQ(state->node_count, one_by_one->node_count);
+    EXPECT_EQ(state->root_count, one_by_one->root_count);
+    EXPECT_EQ(state->last_id, one_by_one->last_id);
+    EXPECT_EQ(state->id_reuse_next, one_by_one->id_reuse_next);
+    EXPECT_EQ(npNodeLinksVersion(state) - links, static_cast<uint64_t>(state->node_count - 7));
+    EXPECT_EQ(state->active_node->id, one_by_one->active_node->id);
+    EXPECT_EQ(state->active_pin->id, one_by_one->active_pin->id);
+    EXPECT_EQ(state->active_root_index, one_by_one->active_root_index);
+    EXPECT_EQ(state->active_pin_root_index, one_by_one->active_pin_root_index);
+    for (int i = 0; i < state->root_count; ++i) EXPECT_EQ(root(i)->id, one_by_one->root_list[i]->id) << i;
+    int marks = 0, marks_one_by_one = 0;
+    const int* marked = npChangeMarks(state, &marks);
+    const int* marked_one_by_one = npChangeMarks(one_by_one, &marks_one_by_one);
+    EXPECT_EQ(std::vector<int>(marked, marked + marks),
+              std::vector<int>(marked_one_by_one, marked_one_by_one + marks_one_by_one));
+    for (int id = 1; id <= state->last_id; ++id) {
+        ASSERT_NE(state->node_by_id[id], nullptr) << id;
+        ASSERT_EQ(nodeImage(state->node_by_id[id]), nodeImage(one_by_one->node_by_id[id])) << "node " << id;
+    }
+    expectNoStaleReference();
+    npStateFree(one_by_one);
+}
+
+TEST_F(NodeStore, PinTreesInABatchThatWouldBeRefusedAreNotMade) {
+    const struct {
+        const char* what;
+        std::vector<int> rings;
+        int last_id;  // the id counter before, 0 to keep it
+    } cases[] = {
+        {"more rings than a pin holds", {3, kNPnodeChildMax + 1}, 0},
+        {"more trees than the root list holds", std::vector<int>(kNPnodeRootMax, 0), 0},
+        {"the id counter runs out", {4, 4}, kNPnodeMax - 1 - 9},
+    };
+    for (const auto& c : cases) {
+        const int nodes = state->node_count, records = npNodePoolLiveCount();
+        if (c.last_id > 0) state->last_id = c.last_id;
+        std::string console;
+        bool made = true;
+        console = npCaptureStdout([&] { made = npNodeNewPinTrees(state, c.rings, batchDress); });
+        EXPECT_FALSE(made) << c.what;
+        EXPECT_EQ(console, "") << c.what;
+        EXPECT_EQ(state->node_count, nodes) << c.what;
+        EXPECT_EQ(state->root_count, 3) << c.what;
+        EXPECT_EQ(npNodePoolLiveCount(), records) << c.what;
     }
 }
 

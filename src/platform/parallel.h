@@ -1,0 +1,39 @@
+// Parallel runs: a job cut into numbered tasks that a few short-lived threads
+// share. Every thread a run starts has ended when the run returns, so no
+// thread outlives the call, and the results a task writes are the caller's
+// to read from then on.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+// At most this many threads take part in one run.
+constexpr int kNPparallelThreadsMax = 8;
+
+// The threads a run may use: the processors this process may run on (its
+// CPU affinity, within std::thread::hardware_concurrency), at most
+// kNPparallelThreadsMax, at least 1.
+int npParallelThreads();
+
+// Threads worth using for `work` units when a thread pays from `per_thread`
+// units on: 1 (plain serial) below twice that, else as many as the work
+// fills, within npParallelThreads().
+int npParallelThreadsFor(size_t work, size_t per_thread);
+
+// Runs task(0) to task(count - 1), each once, on `threads` threads, the
+// calling one among them, and returns when all have run. A thread that
+// cannot be started leaves its share to the others, so every task still
+// runs. Tasks must not share what they write. An exception from a task ends
+// the run after the tasks already begun and is thrown again here (the
+// first one).
+void npParallelRun(int count, int threads, const std::function<void(int)>& task);
+
+// Slices for `work` units when a thread pays from `per_thread` units on: 1
+// below twice that, else a few per thread, so threads that run slower than
+// others still finish together.
+int npParallelSliceCount(size_t work, size_t per_thread);
+
+// Runs part(k, begin, end) for each slice k of [0, count) cut into `slices`
+// runs of consecutive items (slice k is [count k / slices, count (k + 1) /
+// slices)), as npParallelRun runs tasks.
+void npParallelSlices(size_t count, int slices, const std::function<void(int, size_t, size_t)>& part);
