@@ -6,8 +6,6 @@
 // only marks its slot, so the failure reaches the caller as a result.
 #include "io/table_stream.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -18,10 +16,10 @@
 
 #include "io/table_writer.h"
 #include "io/text_buffer.h"
+#include "platform/parallel.h"
 
 namespace {
 
-constexpr int kWorkersMax = 8;
 // Some two megabytes of text: large enough that handing a slice on costs
 // little, small enough that the first slice is ready soon.
 constexpr size_t kSliceRows = 4096;
@@ -113,16 +111,9 @@ NPtableStreamResult slicesHand(Stream* stream, bool workers, const NPtableSink& 
     return {NPtableStreamEnd::kDone, length};
 }
 
-int processorsAllowed() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-    return static_cast<int>(std::thread::hardware_concurrency());
-}
-
 }  // namespace
 
-NPtableStreamOptions npTableStreamOptions() { return {std::clamp(processorsAllowed(), 1, kWorkersMax), kSliceRows}; }
+NPtableStreamOptions npTableStreamOptions() { return {npParallelThreads(), kSliceRows}; }
 
 NPtableStreamResult npMapWriteStream(NPstate* state, const NPtableStreamOptions& options, const NPtableSink& sink) {
     std::vector<const NPnode*> rows;

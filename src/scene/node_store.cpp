@@ -70,6 +70,12 @@ float angleWrap180(float angle) {
     return angle;
 }
 
+// Brings a pin's place on its parent (x and y, in degrees) into -180 to 180.
+void pinPlaceWrap(NPnode* pin) {
+    pin->translate.x = angleWrap180(pin->translate.x);
+    pin->translate.y = angleWrap180(pin->translate.y);
+}
+
 // The first 168 pin roots fill rows at y 0 to 90, the next 144 rows at
 // y -15 to -90; later ones all sit at y 0.
 void pinRootPlace(NPnode* pin, int root_index) {
@@ -374,8 +380,7 @@ NPnode* npNodeNew(NPstate* state, NPnode* parent, int kind) {
                 pinChildPlace(node, parent);
             else
                 pinRootPlace(node, state->root_count - 1);
-            node->translate.x = angleWrap180(node->translate.x);
-            node->translate.y = angleWrap180(node->translate.y);
+            pinPlaceWrap(node);
             break;
         case kNPnodeGrid:
             npGridInit(node);
@@ -526,7 +531,6 @@ bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeD
         return false;
     }
     // Places in npNodeNew's order, so each record lands where it would one
-    // by one.
     // by one. The two pools are apart: each is readied and taken from on a
     // thread of its own.
     places.resize(static_cast<size_t>(nodes));
@@ -565,8 +569,7 @@ bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeD
         NPnode* root = places[static_cast<size_t>(at)];
         pinRecordWrite(root, id_base + static_cast<int>(at), kind_records[static_cast<size_t>(at)]);
         pinRootPlace(root, root_base + t);
-        root->translate.x = angleWrap180(root->translate.x);
-        root->translate.y = angleWrap180(root->translate.y);
+        pinPlaceWrap(root);
         state->root_list[root_base + t] = root;
         state->node_by_id[root->id] = root;
         dress(t, -1, root);
@@ -579,8 +582,7 @@ bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeD
             ring->branch_level = root->branch_level + 1;
             root->child_list_id[k] = ring;
             pinChildPlaceAt(ring, root->topo, k + 1);
-            ring->translate.x = angleWrap180(ring->translate.x);
-            ring->translate.y = angleWrap180(ring->translate.y);
+            pinPlaceWrap(ring);
             state->node_by_id[ring->id] = ring;
             dress(t, k, ring);
         }
