@@ -33,9 +33,13 @@ int channelNext(int c, int k) { return c >= kNPchannelMax ? c : c + k; }
 // Channel numbers come from node tables unchecked; npChannelValue reads any
 // number outside the store as an empty channel (0), like the unfilled ones.
 void npChannelApply(NPstate* state, NPnode* node) {
-    if (node->freeze) return;
+    if (npChannelStep(state, node)) npNodeMarkChanged(state, node);
+}
+
+bool npChannelStep(const NPstate* state, NPnode* node) {
+    if (node->freeze) return false;
     const NPintXYZ& channel = node->channel;
-    if (channel.x == 0 && channel.y == 0 && channel.z == 0) return;
+    if (channel.x == 0 && channel.y == 0 && channel.z == 0) return false;
     const int s = state->channel_sample;
 
     // Compared as written, so a sample equal to the value it replaces marks
@@ -53,7 +57,6 @@ void npChannelApply(NPstate* state, NPnode* node) {
         moved = moved || npBitsDiffer(node->scale, scale);
         node->scale = scale;
     }
-    if (moved) npNodeMarkChanged(state, node);
     if (channel.z != 0) {
         npPaletteLookup(&node->color_index, &node->color);
         const float f = colorFraction(npChannelValue(state, channel.z, s));
@@ -63,4 +66,5 @@ void npChannelApply(NPstate* state, NPnode* node) {
         node->color.g = blend(base.g, base.b, f);
         node->color.b = blend(base.b, base.r, f);
     }
+    return moved;
 }

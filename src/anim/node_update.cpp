@@ -43,6 +43,7 @@
 #include "anim/camera_motion.h"
 #include "anim/channel_apply.h"
 #include "anim/walk_order.h"
+#include "platform/parallel.h"
 #include "scene/change_marks.h"
 #include "scene/degrees.h"
 #include "scene/node_store.h"
@@ -84,30 +85,35 @@ float surfaceWrap(float value) {
     return value;
 }
 
-void facetSet(NPstate* state, NPnode* node, int facet) {
+void facetSet(NPnode* node, int facet) {
     node->facet = facet;
-    npNodeMarkChanged(state, node);
     printf("id: %d   facet: %d\n", node->id, facet);
 }
 
 // t.x and t.y are coordinates on the parent cube's face `facet`; crossing an
-// edge moves the node onto the neighbouring face.
-void cubeSurfaceMove(NPstate* state, NPnode* node, NPfloatXYZ& t) {
+// edge moves the node onto the neighbouring face. Returns whether it did.
+bool cubeSurfaceMove(NPnode* node, NPfloatXYZ& t) {
     const int row = (node->facet >= 1 && node->facet <= 6) ? node->facet : 0;
+    bool moved = true;
     if (t.x > 180.0f) {
         t.x -= 360.0f;
-        facetSet(state, node, kNPcubeFaceX[row].above);
+        facetSet(node, kNPcubeFaceX[row].above);
     } else if (t.x < -180.0f) {
         t.x += 360.0f;
-        facetSet(state, node, kNPcubeFaceX[row].below);
+        facetSet(node, kNPcubeFaceX[row].below);
+    } else {
+        moved = false;
     }
     if (t.y > 180.0f) {
         t.y -= 360.0f;
-        facetSet(state, node, node->facet <= 4 ? 5 : 3);
+        facetSet(node, node->facet <= 4 ? 5 : 3);
+        moved = true;
     } else if (t.y < -180.0f) {
         t.y += 360.0f;
-        facetSet(state, node, node->facet <= 4 ? 6 : 4);
+        facetSet(node, node->facet <= 4 ? 6 : 4);
+        moved = true;
     }
+    return moved;
 }
 
 // Per axis: the low limit first, then the high one, so the high limit wins
@@ -136,16 +142,25 @@ bool nodeDragged(const NPstate* state, const NPnode* node) {
     return (node->selected || node == state->active_node) && state->active_root_index >= kNProotFirstPin;
 }
 
-// The mouse drag of one node, marked when it moved the node. Kept out of
+// The mouse drag of one node; returns whether it moved the node. Kept out of
 // line: few nodes are dragged, and every node's step passes here.
-[[gnu::noinline]] void nodeDragStep(NPstate* state, NPnode* node) {
+[[gnu::noinline]] bool nodeDragMoved(NPstate* state, NPnode* node) {
     const NPnodePlacing before = npNodePlacingOf(node);
     npNodeDrag(state, node);
-    npNodeMarkIfChanged(state, node, before);
+    return npNodePlacingChanged(node, before);
 }
 
-// One node's motion step, by its kind; kinds above 6 do not move.
-void nodeMotion(NPstate* state, NPnode* node) {
+// npNodeUpdate without the mark: returns whether a placing value changed.
+bool nodeMove(NPstate* state, NPnode* node);
+
+// Channel step, then motion by the node's kind (kinds above 6 do not move);
+// a frozen node takes neither. Returns whether a placing value changed in a
+// step that leaves the mark to its caller: the motion of a camera or a grid
+// settles its own. Most nodes play no channel, and they skip the call.
+bool nodeStepMoved(NPstate* state, NPnode* node) {
+    if (node->freeze) return false;
+    const NPintXYZ& channel = node->channel;
+    bool moved = (channel.x | channel.y | channel.z) != 0 && npChannelStep(state, node);
     switch (node->type) {
         case kNPnodeCamera: npCameraUpdate(state, node); break;
         case kNPnodeGrid: npGridUpdate(state, node); break;
@@ -153,18 +168,14 @@ void nodeMotion(NPstate* state, NPnode* node) {
         case kNPnodeReserved2:
         case kNPnodeQuad:
         case kNPnodeReserved4:
-        case kNPnodePin: npNodeUpdate(state, node); break;
+        case kNPnodePin: moved = nodeMove(state, node) || moved; break;
         default: break;
     }
+    return moved;
 }
 
-// Channel step, then motion; a frozen node takes neither. Most nodes play no
-// channel, and they skip the call.
 void nodeStep(NPstate* state, NPnode* node) {
-    if (node->freeze) return;
-    const NPintXYZ& channel = node->channel;
-    if ((channel.x | channel.y | channel.z) != 0) npChannelApply(state, node);
-    nodeMotion(state, node);
+    if (nodeStepMoved(state, node)) npNodeMarkChanged(state, node);
 }
 
 constexpr int kNPupdateAhead = 16;  // nodes fetched ahead while updating
@@ -215,6 +226,10 @@ bool activeCameraStepsFirst(const NPstate* state) {
 // Kept in the walk's order: cameras and grids; the root the orbit follows
 // (a camera's step reads it); dragged nodes otherwise, or when their drag
 // prints; and the nodes on a cube, which print their face changes.
+//
+// Such a step writes its own record alone, and its mark: so the steps that
+// stand alone also run on several threads at once, each thread gathering
+// its marks apart.
 bool stepStandsAlone(const NPstate* state, const NPnode* node, bool camera_first, const NPnode* orbit_root) {
     if (node->freeze) return true;  // its step does nothing
     if (node->type == kNPnodeCamera || node->type == kNPnodeGrid || node == orbit_root) return false;
@@ -226,21 +241,76 @@ bool stepStandsAlone(const NPstate* state, const NPnode* node, bool camera_first
     return !parent || parent->topo != kNPtopoCube;
 }
 
-// Step 3 for the pin trees: in address order the steps that stand alone,
-// then the others in the walk's order.
-void pinTreesUpdate(NPstate* state, NPwalkTables& walk) {
-    const int count = walk.scene_count - walk.pin_first;
-    const bool camera_first = activeCameraStepsFirst(state);
-    const NPnode* orbit_root = npActivePinRoot(state);
+// Nodes worth a thread of their own, and the slices the pin trees' address
+// order is cut into at most (a few per thread, so that threads slowed by
+// others still finish together).
+constexpr int kNPupdateNodesPerThread = 16384;
+constexpr int kNPupdateSlicesPerThread = 4;
+constexpr int kNPupdateSlicesMax = kNPupdateSlicesPerThread * kNPparallelThreadsMax;
+
+// One run of the steps that stand alone, over the pin trees' address order
+// cut into slices. Slice k covers address places [begin(k), end(k)) and
+// gathers, in the same stretch of walk.slice_marks and walk.held_places,
+// the ids it marked and the places it held for the walk's order: so joining
+// the slices in their order gives what one pass in address order gives.
+struct NPstandaloneRun {
+    NPstate* state;
+    NPwalkTables* walk;
+    int count;
+    int slices;
+    bool camera_first;
+    const NPnode* orbit_root;
+    int marks[kNPupdateSlicesMax];
+    int held[kNPupdateSlicesMax];
+
+    int begin(int k) const { return static_cast<int>(static_cast<int64_t>(count) * k / slices); }
+};
+
+void standaloneSlice(void* context, int k) {
+    NPstandaloneRun& run = *static_cast<NPstandaloneRun*>(context);
+    NPstate* state = run.state;
+    NPwalkTables& walk = *run.walk;
     NPnode* const* nodes = walk.address_order;
+    uint8_t* const marked = state->change_marked;
+    const int begin = run.begin(k);
+    const int end = run.begin(k + 1);
+    int marks = 0;
     int held = 0;
-    for (int i = 0; i < count; ++i) {
-        stepPrefetch(nodes, i, count);
+    for (int i = begin; i < end; ++i) {
+        stepPrefetch(nodes, i, run.count);
         NPnode* node = nodes[i];
-        if (stepStandsAlone(state, node, camera_first, orbit_root))
-            nodeStep(state, node);
-        else
-            walk.held_places[held++] = walk.address_place[i];
+        if (!stepStandsAlone(state, node, run.camera_first, run.orbit_root)) {
+            walk.held_places[begin + held++] = walk.address_place[i];
+        } else if (nodeStepMoved(state, node) && npMarkFlagSet(marked, node->id)) {
+            walk.slice_marks[begin + marks++] = node->id;
+        }
+    }
+    run.marks[k] = marks;
+    run.held[k] = held;
+}
+
+// Step 3 for the pin trees: in address order the steps that stand alone, on
+// up to `threads` threads (0: as many as the scene is worth), then the
+// others in the walk's order.
+void pinTreesUpdate(NPstate* state, NPwalkTables& walk, int threads) {
+    NPstandaloneRun run;
+    run.state = state;
+    run.walk = &walk;
+    run.count = walk.scene_count - walk.pin_first;
+    run.camera_first = activeCameraStepsFirst(state);
+    run.orbit_root = npActivePinRoot(state);
+    if (threads <= 0) threads = npParallelThreadsFor(static_cast<size_t>(run.count), kNPupdateNodesPerThread);
+    threads = std::clamp(threads, 1, kNPparallelThreadsMax);
+    run.slices = threads == 1 ? 1 : std::min(kNPupdateSlicesPerThread * threads, std::max(run.count, 1));
+    if (threads > 1 && !state->frame_crew) state->frame_crew = npParallelCrewNew();
+    npParallelCrewRun(state->frame_crew, run.slices, threads, standaloneSlice, &run);
+
+    int held = 0;
+    for (int k = 0; k < run.slices; ++k) {
+        const int begin = run.begin(k);
+        npChangeMarksAppend(state, walk.slice_marks + begin, run.marks[k]);
+        std::memmove(walk.held_places + held, walk.held_places + begin, sizeof(int) * static_cast<size_t>(run.held[k]));
+        held += run.held[k];
     }
     std::sort(walk.held_places, walk.held_places + held);
     for (int h = 0; h < held; ++h) walk.held_nodes[h] = walk.update_order[walk.held_places[h]];
@@ -262,12 +332,14 @@ void npChildrenUpdate(NPstate* state, NPnode* node) {
     updateOrdered(state, walk->update_order, count - 1);
 }
 
-void npNodesUpdate(NPstate* state) {
+void npNodesUpdate(NPstate* state) { npNodesUpdateThreads(state, 0); }
+
+void npNodesUpdateThreads(NPstate* state, int threads) {
     NPwalkTables* walk = npWalkTables(state);
     if (!walk) return;
     if (!npSceneOrderCurrent(state, *walk)) npSceneOrderSet(state, *walk);
     updateOrdered(state, walk->update_order, walk->pin_first);
-    pinTreesUpdate(state, *walk);
+    pinTreesUpdate(state, *walk, threads);
 }
 
 void npNodesUpdateFree(NPstate* state) {
@@ -280,7 +352,13 @@ void npNodesUpdateFree(NPstate* state) {
 // ---------------------------------------------------------------------------
 
 void npNodeUpdate(NPstate* state, NPnode* node) {
-    if (nodeDragged(state, node)) nodeDragStep(state, node);
+    if (nodeMove(state, node)) npNodeMarkChanged(state, node);
+}
+
+namespace {
+
+bool nodeMove(NPstate* state, NPnode* node) {
+    bool moved = nodeDragged(state, node) && nodeDragMoved(state, node);
 
     NPfloatXYZ t = node->translate;
     const NPfloatXYZ& tr = node->translate_rate;
@@ -308,7 +386,7 @@ void npNodeUpdate(NPstate* state, NPnode* node) {
 
     if (const NPnode* parent = node->parent_id) {
         if (parent->topo == kNPtopoCube) {
-            cubeSurfaceMove(state, node, t);
+            moved = cubeSurfaceMove(node, t) || moved;
         } else if (node->topo == kNPtopoDefault || node->topo == kNPtopoSphere || node->topo == kNPtopoTorus ||
                    parent->topo == kNPtopoPin) {
             t.x = surfaceWrap(t.x);
@@ -321,9 +399,12 @@ void npNodeUpdate(NPstate* state, NPnode* node) {
         node->translate = t;
         node->rotate = r;
         node->scale = sc;
-        npNodeMarkChanged(state, node);
+        moved = true;
     }
+    return moved;
 }
+
+}  // namespace
 
 void npCameraUpdate(NPstate* state, NPnode* node) {
     // A camera may stand in a pin tree (a table can put it there).

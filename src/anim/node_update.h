@@ -13,6 +13,12 @@
 // be allocated nothing moves (the err 4494 line is printed).
 void npNodesUpdate(NPstate* state);
 
+// npNodesUpdate with the pin trees' steps that stand alone shared among at
+// most `threads` threads (the calling one among them; 0: as many as the
+// scene's size is worth, within npParallelThreads()). Every count gives the
+// same nodes, marks and console lines.
+void npNodesUpdateThreads(NPstate* state, int threads);
+
 // Releases the walk tables the update keeps in the state; the next update
 // makes them again.
 void npNodesUpdateFree(NPstate* state);

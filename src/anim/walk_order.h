@@ -23,6 +23,8 @@ struct NPwalkTables {
     int digit_count[(1 << 16) + 1];
     int held_places[kNPnodeMax];
     NPnode* held_nodes[kNPnodeMax];
+    // The ids each slice of the steps that stand alone marked, in its stretch.
+    int slice_marks[kNPnodeMax];
     // The scene whose order the tables hold, and at which links version.
     const NPstate* scene_state;
     NPnode* const* scene_roots;

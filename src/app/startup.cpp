@@ -12,6 +12,7 @@
 #include "io/file_commands.h"
 #include "io/record_address.h"
 #include "io/table_file.h"
+#include "platform/parallel.h"
 #include "render/draw_bounds.h"
 #include "scene/node_store.h"
 #include "scene/scene_key.h"
@@ -90,6 +91,7 @@ void npStateFree(NPstate* state) {
     npNodeStoreFree(state);
     npNodesUpdateFree(state);
     npDrawBoundsFree(state);
+    npParallelCrewFree(state->frame_crew);
     delete state->scene_key;
     if (g_state == state) g_state = nullptr;
     free(state);

@@ -59,6 +59,9 @@ void npStereoDisplay() {
     npStereoFrameDraw(head);
     if (StereoBuffer* buffer = bufferGet(stereo)) buffer->endFrame();
     npFrameDrawn(npStateGet(), glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    // The frame's commands go to the GL before the pause, so a renderer that
+    // draws on threads of its own draws the frame while this one waits.
+    glFlush();
     std::this_thread::sleep_for(kNPstereoFramePause);
     glutSwapBuffers();
 }

@@ -1,13 +1,17 @@
 // Parallel runs: std::thread workers that take task numbers from one atomic
-// counter, joined before the run returns.
+// counter, joined before the run returns; and crews, whose helpers wait on a
+// condition variable between runs.
 #include "platform/parallel.h"
 
 #include <sched.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -74,4 +78,95 @@ void npParallelSlices(size_t count, int slices, const std::function<void(int, si
         const auto at = static_cast<size_t>(k);
         part(k, count * at / n, count * (at + 1) / n);
     });
+}
+
+// ---------------------------------------------------------------------------
+// Crews
+// ---------------------------------------------------------------------------
+
+struct NPparallelCrew {
+    std::mutex lock;
+    std::condition_variable start;   // helpers wait here for a run
+    std::condition_variable finish;  // the caller waits here for the helpers
+    std::vector<std::thread> helpers;
+    bool stopping = false;
+    // The current run, written under the lock before it begins.
+    uint64_t runs = 0;  // runs begun
+    int joining = 0;    // helpers 0 to joining - 1 take part
+    int running = 0;    // of those, the ones not finished yet
+    void (*task)(void*, int) = nullptr;
+    void* context = nullptr;
+    int count = 0;
+    std::atomic<int> next{0};
+};
+
+namespace {
+
+void crewTasksTake(NPparallelCrew* crew) {
+    for (int k = crew->next.fetch_add(1); k < crew->count; k = crew->next.fetch_add(1)) crew->task(crew->context, k);
+}
+
+void crewHelper(NPparallelCrew* crew, int index) {
+    uint64_t seen = 0;
+    std::unique_lock<std::mutex> hold(crew->lock);
+    for (;;) {
+        crew->start.wait(hold, [&] { return crew->stopping || crew->runs != seen; });
+        if (crew->stopping) return;
+        seen = crew->runs;
+        if (index >= crew->joining) continue;
+        hold.unlock();
+        crewTasksTake(crew);
+        hold.lock();
+        if (--crew->running == 0) crew->finish.notify_one();
+    }
+}
+
+}  // namespace
+
+NPparallelCrew* npParallelCrewNew() {
+    auto* crew = new (std::nothrow) NPparallelCrew;
+    if (crew == nullptr) return nullptr;
+    const int helpers = npParallelThreads() - 1;
+    try {
+        crew->helpers.reserve(static_cast<size_t>(helpers));
+        for (int i = 0; i < helpers; ++i) crew->helpers.emplace_back(crewHelper, crew, i);
+    } catch (const std::exception&) {
+        // Fewer helpers (or none): the runs share out among those started.
+    }
+    return crew;
+}
+
+void npParallelCrewRun(NPparallelCrew* crew, int count, int threads, void (*task)(void* context, int k),
+                       void* context) {
+    const int helpers =
+        crew == nullptr ? 0 : std::min({threads, count, static_cast<int>(crew->helpers.size()) + 1}) - 1;
+    if (helpers <= 0) {
+        for (int k = 0; k < count; ++k) task(context, k);
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> hold(crew->lock);
+        crew->task = task;
+        crew->context = context;
+        crew->count = count;
+        crew->next = 0;
+        crew->joining = helpers;
+        crew->running = helpers;
+        ++crew->runs;
+    }
+    crew->start.notify_all();
+    crewTasksTake(crew);
+    std::unique_lock<std::mutex> hold(crew->lock);
+    crew->finish.wait(hold, [&] { return crew->running == 0; });
+}
+
+void npParallelCrewFree(NPparallelCrew* crew) {
+    if (crew == nullptr) return;
+    {
+        const std::lock_guard<std::mutex> hold(crew->lock);
+        crew->stopping = true;
+    }
+    crew->start.notify_all();
+    for (std::thread& helper : crew->helpers) helper.join();
+    delete crew;
 }

@@ -1,7 +1,8 @@
 // Parallel runs: a job cut into numbered tasks that a few short-lived threads
 // share. Every thread a run starts has ended when the run returns, so no
 // thread outlives the call, and the results a task writes are the caller's
-// to read from then on.
+// to read from then on. A crew keeps its helper threads between runs instead,
+// for work cut into tasks every frame.
 #pragma once
 
 #include <cstddef>
@@ -37,3 +38,21 @@ int npParallelSliceCount(size_t work, size_t per_thread);
 // runs of consecutive items (slice k is [count k / slices, count (k + 1) /
 // slices)), as npParallelRun runs tasks.
 void npParallelSlices(size_t count, int slices, const std::function<void(int, size_t, size_t)>& part);
+
+// A crew: helper threads started once and kept, parked, between runs, so a
+// run neither starts a thread nor allocates (what a per-frame job needs).
+struct NPparallelCrew;
+
+// A crew of npParallelThreads() - 1 helpers; none (the runs then stay on the
+// calling thread) when memory runs out. A helper that cannot be started
+// leaves the crew smaller.
+NPparallelCrew* npParallelCrewNew();
+
+// Runs task(context, 0) to task(context, count - 1), each once, on at most
+// `threads` threads (the calling one and helpers of the crew; all on the
+// calling one for no crew), and returns when all have run. Tasks must not
+// throw, nor share what they write; one crew serves one caller at a time.
+void npParallelCrewRun(NPparallelCrew* crew, int count, int threads, void (*task)(void* context, int k), void* context);
+
+// Ends and joins the crew's helpers and releases it; nothing for none.
+void npParallelCrewFree(NPparallelCrew* crew);

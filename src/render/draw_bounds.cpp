@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/parallel.h"
 #include "render/draw_matrix.h"
 #include "render/node_placement.h"
 #include "scene/change_marks.h"
@@ -134,6 +135,7 @@ bool pinRoot(const NPnode* root) { return root != nullptr && root->type == kNPno
 // remade whenever the store's links change.
 struct NPtreeIndex {
     bool built = false;
+    bool shared_nodes = false;  // a node reached from two roots: its trees are measured one after the other
     uint64_t links_version = 0;
     std::vector<int> tree_of = std::vector<int>(kNPnodeMax);                    // by node id
     std::vector<uint64_t> links = std::vector<uint64_t>(kNPnodeMax);            // by root id
@@ -142,12 +144,16 @@ struct NPtreeIndex {
 
 void treeIndexBuild(NPtreeIndex* index, const NPstate* state) {
     std::fill(index->tree_of.begin(), index->tree_of.end(), 0);
+    index->shared_nodes = false;
     for (int i = kNProotFirstPin; i < state->root_count; ++i) {
         const NPnode* root = state->root_list[i];
         if (!pinRoot(root)) continue;
         index->roots[size_t(root->id)] = root;
         index->links[size_t(root->id)] = treeLinksWalk(root, [&](const NPnode* node) {
-            if (idValid(node)) index->tree_of[size_t(node->id)] = root->id;
+            if (!idValid(node)) return;
+            int& tree = index->tree_of[size_t(node->id)];
+            if (tree != 0) index->shared_nodes = true;
+            tree = root->id;
         });
     }
     index->built = true;
@@ -164,11 +170,6 @@ struct NPboundStep {
     NPmatrix frame;
     int parent;
 };
-
-std::vector<NPboundStep>& boundSteps() {
-    static std::vector<NPboundStep> steps;
-    return steps;
-}
 
 NPsphere ownSphere(const NPnode* node, const NPmatrix& frame) {
     const float radius = npNodeShapeRadius(node) * kNPboundSlack;
@@ -188,8 +189,10 @@ NPsphere ownSphere(const NPnode* node, const NPmatrix& frame) {
     __builtin_prefetch(base + offsetof(NPnode, facet));
 }
 
-void treeBoundsBuild(const NPnode* root, std::vector<NPnodeBounds>& table) {
-    std::vector<NPboundStep>& steps = boundSteps();
+// Measures root's tree into `table`, with `steps` as its scratch. Writes the
+// entries of the tree's own nodes alone, so trees that share no node are
+// measured on several threads at once.
+void treeBoundsBuild(const NPnode* root, std::vector<NPnodeBounds>& table, std::vector<NPboundStep>& steps) {
     steps.clear();
     NPmatrix frame = npMatrixIdentity();
     npNodeTransform(&frame, root);
@@ -253,11 +256,19 @@ void treeBoundsBuild(const NPnode* root, std::vector<NPnodeBounds>& table) {
 
 // The bounds of one state's trees, the index they are kept by, and the
 // trees the update measures.
+// Nodes of measuring worth a thread of their own, and the slices of the
+// trees to measure per thread (a few, so that a thread slowed by others, or
+// given a big tree, does not hold up the rest).
+constexpr size_t kNPboundsNodesPerThread = 4096;
+constexpr int kNPboundsSlicesPerThread = 4;
+constexpr int kNPboundsSlicesMax = kNPboundsSlicesPerThread * kNPparallelThreadsMax;
+
 struct NPdrawBounds {
     NPtreeIndex index;
     std::vector<NPnodeBounds> table = std::vector<NPnodeBounds>(kNPnodeMax);
     std::vector<uint8_t> due = std::vector<uint8_t>(kNPnodeMax);  // by root id: listed in `measured`
     std::vector<int> measured;                                    // root ids
+    std::vector<NPboundStep> steps[kNPboundsSlicesMax];           // each slice's scratch, kept for the next draw
 };
 
 namespace {
@@ -266,6 +277,35 @@ void treeDue(NPdrawBounds* bounds, int root_id) {
     if (bounds->due[size_t(root_id)] != 0) return;
     bounds->due[size_t(root_id)] = 1;
     bounds->measured.push_back(root_id);
+}
+
+// The trees to measure cut into `slices` runs of the list, slice k measuring
+// its run with its own scratch.
+struct NPboundsRun {
+    NPdrawBounds* bounds;
+    int slices;
+};
+
+void boundsSlice(void* context, int k) {
+    const NPboundsRun& run = *static_cast<const NPboundsRun*>(context);
+    NPdrawBounds& bounds = *run.bounds;
+    const size_t count = bounds.measured.size();
+    const size_t end = count * size_t(k + 1) / size_t(run.slices);
+    for (size_t i = count * size_t(k) / size_t(run.slices); i < end; ++i) {
+        const int id = bounds.measured[i];
+        treeBoundsBuild(bounds.index.roots[size_t(id)], bounds.table, bounds.steps[k]);
+        bounds.table[size_t(id)].links = bounds.index.links[size_t(id)];
+    }
+}
+
+// Threads worth the measuring: by the nodes the trees had when last
+// measured (a new tree counts as one), 1 when a node lies in two trees.
+int boundsThreads(const NPdrawBounds& bounds, int threads) {
+    if (bounds.index.shared_nodes) return 1;
+    if (threads > 0) return std::min(threads, kNPparallelThreadsMax);
+    size_t nodes = 0;
+    for (const int id : bounds.measured) nodes += size_t(bounds.table[size_t(id)].descendants) + 1;
+    return npParallelThreadsFor(nodes, kNPboundsNodesPerThread);
 }
 
 }  // namespace
@@ -285,7 +325,9 @@ float npNodeShapeRadius(const NPnode* node) {
     return std::fmax(radius, kNPmarkRingScale * 1.5f * (1.0f + std::fabs(ratio)));
 }
 
-const std::vector<int>& npDrawBoundsUpdate(NPstate* state) {
+const std::vector<int>& npDrawBoundsUpdate(NPstate* state) { return npDrawBoundsUpdateThreads(state, 0); }
+
+const std::vector<int>& npDrawBoundsUpdateThreads(NPstate* state, int threads) {
     if (state->draw_bounds == nullptr) state->draw_bounds = new NPdrawBounds;
     NPdrawBounds& bounds = *state->draw_bounds;
     NPtreeIndex& index = bounds.index;
@@ -304,11 +346,12 @@ const std::vector<int>& npDrawBoundsUpdate(NPstate* state) {
     for (int k = 0; k < count; ++k)
         if (const int tree = index.tree_of[size_t(marked[k])]; tree != 0) treeDue(&bounds, tree);
     npChangeMarksClear(state);
-    for (const int id : bounds.measured) {
-        bounds.due[size_t(id)] = 0;
-        treeBoundsBuild(index.roots[size_t(id)], bounds.table);
-        bounds.table[size_t(id)].links = index.links[size_t(id)];
-    }
+    for (const int id : bounds.measured) bounds.due[size_t(id)] = 0;
+    threads = boundsThreads(bounds, threads);
+    const int trees = int(bounds.measured.size());
+    NPboundsRun run{&bounds, threads <= 1 ? 1 : std::min(kNPboundsSlicesPerThread * threads, std::max(trees, 1))};
+    if (threads > 1 && state->frame_crew == nullptr) state->frame_crew = npParallelCrewNew();
+    npParallelCrewRun(state->frame_crew, run.slices, threads, boundsSlice, &run);
     return bounds.measured;
 }
 

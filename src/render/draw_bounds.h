@@ -33,6 +33,12 @@ float npNodeDetailRadius(const NPnode* node);
 // trees measured, in no set order; good until the next call.
 const std::vector<int>& npDrawBoundsUpdate(NPstate* state);
 
+// npDrawBoundsUpdate with the trees measured on at most `threads` threads
+// (the calling one among them; 0: as many as the trees' sizes are worth,
+// within npParallelThreads()); every count gives the same bounds. Trees
+// that share a node (which the store never links) are measured on one.
+const std::vector<int>& npDrawBoundsUpdateThreads(NPstate* state, int threads);
+
 // A hash of every value that places or sizes the nodes of root's tree
 // (positions, turns, scales, shapes, ratios, topologies, faces, ids) and of
 // its links, read from every node of it: a writer that changes it must mark

@@ -11,14 +11,24 @@ NPnodePlacing npNodePlacingOf(const NPnode* node) {
     return {node->translate, node->rotate, node->scale, node->ratio, node->geometry, node->topo, node->facet};
 }
 
-void npNodeMarkIfChanged(NPstate* state, const NPnode* node, const NPnodePlacing& before) {
+bool npNodePlacingChanged(const NPnode* node, const NPnodePlacing& before) {
     const NPnodePlacing after = npNodePlacingOf(node);
-    if (std::memcmp(&after, &before, sizeof after) != 0) npNodeMarkChanged(state, node);
+    return std::memcmp(&after, &before, sizeof after) != 0;
+}
+
+void npNodeMarkIfChanged(NPstate* state, const NPnode* node, const NPnodePlacing& before) {
+    if (npNodePlacingChanged(node, before)) npNodeMarkChanged(state, node);
 }
 
 const int* npChangeMarks(const NPstate* state, int* count) {
     *count = state->change_marked != nullptr ? state->change_count : 0;
     return state->change_ids;
+}
+
+void npChangeMarksAppend(NPstate* state, const int* ids, int count) {
+    if (state->change_marked == nullptr || count <= 0) return;
+    std::memcpy(state->change_ids + state->change_count, ids, sizeof(int) * static_cast<size_t>(count));
+    state->change_count += count;
 }
 
 void npChangeMarksClear(NPstate* state) {

@@ -24,14 +24,20 @@ struct NPnodePlacing {
     int facet;
 };
 
+// Sets the flag of `id` in `marked` (the state's change_marked) and returns
+// whether it was clear: false for an id already marked, an id outside the
+// store or a store without its tables (not built, or released). A caller
+// that gets true lists the id once.
+inline bool npMarkFlagSet(uint8_t* marked, int id) {
+    if (marked == nullptr || id <= 0 || id >= kNPnodeMax || marked[id] != 0) return false;
+    marked[id] = 1;
+    return true;
+}
+
 // Marks `node` (by its id); a node already marked, an id outside the store
 // or a store without its tables (not built, or released) is left as it is.
 inline void npNodeMarkChanged(NPstate* state, const NPnode* node) {
-    const int id = node->id;
-    uint8_t* const marked = state->change_marked;
-    if (marked == nullptr || id <= 0 || id >= kNPnodeMax || marked[id] != 0) return;
-    marked[id] = 1;
-    state->change_ids[state->change_count++] = id;
+    if (npMarkFlagSet(state->change_marked, node->id)) state->change_ids[state->change_count++] = node->id;
 }
 
 NPnodePlacing npNodePlacingOf(const NPnode* node);
@@ -45,6 +51,9 @@ inline bool npBitsDiffer(const NPfloatXYZ& a, const NPfloatXYZ& b) {
             (bit_cast<uint32_t>(a.z) ^ bit_cast<uint32_t>(b.z))) != 0;
 }
 
+// Whether any of the node's placing values differs bit for bit from `before`.
+bool npNodePlacingChanged(const NPnode* node, const NPnodePlacing& before);
+
 // Marks `node` when any of its placing values differs bit for bit from
 // `before`, so a writer that leaves the node as it was (a clamped step, a
 // still mouse) costs the bounds nothing.
@@ -53,6 +62,11 @@ void npNodeMarkIfChanged(NPstate* state, const NPnode* node, const NPnodePlacing
 // The ids marked since the last npChangeMarksClear, each once, in the order
 // they were marked; `count` gets how many.
 const int* npChangeMarks(const NPstate* state, int* count);
+
+// Lists `count` ids whose flags were set apart with npMarkFlagSet (by steps
+// run on other threads, each gathering its own), after the ids listed so
+// far and in the order given.
+void npChangeMarksAppend(NPstate* state, const int* ids, int count);
 
 // Clears every mark.
 void npChangeMarksClear(NPstate* state);

@@ -13,6 +13,7 @@
 #include "scene/status.h"
 
 struct NPdrawBounds;
+struct NPparallelCrew;
 struct NPsceneKey;
 struct NPwalkTables;
 
@@ -159,6 +160,9 @@ struct NPstate {
 
     // --- Node update -----------------------------------------------------
     NPwalkTables* walk_tables;  // the update's walk order (anim/node_update), made on the first update
+    // Helper threads of the per-frame work (the update's and the bounds'
+    // steps), made when a frame first has work enough for them.
+    NPparallelCrew* frame_crew;
 
     // --- Services of the floors above ------------------------------------
     NPhooks hooks;
