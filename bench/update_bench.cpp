@@ -7,7 +7,9 @@
 // only. The floor runs read one value from each cache line the update uses,
 // node after node, and nothing else: the memory cost alone. A change to the
 // links makes the next call rebuild the walk's order; the last run measures
-// that call.
+// that call. The "OneThread" runs take the same update on the calling thread
+// alone, beside the default, which shares the pin trees' steps among the
+// threads the process may run on.
 //
 // Run: taskset -c 2 build/bench/update_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 //
@@ -257,12 +259,13 @@ NPstate* npBenchScene(NPbenchScene scene) {
     return state;
 }
 
-void npBenchUpdate(benchmark::State& bench, NPbenchScene scene) {
+// threads: 0 for the default, as many as the scene is worth.
+void npBenchUpdate(benchmark::State& bench, NPbenchScene scene, int threads = 0) {
     NPstate* state = npBenchScene(scene);
     long long allocations = 0;
     for (auto _ : bench) {
         const long long before = g_allocations;
-        npNodesUpdate(state);
+        npNodesUpdateThreads(state, threads);
         allocations += g_allocations - before;
     }
     bench.counters["nodes"] = state->node_count;
@@ -326,6 +329,8 @@ void BM_FloorWideTreesRandomOrder(benchmark::State& b) { npBenchFloor(b, kNPscen
 
 void BM_UpdateSampleTreesFileOrder(benchmark::State& b) { npBenchUpdate(b, kNPsceneFileOrder); }
 void BM_UpdateLoadedTable(benchmark::State& b) { npBenchUpdate(b, kNPsceneLoaded); }
+void BM_UpdateLoadedTableOneThread(benchmark::State& b) { npBenchUpdate(b, kNPsceneLoaded, 1); }
+void BM_UpdateSampleTreesRandomOrderOneThread(benchmark::State& b) { npBenchUpdate(b, kNPsceneRandomOrder, 1); }
 void BM_UpdateSampleTreesRandomOrder(benchmark::State& b) { npBenchUpdate(b, kNPsceneRandomOrder); }
 void BM_UpdateWideTreesRandomOrder(benchmark::State& b) { npBenchUpdate(b, kNPsceneWide); }
 void BM_UpdateDeepChain(benchmark::State& b) { npBenchUpdate(b, kNPsceneChain); }
@@ -357,10 +362,12 @@ void BM_UpdateAfterLinkChangeLoadedTable(benchmark::State& bench) {
 
 BENCHMARK(BM_UpdateSampleTreesFileOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateLoadedTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateLoadedTableOneThread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateLoadedTableAllSelected)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorLoadedTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorPackedLoadedTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateSampleTreesRandomOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateSampleTreesRandomOrderOneThread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorSampleTreesRandomOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorSampleTreesRandomOrderInWalkOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateWideTreesRandomOrder)->Unit(benchmark::kMillisecond);

@@ -30,6 +30,12 @@
 // go in address order, which streams through memory however the trees were
 // built, and the rest follow in the walk's order. The camera and grid trees
 // come first and wholly in the walk's order.
+//
+// A step that stands alone writes its own record and its mark alone, so in a
+// big scene those steps are shared among threads: the address order is cut
+// into slices, each slice gathers its marks and the places it holds back,
+// and the slices are joined in order, which gives the marks and the held
+// steps of one pass in address order.
 #include "anim/node_update.h"
 
 #include <algorithm>

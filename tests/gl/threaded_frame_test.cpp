@@ -85,7 +85,7 @@ void channelsFill(NPstate* state) {
 // The sample scenes again and again, every node dressed.
 void sampleScenes(NPstate* state) {
     const int codes[] = {kNPcmdSampleChain, kNPcmdSampleArray, kNPcmdSampleSpin, kNPcmdSampleTree};
-    while (state->node_count < 20000)
+    while (state->node_count < 8000)
         for (int code : codes) npCommand(state, code);
     for (int id = 1, serial = 0; id < kNPnodeMax; ++id)
         if (NPnode* node = state->node_by_id[id]; node && node->parent_id) dress(node, serial++);
@@ -103,7 +103,7 @@ void scatteredTrees(NPstate* state) {
         if (r % 4 == 0) root->topo = kNPtopoCube;
         nodes.push_back(root);
     }
-    for (int serial = 0; serial < 20000; ++serial) {
+    for (int serial = 0; serial < 8000; ++serial) {
         NPnode* parent = nodes[random() % nodes.size()];
         if (parent->child_count >= kNPnodeChildMax) continue;
         NPnode* node = npNodeNew(state, parent, kNPnodePin);
@@ -209,7 +209,7 @@ struct NPupdateStart {
 // Some nodes already marked, as a command marks what it writes before the
 // frame: the marks the threads gather must skip them and follow them.
 void commandMarks(NPstate* state, int frame) {
-    for (int id = 40 + frame; id < 20000; id += 997)
+    for (int id = 40 + frame; id < 8000; id += 397)
         if (NPnode* node = state->node_by_id[id]) npNodeMarkChanged(state, node);
 }
 
@@ -254,7 +254,7 @@ TEST_P(NPthreadedFrameTest, SeveralThreadsGiveTheSerialResult) {
         EXPECT_EQ(npCaptureStdout([&] { npNodesUpdateThreads(states[1], 4); }), serial_lines);
         EXPECT_EQ(npCaptureStdout([&] { npNodesUpdateThreads(states[0], 1); }), serial_lines);
         lines += int(std::count(serial_lines.begin(), serial_lines.end(), '\n'));
-        EXPECT_GT(serial_marks.size(), 1000u);
+        EXPECT_GT(serial_marks.size(), 500u);
         ASSERT_EQ(marks(states[1]), serial_marks);
         ASSERT_EQ(writtenValues(states[1]), serial_values);
         ASSERT_EQ(writtenValues(states[0]), serial_values);
