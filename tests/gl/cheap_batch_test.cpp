@@ -1,8 +1,8 @@
 // Cheap batch in real frames: each form of a shape below full detail from
 // the batch, lit, looks as that form's display list drawn under the same
-// frame (turned and
-// stretched frames, tori of other ratios, smooth and flat shading), and in
-// the picking pass every pixel of a batched node is its id colour exactly.
+// frame (turned and stretched frames, tori of other ratios, smooth and flat
+// shading), and in the picking pass every pixel of a batched node is its id
+// colour exactly.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
