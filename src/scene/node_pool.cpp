@@ -4,11 +4,12 @@
 // stays packed as nodes come and go; a block left empty is released, except
 // the last one. Each block fills one 2 MB page where the system gives huge
 // pages (madvise), so a walk over a full store needs some fifty address
-// translations rather than tens of thousands. Free places are poisoned for
+// translations rather than tens of thousands, and the first write to a
+// block faults in and zeroes all of it at once. Free places are poisoned for
 // the address sanitizer, so a record used after deletion is still reported.
-// A reservation adds the blocks a known number of records will need and
-// faults their pages in on several threads, so a large import does not zero
-// pages one fault at a time.
+// A reservation adds the blocks a known number of records will need without
+// touching them: the thread that fills a block then zeroes it in the same
+// pass, while it is still in cache, rather than a page at a time twice over.
 //
 // The pools are process-wide on purpose: they are the records' allocators,
 // as malloc is the system's, shared by every store of the process, and
@@ -26,8 +27,6 @@
 #include <cstdlib>
 #include <new>
 #include <vector>
-
-#include "platform/parallel.h"
 
 namespace {
 
@@ -180,30 +179,14 @@ void give(Pool<Record>& pool, Record* record) {
     pool.first_open = std::min(pool.first_open, index < pool.blocks.size() ? index : pool.blocks.size() - 1);
 }
 
-// Faults in a block's pages without reading or writing them from here, so
-// poisoned places stay untouched; a kernel without MADV_POPULATE_WRITE
-// leaves the faults to the records' first use.
-void blockFaultIn(void* records) { madvise(records, kNPpoolBlockBytes, MADV_POPULATE_WRITE); }
-
 template <typename Record>
 bool reserve(Pool<Record>& pool, int count) {
     long free_places = 0;
     for (size_t b = pool.first_open; b < pool.blocks.size(); ++b)
         free_places += kBlockRecords<Record> - pool.blocks[b].live;
-    std::vector<Record*> added;
-    bool ok = true;
-    for (; free_places < count; free_places += kBlockRecords<Record>) {
-        Record* records = blockAdd(pool);
-        if (!records) {
-            ok = false;
-            break;
-        }
-        added.push_back(records);
-    }
-    // Each block is one huge page: one block is the smallest share of work.
-    const int threads = npParallelThreadsFor(added.size(), 1);
-    npParallelRun(static_cast<int>(added.size()), threads, [&](int b) { blockFaultIn(added[static_cast<size_t>(b)]); });
-    return ok;
+    for (; free_places < count; free_places += kBlockRecords<Record>)
+        if (!blockAdd(pool)) return false;
+    return true;
 }
 
 }  // namespace
