@@ -127,6 +127,18 @@ Record* placeTake(Pool<Record>& pool, PoolBlock<Record>& block, int word, int bi
     return record;
 }
 
+// Marks all 64 places of a free `word` in use and hands out their records
+// in place order: what 64 placeTake calls would give.
+template <typename Record>
+void wordTake(Pool<Record>& pool, PoolBlock<Record>& block, int word, Record** out) {
+    block.in_use[word] = ~uint64_t{0};
+    block.live += 64;
+    pool.live += 64;
+    Record* const first = block.records + word * 64;
+    ASAN_UNPOISON_MEMORY_REGION(first, 64 * sizeof(Record));
+    for (int k = 0; k < 64; ++k) out[k] = first + k;
+}
+
 template <typename Record>
 Record* take(Pool<Record>& pool) {
     PoolBlock<Record>* block = openBlock(pool);
@@ -143,8 +155,14 @@ int takeMany(Pool<Record>& pool, int count, Record** out) {
     while (taken < count) {
         PoolBlock<Record>* block = openBlock(pool);
         if (!block) break;
-        // The block's free places, lowest first, a word at a time.
+        // The block's free places, lowest first, a word at a time; a word
+        // wholly free and wholly wanted is taken at once.
         for (int word = block->open_word; word < PoolBlock<Record>::kWords && taken < count; ++word) {
+            if (block->in_use[word] == 0 && count - taken >= 64) {
+                wordTake(pool, *block, word, out + taken);
+                taken += 64;
+                continue;
+            }
             for (uint64_t free_places = ~block->in_use[word]; free_places != 0 && taken < count;
                  free_places &= free_places - 1)
                 out[taken++] = placeTake(pool, *block, word, __builtin_ctzll(free_places));
