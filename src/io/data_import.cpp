@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "io/data_columns.h"
+#include "platform/huge_pages.h"
 #include "scene/node_store.h"
 
 namespace {
@@ -308,7 +309,9 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
         }
     }
     // The text and cells go before the nodes come, so the two never take
-    // memory at once.
+    // memory at once; their pages stay mapped as spares that the node
+    // records then fill, so the system need not zero fresh ones for them.
+    npHugePagesKeepSpares(true);
     const std::string source = table.source;
     forest.tree_names.clear();
     cache.columns.clear();
@@ -360,6 +363,7 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
             }
         }
     }
+    npHugePagesKeepSpares(false);
     int placed = 0;
     for (size_t t = 0; t < made; ++t) placed += place.used && place.placed[t];
     if (place.used && placed < static_cast<int>(forest.trees.size())) {

@@ -10,6 +10,8 @@
 // A reservation adds the blocks a known number of records will need without
 // touching them: the thread that fills a block then zeroes it in the same
 // pass, while it is still in cache, rather than a page at a time twice over.
+// Blocks are huge pages from platform/huge_pages, spare ones first: pages a
+// large import has just given back need no zeroing at all.
 //
 // The pools are process-wide on purpose: they are the records' allocators,
 // as malloc is the system's, shared by every store of the process, and
@@ -18,8 +20,16 @@
 #include "scene/node_pool.h"
 
 #include <sanitizer/asan_interface.h>
-
-#include <sys/mman.h>
+#if defined(__SANITIZE_ADDRESS__)
+#define QUOR_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUOR_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(QUOR_LEAK_CHECKED)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -27,6 +37,8 @@
 #include <cstdlib>
 #include <new>
 #include <vector>
+
+#include "platform/huge_pages.h"
 
 namespace {
 
@@ -74,13 +86,24 @@ size_t blockOf(const Pool<Record>& pool, const Record* record) {
     return record < first + kBlockRecords<Record> ? index : pool.blocks.size();
 }
 
-// kNPpoolBlockBytes of memory aligned to their size, as a huge page can be;
-// none when memory runs out. The block is a heap allocation, so a leak
-// checker still follows the references that records hold.
+// kNPpoolBlockBytes of memory aligned to their size, one huge page: a spare
+// one when the import left some (its bytes stale: every record is written
+// whole when taken), else fresh; none when memory runs out. A leak checker
+// is told to read the block, so the child lists its records hold are not
+// taken for leaks.
 void* blockAllocate() {
-    void* block = std::aligned_alloc(kNPpoolBlockBytes, kNPpoolBlockBytes);
-    if (block) madvise(block, kNPpoolBlockBytes, MADV_HUGEPAGE);  // a hint: plain pages serve as well
+    void* block = npHugePageTake();
+#if defined(QUOR_LEAK_CHECKED)
+    if (block) __lsan_register_root_region(block, kNPpoolBlockBytes);
+#endif
     return block;
+}
+
+void blockRelease(void* block) {
+#if defined(QUOR_LEAK_CHECKED)
+    __lsan_unregister_root_region(block, kNPpoolBlockBytes);
+#endif
+    npHugePagesGive(block, 1);
 }
 
 // Adds an empty block in its address place; none when memory runs out.
@@ -99,7 +122,7 @@ Record* blockAdd(Pool<Record>& pool) {
         pool.blocks.insert(at, block);
     } catch (const std::bad_alloc&) {
         ASAN_UNPOISON_MEMORY_REGION(records, kNPpoolBlockBytes);
-        std::free(records);
+        blockRelease(records);
         return nullptr;
     }
     pool.first_open = std::min(pool.first_open, index);
@@ -190,7 +213,7 @@ void give(Pool<Record>& pool, Record* record) {
 
     if (block.live == 0 && pool.blocks.size() > 1) {
         ASAN_UNPOISON_MEMORY_REGION(block.records, kNPpoolBlockBytes);
-        std::free(block.records);
+        blockRelease(block.records);
         pool.blocks.erase(pool.blocks.begin() + static_cast<std::ptrdiff_t>(index));
         if (pool.first_open > index) pool.first_open -= 1;
     }
@@ -210,6 +233,7 @@ bool reserve(Pool<Record>& pool, int count) {
 }  // namespace
 
 static_assert(kNPpoolBlockNodes == kBlockRecords<NPnode>);
+static_assert(kNPpoolBlockBytes == kNPhugePageBytes);
 
 NPnode* npNodePoolTake() { return take(poolOf<NPnode>()); }
 
