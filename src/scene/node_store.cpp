@@ -532,14 +532,20 @@ bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeD
     }
     // Places in npNodeNew's order, so each record lands where it would one
     // by one. Taking touches no record: each page is first written, and so
-    // faulted in and zeroed, by the thread that fills it.
+    // faulted in and zeroed, by the thread that fills it. The two pools are
+    // apart: each is taken from on a thread of its own.
     places.resize(static_cast<size_t>(nodes));
     kind_records.resize(static_cast<size_t>(nodes));
     int taken[2] = {};
-    npNodePoolReserve(static_cast<int>(nodes));
-    taken[0] = npNodePoolTakeMany(static_cast<int>(nodes), places.data());
-    npKindRecordReserve(static_cast<int>(nodes));
-    taken[1] = npKindRecordTakeMany(static_cast<int>(nodes), kind_records.data());
+    npParallelRun(2, 2, [&](int pool) {
+        if (pool == 0) {
+            npNodePoolReserve(static_cast<int>(nodes));
+            taken[0] = npNodePoolTakeMany(static_cast<int>(nodes), places.data());
+        } else {
+            npKindRecordReserve(static_cast<int>(nodes));
+            taken[1] = npKindRecordTakeMany(static_cast<int>(nodes), kind_records.data());
+        }
+    });
     places.resize(static_cast<size_t>(taken[0]));
     kind_records.resize(static_cast<size_t>(taken[1]));
     bool ok = places.size() == static_cast<size_t>(nodes) && kind_records.size() == places.size();
