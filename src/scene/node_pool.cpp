@@ -11,7 +11,8 @@
 // touching them: the thread that fills a block then zeroes it in the same
 // pass, while it is still in cache, rather than a page at a time twice over.
 // Blocks are huge pages from platform/huge_pages, spare ones first: pages a
-// large import has just given back need no zeroing at all.
+// large import has just given back need no zeroing at all (under the
+// address sanitizer, heap allocations).
 //
 // The pools are process-wide on purpose: they are the records' allocators,
 // as malloc is the system's, shared by every store of the process, and
@@ -20,15 +21,13 @@
 #include "scene/node_pool.h"
 
 #include <sanitizer/asan_interface.h>
+#include <sys/mman.h>
 #if defined(__SANITIZE_ADDRESS__)
-#define QUOR_LEAK_CHECKED 1
+#define QUOR_ADDRESS_CHECKED 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define QUOR_LEAK_CHECKED 1
+#define QUOR_ADDRESS_CHECKED 1
 #endif
-#endif
-#if defined(QUOR_LEAK_CHECKED)
-#include <sanitizer/lsan_interface.h>
 #endif
 
 #include <algorithm>
@@ -88,22 +87,26 @@ size_t blockOf(const Pool<Record>& pool, const Record* record) {
 
 // kNPpoolBlockBytes of memory aligned to their size, one huge page: a spare
 // one when the import left some (its bytes stale: every record is written
-// whole when taken), else fresh; none when memory runs out. A leak checker
-// is told to read the block, so the child lists its records hold are not
-// taken for leaks.
+// whole when taken), else fresh; none when memory runs out. Under the
+// address sanitizer blocks are heap allocations instead, so a record used
+// after its block was released is still reported and a leak checker follows
+// the child lists that records hold.
 void* blockAllocate() {
-    void* block = npHugePageTake();
-#if defined(QUOR_LEAK_CHECKED)
-    if (block) __lsan_register_root_region(block, kNPpoolBlockBytes);
-#endif
+#if defined(QUOR_ADDRESS_CHECKED)
+    void* block = std::aligned_alloc(kNPpoolBlockBytes, kNPpoolBlockBytes);
+    if (block) madvise(block, kNPpoolBlockBytes, MADV_HUGEPAGE);  // a hint: plain pages serve as well
     return block;
+#else
+    return npHugePageTake();
+#endif
 }
 
 void blockRelease(void* block) {
-#if defined(QUOR_LEAK_CHECKED)
-    __lsan_unregister_root_region(block, kNPpoolBlockBytes);
-#endif
+#if defined(QUOR_ADDRESS_CHECKED)
+    std::free(block);
+#else
     npHugePagesGive(block, 1);
+#endif
 }
 
 // Adds an empty block in its address place; none when memory runs out.
