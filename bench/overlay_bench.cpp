@@ -8,17 +8,18 @@
 // GL's work is inside the time, and the medians over the rounds are printed
 // with each variant's cost over its base, then the 300-label figure beside
 // the scene alone and the 1 ms goal. Side by side in one run, so the
-// machine's load touches every variant alike. The label placement alone
+// machine's load touches every variant alike. A plain fill of the kept
+// labels' boxes (a little larger than their text) over a cleared frame
+// shows what merely covering those pixels costs. The label placement alone
 // (projection, names, widths, layout, no drawing) is timed the same way.
 //
-// The rest takes the cleared-frame figure apart, so the reader can see what
-// bounds it: each overlay part alone; a plain fill of the kept labels' boxes
-// (a little larger than their text: what merely covering those pixels
-// costs); the kept labels as one-pixel fills (what the primitives cost
-// without their pixels); and the two steps any composition of the text on
-// the CPU could not skip: reading the boxes' pixels back, and writing them
-// back (one window-sized upload, then the boxes drawn from it unblended:
-// every way into the frame on a software GL goes through its pixel pipeline).
+// A second run takes the cleared-frame figure apart, so the reader can see
+// what bounds it: each overlay part alone; the kept labels as one-pixel
+// fills (what their primitives cost without their pixels); and the two steps
+// any composition of the text on the CPU could not skip: reading the boxes'
+// pixels back, and writing them back (one window-sized upload, then the
+// boxes drawn from it unblended: every way into the frame on a software GL
+// goes through its pixel pipeline).
 // Run it from the build folder under a display or a private Xvfb:
 //   cd build && ../tools/with_display.sh ./bench/overlay_bench [ROUNDS]
 #include <GL/freeglut.h>
@@ -197,6 +198,18 @@ int main(int argc, char** argv) {
         npCameraView(state, 1.0f);
         npOverlayDrawParts(state, w, h, parts);
     };
+    // The kept labels' boxes, or a pixel at each one's corner, filled plain
+    // over a cleared frame.
+    auto fill_boxes = [&](bool one_pixel) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        npTextBegin(w, h);
+        npTextColor(0.0f, 0.0f, 0.0f, 0.6f);
+        for (const NPlabelPlaced& label : keyed_boxes) {
+            const NPlabelBox& b = label.box;
+            npRectFill(b.x0, b.y0, one_pixel ? b.x0 + 1 : b.x1, one_pixel ? b.y0 + 1 : b.y1);
+        }
+        npTextEnd();
+    };
 
     const std::vector<NPvariant> variants = {
         {"scene alone", -1, [&] { npSceneRender(state); }},
@@ -221,15 +234,7 @@ int main(int argc, char** argv) {
         {"cleared frame alone", -1, [&] { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }},
         {"cleared frame + status + legend + 300 keyed labels", 4, [&] { over_cleared(kNPoverlayAll); }},
         // Covering the kept labels' boxes with a plain fill, no texture.
-        {"cleared frame + kept labels' boxes, plain fill", 4,
-         [&] {
-             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-             npTextBegin(w, h);
-             npTextColor(0.0f, 0.0f, 0.0f, 0.6f);
-             for (const NPlabelPlaced& label : keyed_boxes)
-                 npRectFill(label.box.x0, label.box.y0, label.box.x1, label.box.y1);
-             npTextEnd();
-         }},
+        {"cleared frame + kept labels' boxes, plain fill", 4, [&] { fill_boxes(false); }},
         {"scene + help", 0,
          [&] {
              settings(kNPlabelsOff, true, true);
@@ -254,19 +259,12 @@ int main(int argc, char** argv) {
         {"cleared frame + 300 keyed labels only", 0, [&] { over_cleared(kNPoverlayLabels | kNPoverlayNoClock); }},
         {"cleared frame + legend only", 0, [&] { over_cleared(kNPoverlayLegend | kNPoverlayNoClock); }},
         {"cleared frame + status line only", 0, [&] { over_cleared(kNPoverlayStatus | kNPoverlayNoClock); }},
-        {"cleared frame + kept labels as 1-pixel fills", 0,
-         [&] {
-             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-             npTextBegin(w, h);
-             npTextColor(0.0f, 0.0f, 0.0f, 0.6f);
-             for (const NPlabelPlaced& label : keyed_boxes)
-                 npRectFill(label.box.x0, label.box.y0, label.box.x0 + 1, label.box.y0 + 1);
-             npTextEnd();
-         }},
+        {"cleared frame + kept labels as 1-pixel fills", 0, [&] { fill_boxes(true); }},
         {"cleared frame + kept labels' boxes read back", 0,
          [&] {
              glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
              glReadBuffer(GL_BACK);
+             // Into one buffer, box after box: only the reading is timed.
              for (const NPpixelRect& r : pixel_boxes)
                  glReadPixels(r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
          }},
