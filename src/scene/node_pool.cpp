@@ -8,8 +8,9 @@
 // block faults in and zeroes all of it at once. Free places are poisoned for
 // the address sanitizer, so a record used after deletion is still reported.
 // A reservation adds the blocks a known number of records will need without
-// touching them: the thread that fills a block then zeroes it in the same
-// pass, while it is still in cache, rather than a page at a time twice over.
+// touching them, so the thread that first fills a block faults it in (and
+// the system zeroes it) in the same pass, rather than the pages being zeroed
+// ahead and written again later.
 // Blocks are huge pages from platform/huge_pages, spare ones first: pages a
 // large import has just given back need no zeroing at all (under the
 // address sanitizer, heap allocations).
