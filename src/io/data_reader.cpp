@@ -514,6 +514,9 @@ bool npDataNumber(const char* cell, char decimal, double* value) {
     const char* end = cell + std::strlen(cell);
     while (end > cell && end[-1] == ' ') --end;
     if (end > cell && *cell == '+') ++cell;
+    // A finite number starts with a digit, a minus or the point: text cells
+    // (names, codes) end here without a full conversion.
+    if (end > cell && !(*cell >= '0' && *cell <= '9') && *cell != '-' && *cell != decimal) return false;
     const size_t length = static_cast<size_t>(end - cell);
     if (length == 0 || length > 64) return false;
     char copy[65];
