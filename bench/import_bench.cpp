@@ -11,7 +11,8 @@
 //      cores it may run on, at most 8: taskset -c 0 gives the one-core figure)
 //      build/bench/import_bench --make FILE   writes the data table only
 //      build/bench/import_bench --once FILE   one import into a fresh scene
-//      build/bench/import_bench --nodes       the same trees made without data (the store's share)
+//      build/bench/import_bench --nodes       the same trees made without data, one by one
+//      build/bench/import_bench --batch       the same trees made without data in one batch (the store's share)
 // Each import runs in a fresh process of this program (--once), so its
 // memory figures are its own.
 #include <csignal>
@@ -123,6 +124,18 @@ int nodesOnly() {
     return 0;
 }
 
+// --batch: the same trees made empty in one batch, as the import makes its
+// trees: the store's share of the import itself. Prints the seconds.
+int nodesInABatch() {
+    NPstate* state = nullptr;
+    npBenchQuietly([&] { state = npStateNew(); });
+    const std::vector<int> rings(kTrees, kRings);
+    const double start = npBenchNow();
+    const bool made = npNodeNewPinTrees(state, rings, [](int, int, NPnode*) {});
+    std::printf("%.6f\n", npBenchNow() - start);
+    return made && state->node_count == 7 + kTrees * (1 + kRings) ? 0 : 1;
+}
+
 #ifdef QUOR_BENCH_LIBCSV
 // libcsv's parse of the file (read included), with callbacks that only
 // count: the least a reader built on it would spend.
@@ -161,6 +174,7 @@ std::vector<double> linesOf(const std::string& output) {
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--once") == 0) return importOnce(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "--nodes") == 0) return nodesOnly();
+    if (argc >= 2 && std::strcmp(argv[1], "--batch") == 0) return nodesInABatch();
     if (argc >= 3 && std::strcmp(argv[1], "--make") == 0) {
         makeTable(argv[2]);
         return 0;
@@ -182,7 +196,7 @@ int main(int argc, char** argv) {
 
     // Side by side: each round runs one import, one pandas run and one whole
     // command, so the machine's noise falls on all three alike.
-    std::vector<double> import_times, read_times, pandas_times, command_times, libcsv_times, node_times;
+    std::vector<double> import_times, read_times, pandas_times, command_times, libcsv_times, node_times, batch_times;
     double overhead_mb = 0, scene_mb = 0;
     int nodes = 0;
     const std::string scene = folder + "/scene.csv";
@@ -204,6 +218,9 @@ int main(int argc, char** argv) {
         const char* const nodes_argv[] = {"/proc/self/exe", "--nodes", nullptr};
         std::string nodes_output;
         if (npSpawnCapture(nodes_argv, &nodes_output) == 0) node_times.push_back(std::atof(nodes_output.c_str()));
+        const char* const batch_argv[] = {"/proc/self/exe", "--batch", nullptr};
+        std::string batch_output;
+        if (npSpawnCapture(batch_argv, &batch_output) == 0) batch_times.push_back(std::atof(batch_output.c_str()));
 
         const std::string one = "1";
         const char* const python_argv[] = {python, pandas_script.c_str(), file.c_str(), one.c_str(), nullptr};
@@ -236,6 +253,8 @@ int main(int argc, char** argv) {
     std::printf("into the scene (read, map, create %d nodes): median %.3f s   goal 0.1 s\n", nodes, into_scene);
     std::printf("  of which reading the table (the program's reader): median %.3f s\n", npBenchMedian(read_times));
     std::printf("  the same trees made empty, the node store alone: median %.3f s\n", npBenchMedian(node_times));
+    std::printf("  the same trees made empty in one batch, as the import makes them: median %.3f s\n",
+                npBenchMedian(batch_times));
     if (!libcsv_times.empty())
         std::printf("  libcsv reading the same file, callbacks that only count: median %.3f s\n",
                     npBenchMedian(libcsv_times));

@@ -13,6 +13,8 @@
 #include <unordered_map>
 
 #include "io/data_columns.h"
+#include "platform/huge_pages.h"
+#include "platform/parallel.h"
 #include "scene/node_store.h"
 
 namespace {
@@ -106,6 +108,9 @@ std::vector<int> recordIds(NPcolumnCache* cache, int column, std::vector<std::st
     return ids;
 }
 
+// A thread pays from this many trees on.
+constexpr size_t kNPplaceTreesPerThread = 2048;
+
 // Where each tree stands: from the first of its rows whose coordinates are
 // both numbers in range (only those rows are read); none keeps the
 // program's placement. Lat/lon stand as they are on the map frame; x/y are
@@ -113,7 +118,7 @@ std::vector<int> recordIds(NPcolumnCache* cache, int column, std::vector<std::st
 struct Placement {
     bool geo = false;
     bool used = false;
-    std::vector<bool> placed;    // per tree
+    std::vector<char> placed;    // per tree (bytes: slices of trees never share one)
     std::vector<NPfloatXYZ> at;  // per tree
     NPkeyRole a_range, b_range;  // of the values the trees stand on
 };
@@ -127,7 +132,6 @@ Placement placementOf(const NPdataTable& table, const NPcolumnMapping& columns, 
     const int column_a = columns.column[p.geo ? kNProleLon : kNProleX];
     const int column_b = columns.column[p.geo ? kNProleLat : kNProleY];
     const double limit_a = p.geo ? 180.0 : HUGE_VAL, limit_b = p.geo ? 90.0 : HUGE_VAL;
-    NPtrouble text_a, text_b, range_a, range_b;
     const auto read = [&](int row, int column, double limit, NPtrouble* text, NPtrouble* range, double* value) {
         const char* cell = table.cell(row, column);
         const int file_row = table.row_number[static_cast<size_t>(row)];
@@ -141,27 +145,45 @@ Placement placementOf(const NPdataTable& table, const NPcolumnMapping& columns, 
         }
         return true;
     };
-    p.placed.assign(trees.size(), false);
+    p.placed.assign(trees.size(), 0);
     p.at.assign(trees.size(), NPfloatXYZ{});
     std::vector<double> a(trees.size(), NAN), b(trees.size(), NAN);
-    for (size_t t = 0; t < trees.size(); ++t) {
-        for (int r : trees[t].rows) {
-            double va, vb;
-            const bool ok_a = read(r, column_a, limit_a, &text_a, &range_a, &va);
-            const bool ok_b = read(r, column_b, limit_b, &text_b, &range_b, &vb);
-            if (!ok_a || !ok_b) continue;
-            a[t] = va;
-            b[t] = vb;
-            p.placed[t] = true;
-            break;
+    // Slices of trees side by side for many trees (each tree's first rows
+    // are a few scattered reads); the first troubled cell is the first
+    // slice's that has one.
+    struct Troubles {
+        NPtrouble text_a, text_b, range_a, range_b;
+    };
+    const int slices = npParallelSliceCount(trees.size(), kNPplaceTreesPerThread);
+    std::vector<Troubles> found(static_cast<size_t>(slices));
+    npParallelSlices(trees.size(), slices, [&](int k, size_t begin, size_t end) {
+        Troubles& trouble = found[static_cast<size_t>(k)];
+        for (size_t t = begin; t < end; ++t) {
+            for (int r : trees[t].rows) {
+                double va, vb;
+                const bool ok_a = read(r, column_a, limit_a, &trouble.text_a, &trouble.range_a, &va);
+                const bool ok_b = read(r, column_b, limit_b, &trouble.text_b, &trouble.range_b, &vb);
+                if (!ok_a || !ok_b) continue;
+                a[t] = va;
+                b[t] = vb;
+                p.placed[t] = 1;
+                break;
+            }
         }
+    });
+    Troubles trouble;
+    for (Troubles& part : found) {
+        trouble.text_a.join(std::move(part.text_a));
+        trouble.text_b.join(std::move(part.text_b));
+        trouble.range_a.join(std::move(part.range_a));
+        trouble.range_b.join(std::move(part.range_b));
     }
     const std::string& name_a = table.names[static_cast<size_t>(column_a)];
     const std::string& name_b = table.names[static_cast<size_t>(column_b)];
-    npTroubleNote(table, text_a, name_a, "is not a number", notes);
-    npTroubleNote(table, text_b, name_b, "is not a number", notes);
-    npTroubleNote(table, range_a, name_a, "is outside -180 to 180", notes);
-    npTroubleNote(table, range_b, name_b, "is outside -90 to 90", notes);
+    npTroubleNote(table, trouble.text_a, name_a, "is not a number", notes);
+    npTroubleNote(table, trouble.text_b, name_b, "is not a number", notes);
+    npTroubleNote(table, trouble.range_a, name_a, "is outside -180 to 180", notes);
+    npTroubleNote(table, trouble.range_b, name_b, "is outside -90 to 90", notes);
     npRangeFind(a, &p.a_range);
     npRangeFind(b, &p.b_range);
     const double span = std::max(p.a_range.max - p.a_range.min, p.b_range.max - p.b_range.min);
@@ -308,7 +330,9 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
         }
     }
     // The text and cells go before the nodes come, so the two never take
-    // memory at once.
+    // memory at once; their pages stay mapped as spares that the node
+    // records then fill, so the system need not zero fresh ones for them.
+    npHugePagesKeepSpares(true);
     const std::string source = table.source;
     forest.tree_names.clear();
     cache.columns.clear();
@@ -360,6 +384,7 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
             }
         }
     }
+    npHugePagesKeepSpares(false);
     int placed = 0;
     for (size_t t = 0; t < made; ++t) placed += place.used && place.placed[t];
     if (place.used && placed < static_cast<int>(forest.trees.size())) {

@@ -511,6 +511,10 @@ bool shortDecimal(const char* at, char decimal, double* value) {
 bool npDataNumber(const char* cell, char decimal, double* value) {
     while (*cell == ' ') ++cell;
     if (shortDecimal(cell, decimal, value)) return true;
+    // A finite number starts with a digit, a minus or the point, after a
+    // plus: text cells (names, codes) end here without a full conversion.
+    const char first = *cell == '+' ? cell[1] : *cell;
+    if (!(first >= '0' && first <= '9') && first != '-' && first != decimal) return false;
     const char* end = cell + std::strlen(cell);
     while (end > cell && end[-1] == ' ') --end;
     if (end > cell && *cell == '+') ++cell;

@@ -1,5 +1,5 @@
-// Cheap batch: each solid shape's cheaper form is captured once from the
-// shape code, as the cheaper lists draw it, into a mesh whose corners the
+// Cheap batch: each form of each solid shape is captured once from the
+// shape code, as the detail lists draw it, into a mesh whose corners the
 // triangles share; every node added copies that mesh under its own frame
 // into the frame's arrays, and a flush draws them all with one call.
 #include "render/cheap_batch.h"
@@ -13,13 +13,12 @@
 
 #include "render/detail_lists.h"
 #include "render/shape_batch_gl.h"
-#include "render/shapes_gl.h"
 
 namespace {
 
 constexpr float kNPtorusRing = 1.5f;  // the ring radius of the torus shapes
 
-// A shape's cheaper form. For the solid torus the points are the centres of
+// A form of a shape. For the solid torus the points are the centres of
 // its tube, which the tube radius along the normals makes its surface, so
 // one mesh serves tori of every ratio.
 struct NPcheapMesh {
@@ -50,15 +49,15 @@ bool samePoint(const float* p, const float* q) { return p[0] == q[0] && p[1] == 
 // and normal. Triangles of no area (at the poles of a ball, the tip of a
 // cone) are left out, as GL draws nothing of them; the torus's centre
 // points have none.
-NPcheapMesh meshMake(int geometry) {
+NPcheapMesh meshMake(int geometry, NPdetailForm form) {
     NPshapeTriangles captured;
     glPushMatrix();
     glLoadIdentity();
     NPshapeBatch::captureInto(&captured);
     if (geometry == kNPgeoTorus)
-        npShapeTorus(0.0, kNPtorusRing, kNPcheapTorusSides, kNPcheapTorusRings, true);
+        npFormTorusDraw(form, 0.0, true);
     else
-        npDetailShapeDraw(geometry);
+        npDetailShapeDraw(geometry, form);
     NPshapeBatch::captureInto(nullptr);
     glPopMatrix();
 
@@ -87,10 +86,11 @@ NPcheapMesh meshMake(int geometry) {
     return mesh;
 }
 
-NPcheapMesh& meshOf(int geometry) {
-    static NPcheapMesh meshes[kNPgeoCount];
-    if (!meshes[geometry].built) meshes[geometry] = meshMake(geometry);
-    return meshes[geometry];
+NPcheapMesh& meshOf(int geometry, NPdetailForm form) {
+    static NPcheapMesh meshes[kNPformPoint][kNPgeoCount];
+    NPcheapMesh& mesh = meshes[form][geometry];
+    if (!mesh.built) mesh = meshMake(geometry, form);
+    return mesh;
 }
 
 void cross(const float* a, const float* b, float* out) {
@@ -101,9 +101,10 @@ void cross(const float* a, const float* b, float* out) {
 
 }  // namespace
 
-bool npCheapBatchAdd(int geometry, float tube, const NPmatrix& frame, NPubyteRGBA color) {
+bool npCheapBatchAdd(int geometry, float tube, const NPmatrix& frame, NPubyteRGBA color, NPdetailForm form) {
     if (geometry < 0 || geometry >= kNPgeoCount || !solid(geometry)) return false;
-    const NPcheapMesh& mesh = meshOf(geometry);
+    if (form == kNPformFull || form == kNPformPoint) return false;
+    const NPcheapMesh& mesh = meshOf(geometry, form);
     NPcheapArrays& arrays = arraysOfTheDraw();
     const float* m = frame.m;
     // GL turns normals by the inverse transpose of the matrix's 3 x 3 part,

@@ -18,8 +18,9 @@ void npLineWidthSet(float width);
 // `active_tree` marks the root of the active tree. Leaves the modelview
 // matrix holding some frame of the tree: the caller reloads its own. With a
 // draw view, subtrees outside it are skipped and, with detail on, nodes small
-// on screen take their cheaper form (solid untextured ones in the cheap
-// batch, which the caller flushes, cheap_batch.h) or join the point batch;
+// on screen take a form below full detail (solid untextured ones in the
+// cheap batch, which the caller flushes, cheap_batch.h) or join the point
+// batch;
 // the tree's bounds (draw_bounds.h) must then be up to date.
 void npPinRootDraw(NPstate* state, const NPnode* node, bool active_tree, const NPmatrix& view,
                    const NPdrawView* draw_view = nullptr);
@@ -30,9 +31,9 @@ void npPinRootDraw(NPstate* state, const NPnode* node, bool active_tree, const N
 bool npPinChildDraw(NPstate* state, const NPnode* node, const NPmatrix& parent_frame, NPmatrix* frame,
                     const NPdrawView* draw_view = nullptr);
 
-// The node's shape with its texture, in the current frame (restored after);
-// its cheaper form when `cheap`.
-void npGeometryDraw(NPstate* state, const NPnode* node, bool cheap = false);
+// The node's shape with its texture, in the current frame (restored after),
+// in `form` (a point draws the tiny form).
+void npGeometryDraw(NPstate* state, const NPnode* node, NPdetailForm form = kNPformFull);
 
 // Binds a node texture, tinted by the node colour; nothing in the picking pass.
 void npTextureApply(NPstate* state, int texture_id);
@@ -42,12 +43,17 @@ void npTextureApply(NPstate* state, int texture_id);
 void npTexGenObjectXY();
 
 // Solid torus of geometry 7: list 7 for ratio 0.1 (or 0), otherwise a tube
-// of ratio x 1.5 tessellated now, 8 sides by 12 rings.
+// of ratio x 1.5 tessellated now, 8 sides by 12 rings; in a form below full
+// detail that form's list or segments.
+void npTorusDraw(float ratio, NPdetailForm form);
+
+// The same, in the cheap form when `cheap`.
 void npTorusDraw(float ratio, bool cheap = false);
 
 // Wire ring of the marks and of geometry 6: list 6 for ratio 0.1 (or 0),
-// otherwise 8 sides by 16 rings; saves and restores the matrix.
-void npSelectRingDraw(float ratio, bool cheap = false);
+// otherwise 8 sides by 16 rings; in a form below full detail that form's;
+// saves and restores the matrix.
+void npSelectRingDraw(float ratio, NPdetailForm form = kNPformFull);
 
 // A kind-3 node: a flat 200 by 200 square, in its id colour in the picking
 // pass so a click on it finds it; its children are not drawn.

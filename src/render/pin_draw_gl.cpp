@@ -2,7 +2,7 @@
 // frame computed by node_placement on the CPU and loaded with glLoadMatrixf,
 // so the depth of a tree never meets the depth of GL's matrix stack. With a
 // draw view it skips what lies outside the view and draws small nodes in
-// their cheaper form or as points.
+// a form below full detail or as points.
 //
 // Sections (search for the names):
 //   [Marks]          colours and marks of roots and rings
@@ -61,37 +61,37 @@ void markColor(const NPstate* state, const GLfloat color[4]) {
     if (!state->pick_pass) glColor4fv(color);
 }
 
-void wirePinMark(bool cheap, float scale_z = 1.0f) {
+void wirePinMark(NPdetailForm form, float scale_z = 1.0f) {
     glPushMatrix();
     glScalef(1.0f, 1.0f, scale_z);
-    npShapeListCall(kNPgeoPinWire, cheap);
+    npShapeListCall(kNPgeoPinWire, form);
     glPopMatrix();
 }
 
 // The marks of a root, drawn in the root's head frame.
-void rootMarksDraw(NPstate* state, const NPnode* node, bool active_tree, bool cheap) {
+void rootMarksDraw(NPstate* state, const NPnode* node, bool active_tree, NPdetailForm form) {
     glPushMatrix();
     glTranslatef(0.0f, 0.0f, kNProotMarkDrop);
     if (active_tree) {
         // An enclosing wire pin with a shorter one standing on its head.
         markColor(state, node->selected ? kNPmarkYellow : kNPmarkRed);
         glScalef(kNPactiveMarkScale, kNPactiveMarkScale, kNPactiveMarkScale);
-        wirePinMark(cheap);
+        wirePinMark(form);
         glTranslatef(0.0f, 0.0f, kNPpinHeight);
-        wirePinMark(cheap, kNPtopMarkScaleZ);
+        wirePinMark(form, kNPtopMarkScaleZ);
     } else {
         markColor(state, kNPmarkYellow);
         glScalef(kNPselectedMarkScale, kNPselectedMarkScale, kNPselectedMarkScale);
-        wirePinMark(cheap);
+        wirePinMark(form);
     }
     glPopMatrix();
 }
 
-void ringMarkDraw(NPstate* state, const GLfloat color[4], float scale, float ratio, bool cheap) {
+void ringMarkDraw(NPstate* state, const GLfloat color[4], float scale, float ratio, NPdetailForm form) {
     glPushMatrix();
     markColor(state, color);
     glScalef(scale, scale, scale);
-    npSelectRingDraw(ratio, cheap);
+    npSelectRingDraw(ratio, form);
     glPopMatrix();
 }
 
@@ -105,13 +105,13 @@ NPdetailForm nodeForm(const NPnode* node, const NPmatrix& frame, const NPdrawVie
     return npDetailForm(view->settings, npFramePixels(view->volume, frame.m, npNodeDetailRadius(node)));
 }
 
-// Adds a node's cheaper form under `frame` to the cheap batch; false for
-// what the batch does not draw (wire shapes, textures), which the caller
-// draws itself.
-bool cheapAdded(const NPstate* state, const NPnode* node, const NPmatrix& frame) {
+// Adds a node's `form` under `frame` to the cheap batch; false for what the
+// batch does not draw (full detail, wire shapes, textures), which the
+// caller draws itself.
+bool batchAdded(const NPstate* state, const NPnode* node, const NPmatrix& frame, NPdetailForm form) {
     if (node->texture_id != 0 && !state->pick_pass) return false;
     const NPubyteRGBA color = state->pick_pass ? npPickColor(node->id) : node->color;
-    return npCheapBatchAdd(node->geometry, ratioOrDefault(node->ratio) * kNPringRadius, frame, color);
+    return npCheapBatchAdd(node->geometry, ratioOrDefault(node->ratio) * kNPringRadius, frame, color, form);
 }
 
 void pointAdd(const NPstate* state, const NPnode* node) {
@@ -187,38 +187,40 @@ void npTextureApply(NPstate* state, int texture_id) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
-void npTorusDraw(float ratio, bool cheap) {
+void npTorusDraw(float ratio, NPdetailForm form) {
     const float r = ratioOrDefault(ratio);
     if (r == kNPdefaultRatio)
-        npShapeListCall(kNPgeoTorus, cheap);
-    else if (cheap)
-        npShapeTorus(r * kNPringRadius, kNPringRadius, kNPcheapTorusSides, kNPcheapTorusRings, true);
+        npShapeListCall(kNPgeoTorus, form);
+    else if (form != kNPformFull)
+        npFormTorusDraw(form, r * kNPringRadius, true);
     else
         npShapeTorus(r * kNPringRadius, kNPringRadius, 8, 12, true);
 }
 
-void npSelectRingDraw(float ratio, bool cheap) {
+void npTorusDraw(float ratio, bool cheap) { npTorusDraw(ratio, cheap ? kNPformCheap : kNPformFull); }
+
+void npSelectRingDraw(float ratio, NPdetailForm form) {
     const float r = ratioOrDefault(ratio);
     glPushMatrix();
     if (r == kNPdefaultRatio)
-        npShapeListCall(kNPgeoTorusWire, cheap);
-    else if (cheap)
-        npShapeTorus(r * kNPringRadius, kNPringRadius, kNPcheapTorusSides, kNPcheapTorusRings, false);
+        npShapeListCall(kNPgeoTorusWire, form);
+    else if (form != kNPformFull)
+        npFormTorusDraw(form, r * kNPringRadius, false);
     else
         npShapeTorus(r * kNPringRadius, kNPringRadius, 8, 16, false);
     glPopMatrix();
 }
 
-void npGeometryDraw(NPstate* state, const NPnode* node, bool cheap) {
+void npGeometryDraw(NPstate* state, const NPnode* node, NPdetailForm form) {
     glPushMatrix();
     const bool textured = node->texture_id != 0 && !state->pick_pass;
     if (textured) npTextureApply(state, node->texture_id);
     if (node->geometry == kNPgeoTorus)
-        npTorusDraw(node->ratio, cheap);
+        npTorusDraw(node->ratio, form);
     else if (node->geometry == kNPgeoTorusWire)
-        npSelectRingDraw(node->ratio, cheap);  // wire tori follow the ratio as solid ones do
+        npSelectRingDraw(node->ratio, form);  // wire tori follow the ratio as solid ones do
     else
-        npShapeListCall(node->geometry, cheap);
+        npShapeListCall(node->geometry, form);
     if (textured) glDisable(GL_TEXTURE_2D);
     glPopMatrix();
 }
@@ -248,22 +250,21 @@ void npPinRootDraw(NPstate* state, const NPnode* node, bool active_tree, const N
     if (form == kNPformPoint) {
         pointAdd(state, node);
     } else {
-        const bool cheap = form == kNPformCheap;
         // The pin shape rises to its own head; any other shape floats at head height.
         const NPmatrix& shape_frame = node->geometry == kNPgeoPin ? frame : head;
-        if (!cheap || !cheapAdded(state, node, shape_frame)) {
+        if (!batchAdded(state, node, shape_frame, form)) {
             npCheapBatchFlush();
             nodeColor(state, node);
             npLineWidthSet(node->line_width);
             load(shape_frame);
-            npGeometryDraw(state, node, cheap);
+            npGeometryDraw(state, node, form);
             npLineWidthSet(1.0f);
         }
         if (node->selected || active_tree) {
             npCheapBatchFlush();
             nodeColor(state, node);
             load(head);
-            rootMarksDraw(state, node, active_tree, cheap);
+            rootMarksDraw(state, node, active_tree, form);
         }
     }
 
@@ -286,19 +287,18 @@ bool npPinChildDraw(NPstate* state, const NPnode* node, const NPmatrix& parent_f
         if (!node->hide) pointAdd(state, node);
         return true;
     }
-    const bool cheap = form == kNPformCheap;
     if (!node->hide) {
         // A pin-topology node deeper down stands its non-pin shape on a pin's head.
         const bool raised = node->branch_level > 1 && node->topo == kNPtopoPin && node->geometry != kNPgeoPin;
         NPmatrix raised_frame = *frame;
         if (raised) npMatrixTranslate(&raised_frame, 0.0f, 0.0f, kNPpinHeight);
-        if (!cheap || !cheapAdded(state, node, raised_frame)) {
+        if (!batchAdded(state, node, raised_frame, form)) {
             npCheapBatchFlush();
             nodeColor(state, node);
             load(*frame);
             npLineWidthSet(node->line_width);
             if (raised) glTranslatef(0.0f, 0.0f, kNPpinHeight);  // as GL always raised it, for the same pixels
-            npGeometryDraw(state, node, cheap);
+            npGeometryDraw(state, node, form);
             npLineWidthSet(1.0f);
         }
     }
@@ -306,8 +306,8 @@ bool npPinChildDraw(NPstate* state, const NPnode* node, const NPmatrix& parent_f
     npCheapBatchFlush();
     nodeColor(state, node);
     load(*frame);
-    if (node->selected) ringMarkDraw(state, kNPringSelected, kNPselectedRingScale, node->ratio, cheap);
-    if (active) ringMarkDraw(state, node->freeze ? kNPringFrozen : kNPmarkRed, kNPactiveRingScale, node->ratio, cheap);
+    if (node->selected) ringMarkDraw(state, kNPringSelected, kNPselectedRingScale, node->ratio, form);
+    if (active) ringMarkDraw(state, node->freeze ? kNPringFrozen : kNPmarkRed, kNPactiveRingScale, node->ratio, form);
     return true;
 }
 

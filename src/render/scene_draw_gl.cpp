@@ -17,7 +17,8 @@
 namespace {
 
 // A click picks what full detail would: nodes 4 pixels across or more keep
-// their full shape in the picking pass, whatever the frame uses.
+// their full shape in the picking pass (no middle form either), whatever
+// the frame uses.
 constexpr float kNPpickDetailPixels = 4.0f;
 
 // The view of this draw for culling and detail; none when both are off, so
@@ -31,8 +32,10 @@ const NPdrawView* drawViewMake(NPstate* state, const NPmatrix& view, NPdrawView*
     glGetIntegerv(GL_VIEWPORT, viewport);
     out->volume = npViewVolume(projection, view.m, viewport[3]);
     out->settings = state->draw_detail;
-    if (state->pick_pass && out->settings.detail_pixels > kNPpickDetailPixels)
-        out->settings.detail_pixels = kNPpickDetailPixels;
+    if (state->pick_pass) {
+        out->settings.detail_pixels = std::fmin(out->settings.detail_pixels, kNPpickDetailPixels);
+        out->settings.middle_pixels = std::fmin(out->settings.middle_pixels, kNPpickDetailPixels);
+    }
     return out;
 }
 

@@ -15,7 +15,7 @@ constexpr float kNPdetailPixelsMax = 1000.0f;
 }  // namespace
 
 NPdrawDetail npDrawDetailFromSettings(const char* detail, const char* detail_pixels) {
-    NPdrawDetail settings{1, 1, kNPdetailPixelsDefault, kNPpointPixels};
+    NPdrawDetail settings{1, 1, kNPdetailPixelsDefault, kNPpointPixels, 0.0f, 0.0f};
     if (detail != nullptr && *detail != '\0') {
         if (std::strcmp(detail, "off") == 0)
             settings.detail = 0;
@@ -32,6 +32,8 @@ NPdrawDetail npDrawDetailFromSettings(const char* detail, const char* detail_pix
         else
             settings.detail_pixels = pixels;
     }
+    settings.tiny_pixels = std::fmin(kNPtinyPixels, settings.detail_pixels);
+    settings.middle_pixels = kNPmiddleBand * settings.detail_pixels;
     return settings;
 }
 
@@ -47,7 +49,9 @@ void npDrawDetailToggle(NPstate* state) {
 }
 
 NPdetailForm npDetailForm(const NPdrawDetail& settings, float pixels) {
-    // A size that is not a number fails both tests and is drawn in full.
-    if (!settings.detail || !(pixels < settings.detail_pixels)) return kNPformFull;
-    return pixels < settings.point_pixels ? kNPformPoint : kNPformCheap;
+    // A size that is not a number fails every test and is drawn in full.
+    if (!settings.detail) return kNPformFull;
+    if (!(pixels < settings.detail_pixels)) return pixels < settings.middle_pixels ? kNPformMiddle : kNPformFull;
+    if (pixels < settings.point_pixels) return kNPformPoint;
+    return pixels < settings.tiny_pixels ? kNPformTiny : kNPformCheap;
 }

@@ -4,11 +4,16 @@
 // stays packed as nodes come and go; a block left empty is released, except
 // the last one. Each block fills one 2 MB page where the system gives huge
 // pages (madvise), so a walk over a full store needs some fifty address
-// translations rather than tens of thousands. Free places are poisoned for
+// translations rather than tens of thousands, and the first write to a
+// block faults in and zeroes all of it at once. Free places are poisoned for
 // the address sanitizer, so a record used after deletion is still reported.
-// A reservation adds the blocks a known number of records will need and
-// faults their pages in on several threads, so a large import does not zero
-// pages one fault at a time.
+// A reservation adds the blocks a known number of records will need without
+// touching them, so the thread that first fills a block faults it in (and
+// the system zeroes it) in the same pass, rather than the pages being zeroed
+// ahead and written again later.
+// Blocks are huge pages from platform/huge_pages, spare ones first: pages a
+// large import has just given back need no zeroing at all (under the
+// address sanitizer, heap allocations).
 //
 // The pools are process-wide on purpose: they are the records' allocators,
 // as malloc is the system's, shared by every store of the process, and
@@ -17,8 +22,14 @@
 #include "scene/node_pool.h"
 
 #include <sanitizer/asan_interface.h>
-
 #include <sys/mman.h>
+#if defined(__SANITIZE_ADDRESS__)
+#define QUOR_ADDRESS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUOR_ADDRESS_CHECKED 1
+#endif
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -27,7 +38,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/parallel.h"
+#include "platform/huge_pages.h"
 
 namespace {
 
@@ -75,13 +86,28 @@ size_t blockOf(const Pool<Record>& pool, const Record* record) {
     return record < first + kBlockRecords<Record> ? index : pool.blocks.size();
 }
 
-// kNPpoolBlockBytes of memory aligned to their size, as a huge page can be;
-// none when memory runs out. The block is a heap allocation, so a leak
-// checker still follows the references that records hold.
+// kNPpoolBlockBytes of memory aligned to their size, one huge page: a spare
+// one when the import left some (its bytes stale: every record is written
+// whole when taken), else fresh; none when memory runs out. Under the
+// address sanitizer blocks are heap allocations instead, so a record used
+// after its block was released is still reported and a leak checker follows
+// the child lists that records hold.
 void* blockAllocate() {
+#if defined(QUOR_ADDRESS_CHECKED)
     void* block = std::aligned_alloc(kNPpoolBlockBytes, kNPpoolBlockBytes);
     if (block) madvise(block, kNPpoolBlockBytes, MADV_HUGEPAGE);  // a hint: plain pages serve as well
     return block;
+#else
+    return npHugePageTake();
+#endif
+}
+
+void blockRelease(void* block) {
+#if defined(QUOR_ADDRESS_CHECKED)
+    std::free(block);
+#else
+    npHugePagesGive(block, 1);
+#endif
 }
 
 // Adds an empty block in its address place; none when memory runs out.
@@ -100,7 +126,7 @@ Record* blockAdd(Pool<Record>& pool) {
         pool.blocks.insert(at, block);
     } catch (const std::bad_alloc&) {
         ASAN_UNPOISON_MEMORY_REGION(records, kNPpoolBlockBytes);
-        std::free(records);
+        blockRelease(records);
         return nullptr;
     }
     pool.first_open = std::min(pool.first_open, index);
@@ -128,6 +154,18 @@ Record* placeTake(Pool<Record>& pool, PoolBlock<Record>& block, int word, int bi
     return record;
 }
 
+// Marks all 64 places of a free `word` in use and hands out their records
+// in place order: what 64 placeTake calls would give.
+template <typename Record>
+void wordTake(Pool<Record>& pool, PoolBlock<Record>& block, int word, Record** out) {
+    block.in_use[word] = ~uint64_t{0};
+    block.live += 64;
+    pool.live += 64;
+    Record* const first = block.records + word * 64;
+    ASAN_UNPOISON_MEMORY_REGION(first, 64 * sizeof(Record));
+    for (int k = 0; k < 64; ++k) out[k] = first + k;
+}
+
 template <typename Record>
 Record* take(Pool<Record>& pool) {
     PoolBlock<Record>* block = openBlock(pool);
@@ -144,8 +182,14 @@ int takeMany(Pool<Record>& pool, int count, Record** out) {
     while (taken < count) {
         PoolBlock<Record>* block = openBlock(pool);
         if (!block) break;
-        // The block's free places, lowest first, a word at a time.
+        // The block's free places, lowest first, a word at a time; a word
+        // wholly free and wholly wanted is taken at once.
         for (int word = block->open_word; word < PoolBlock<Record>::kWords && taken < count; ++word) {
+            if (block->in_use[word] == 0 && count - taken >= 64) {
+                wordTake(pool, *block, word, out + taken);
+                taken += 64;
+                continue;
+            }
             for (uint64_t free_places = ~block->in_use[word]; free_places != 0 && taken < count;
                  free_places &= free_places - 1)
                 out[taken++] = placeTake(pool, *block, word, __builtin_ctzll(free_places));
@@ -173,42 +217,27 @@ void give(Pool<Record>& pool, Record* record) {
 
     if (block.live == 0 && pool.blocks.size() > 1) {
         ASAN_UNPOISON_MEMORY_REGION(block.records, kNPpoolBlockBytes);
-        std::free(block.records);
+        blockRelease(block.records);
         pool.blocks.erase(pool.blocks.begin() + static_cast<std::ptrdiff_t>(index));
         if (pool.first_open > index) pool.first_open -= 1;
     }
     pool.first_open = std::min(pool.first_open, index < pool.blocks.size() ? index : pool.blocks.size() - 1);
 }
 
-// Faults in a block's pages without reading or writing them from here, so
-// poisoned places stay untouched; a kernel without MADV_POPULATE_WRITE
-// leaves the faults to the records' first use.
-void blockFaultIn(void* records) { madvise(records, kNPpoolBlockBytes, MADV_POPULATE_WRITE); }
-
 template <typename Record>
 bool reserve(Pool<Record>& pool, int count) {
     long free_places = 0;
     for (size_t b = pool.first_open; b < pool.blocks.size(); ++b)
         free_places += kBlockRecords<Record> - pool.blocks[b].live;
-    std::vector<Record*> added;
-    bool ok = true;
-    for (; free_places < count; free_places += kBlockRecords<Record>) {
-        Record* records = blockAdd(pool);
-        if (!records) {
-            ok = false;
-            break;
-        }
-        added.push_back(records);
-    }
-    // Each block is one huge page: one block is the smallest share of work.
-    const int threads = npParallelThreadsFor(added.size(), 1);
-    npParallelRun(static_cast<int>(added.size()), threads, [&](int b) { blockFaultIn(added[static_cast<size_t>(b)]); });
-    return ok;
+    for (; free_places < count; free_places += kBlockRecords<Record>)
+        if (!blockAdd(pool)) return false;
+    return true;
 }
 
 }  // namespace
 
 static_assert(kNPpoolBlockNodes == kBlockRecords<NPnode>);
+static_assert(kNPpoolBlockBytes == kNPhugePageBytes);
 
 NPnode* npNodePoolTake() { return take(poolOf<NPnode>()); }
 

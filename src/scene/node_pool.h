@@ -21,11 +21,11 @@ NPnode* npNodePoolTake();
 // it took: fewer when memory runs out.
 int npNodePoolTakeMany(int count, NPnode** out);
 
-// Makes room for `count` more records, so that taking them adds no block and
-// takes no page fault: the blocks lacking are added and their memory is
-// faulted in at once, by several threads when there are many. A hint: false
-// when memory runs out, and records are then still taken as without it.
-// Blocks it adds and no record ever fills stay until the process ends.
+// Makes room for `count` more records, so that taking them adds no block:
+// the blocks lacking are added, their pages left to the first writes. A
+// hint: false when memory runs out, and records are then still taken as
+// without it. Blocks it adds and no record ever fills stay until the
+// process ends.
 bool npNodePoolReserve(int count);
 
 // Returns a record that npNodePoolTake gave; none is ignored.

@@ -531,8 +531,9 @@ bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeD
         return false;
     }
     // Places in npNodeNew's order, so each record lands where it would one
-    // by one. The two pools are apart: each is readied and taken from on a
-    // thread of its own.
+    // by one. Taking touches no record: each page is first written, and so
+    // faulted in and zeroed, by the thread that fills it. The two pools are
+    // apart: each is taken from on a thread of its own.
     places.resize(static_cast<size_t>(nodes));
     kind_records.resize(static_cast<size_t>(nodes));
     int taken[2] = {};
@@ -562,17 +563,22 @@ bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeD
 
     const int root_base = state->root_count;
     const int id_base = state->last_id + 1;
-    const int threads = npParallelThreadsFor(static_cast<size_t>(nodes), kNPbatchNodesPerThread);
-    npParallelRun(static_cast<int>(trees), threads, [&](int t) {
+    // Fresh ids are marked in the order made, each node's mark written with
+    // it; only if one is marked already (never, from the counter) would the
+    // marks be taken one by one afterwards, as npNodeMarkChanged takes them.
+    const int mark_base = state->change_count;
+    const bool marks_fresh =
+        state->change_marked && !std::memchr(state->change_marked + id_base, 1, static_cast<size_t>(nodes));
+    const auto treeWrite = [&](long t) {
         const long at = first[static_cast<size_t>(t)];
         const int count = rings[static_cast<size_t>(t)];
         NPnode* root = places[static_cast<size_t>(at)];
         pinRecordWrite(root, id_base + static_cast<int>(at), kind_records[static_cast<size_t>(at)]);
-        pinRootPlace(root, root_base + t);
+        pinRootPlace(root, root_base + static_cast<int>(t));
         pinPlaceWrap(root);
         state->root_list[root_base + t] = root;
         state->node_by_id[root->id] = root;
-        dress(t, -1, root);
+        dress(static_cast<int>(t), -1, root);
         root->child_list_id = lists[static_cast<size_t>(t)];
         for (int k = 0; k < count; ++k) {
             const auto place = static_cast<size_t>(at + 1 + k);
@@ -584,14 +590,34 @@ bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeD
             pinChildPlaceAt(ring, root->topo, k + 1);
             pinPlaceWrap(ring);
             state->node_by_id[ring->id] = ring;
-            dress(t, k, ring);
+            dress(static_cast<int>(t), k, ring);
         }
         root->child_count = count;
         root->child_index = count > 0 ? count - 1 : 0;
+        if (!marks_fresh) return;
+        for (long k = at; k <= at + count; ++k) {
+            state->change_marked[id_base + k] = 1;
+            state->change_ids[mark_base + k] = id_base + static_cast<int>(k);
+        }
+    };
+    // A task is the trees whose roots fall in one block's worth of places:
+    // a thread faults in and fills about one huge page of records at a
+    // time, rather than many threads waiting on the same page's fault.
+    std::vector<long> task_first{0};  // each task's first tree; trees at the end
+    for (long t = 0; t < trees; ++t)
+        if (first[static_cast<size_t>(t)] >= kNPpoolBlockNodes * static_cast<long>(task_first.size()))
+            task_first.push_back(t);
+    task_first.push_back(trees);
+    const int threads = npParallelThreadsFor(static_cast<size_t>(nodes), kNPbatchNodesPerThread);
+    npParallelRun(static_cast<int>(task_first.size()) - 1, threads, [&](int task) {
+        const auto k = static_cast<size_t>(task);
+        for (long t = task_first[k]; t < task_first[k + 1]; ++t) treeWrite(t);
     });
-
-    // Marked as npNodeNew marks each node it makes, in the order made.
-    for (const NPnode* node : places) npNodeMarkChanged(state, node);
+    if (marks_fresh) {
+        state->change_count = mark_base + static_cast<int>(nodes);
+    } else {
+        for (const NPnode* node : places) npNodeMarkChanged(state, node);
+    }
     state->links_version += static_cast<uint64_t>(nodes);
     state->root_count = root_base + static_cast<int>(trees);
     npPinRootActivate(state, state->root_count - 1);

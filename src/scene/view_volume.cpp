@@ -10,6 +10,14 @@ namespace {
 // Element (row r, column c) of a column-major matrix.
 float at(const float m[16], int r, int c) { return m[c * 4 + r]; }
 
+// The diameter on screen of a sphere of eye-space radius r at eye-space depth.
+float pixelsAcross(const NPviewVolume& volume, float r, float depth) {
+    if (!volume.perspective) return 2.0f * r * volume.pixels_per_unit;
+    // Within the sphere, or so close that perspective is no longer a scale.
+    if (!(depth > 2.0f * r) || !(depth > 0.0f)) return std::numeric_limits<float>::infinity();
+    return 2.0f * r * volume.pixels_per_unit / depth;
+}
+
 }  // namespace
 
 NPviewVolume npViewVolume(const float projection[16], const float modelview[16], int viewport_height) {
@@ -52,20 +60,14 @@ bool npSphereInside(const NPviewVolume& volume, const NPsphere& sphere) {
 }
 
 float npFramePixels(const NPviewVolume& volume, const float frame[16], float radius) {
-    const float r = radius * npMatrixStretch(frame);
-    if (!volume.perspective) return 2.0f * r * volume.pixels_per_unit;
-    const float depth = -frame[14];
-    // Within the sphere, or so close that perspective is no longer a scale.
-    if (!(depth > 2.0f * r) || !(depth > 0.0f)) return std::numeric_limits<float>::infinity();
-    return 2.0f * r * volume.pixels_per_unit / depth;
+    return pixelsAcross(volume, radius * npMatrixStretch(frame), -frame[14]);
 }
 
 float npSpherePixels(const NPviewVolume& volume, const NPsphere& sphere) {
+    // The view's stretch is the volume's, so only the centre's depth is new.
     const float* v = volume.view;
-    float frame[16] = {v[0], v[1], v[2],  v[3],  v[4], v[5], v[6], v[7],
-                       v[8], v[9], v[10], v[11], 0.0f, 0.0f, 0.0f, 1.0f};
-    for (int r = 0; r < 3; ++r) frame[12 + r] = v[r] * sphere.x + v[4 + r] * sphere.y + v[8 + r] * sphere.z + v[12 + r];
-    return npFramePixels(volume, frame, sphere.r);
+    const float z = v[2] * sphere.x + v[6] * sphere.y + v[10] * sphere.z + v[14];
+    return pixelsAcross(volume, sphere.r * volume.view_scale, -z);
 }
 
 float npMatrixStretch(const float m[16]) {

@@ -207,6 +207,32 @@ TEST_F(DataImport, LatLonPlacesTreesOnTheEarthFrame) {
                          "d.csv: 1 trees have no position and stand where the program places new pins"}));
 }
 
+// Enough trees that their places are found in slices side by side: each
+// tree still stands on its first row with both coordinates good, and each
+// note names the first troubled cell in file order, counting them all.
+TEST_F(DataImport, ManyTreesArePlacedAsOneByOne) {
+    std::string text = "tree,lat,lon\n";
+    for (int t = 0; t < 6000; ++t) {
+        const std::string name = "T" + std::to_string(t);
+        const bool bad = t == 1500 || t == 3100 || t == 5900;
+        text += name + "," + (bad ? "x" : t == 4000 ? "95" : std::to_string(t % 90)) + ",10\n";
+        text += name + ",-" + std::to_string(t % 80) + ",20\n";
+    }
+    ASSERT_TRUE(import(text, roles({{kNProleTree, "tree"}, {kNProleLat, "lat"}, {kNProleLon, "lon"}}))) << error;
+    const std::vector<NPnode*> made = trees();
+    ASSERT_EQ(made.size(), 6000u);
+    for (int t : {0, 1499, 1500, 3100, 4000, 5900, 5999}) {
+        const bool second = t == 1500 || t == 3100 || t == 5900 || t == 4000;
+        EXPECT_FLOAT_EQ(made[static_cast<size_t>(t)]->translate.x, second ? 20.0f : 10.0f) << t;
+        EXPECT_FLOAT_EQ(made[static_cast<size_t>(t)]->translate.y,
+                        second ? -static_cast<float>(t % 80) : static_cast<float>(t % 90))
+            << t;
+    }
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "d.csv row 3001, column \"lat\": \"x\" is not a number, read as missing (3 cells in all)",
+                         "d.csv row 8001, column \"lat\": \"95\" is outside -90 to 90, read as missing"}));
+}
+
 TEST_F(DataImport, XYFitTheGridKeepingTheAspect) {
     ASSERT_TRUE(import("x,y\n0,0\n100,50\n50,25\n", roles({{kNProleX, "x"}, {kNProleY, "y"}})));
     const std::vector<NPnode*> made = trees();

@@ -226,10 +226,14 @@ TEST(DataReader, NumbersAndMissingValues) {
         bool number;
         double value;
     } numbers[] = {
-        {"12", '.', true, 12.0},    {" -3.25 ", '.', true, -3.25}, {"+7", '.', true, 7.0},   {"1e3", '.', true, 1000.0},
-        {"1,5", ',', true, 1.5},    {"-0,25", ',', true, -0.25},   {"1.5", ',', false, 0.0}, {"1,5", '.', false, 0.0},
-        {"12abc", '.', false, 0.0}, {"abc", '.', false, 0.0},      {"", '.', false, 0.0},    {"inf", '.', false, 0.0},
+        {"12", '.', true, 12.0},    {" -3.25 ", '.', true, -3.25}, {"+7", '.', true, 7.0},
+        {"1e3", '.', true, 1000.0}, {"1,5", ',', true, 1.5},       {"-0,25", ',', true, -0.25},
+        {"1.5", ',', false, 0.0},   {"1,5", '.', false, 0.0},      {"12abc", '.', false, 0.0},
+        {"abc", '.', false, 0.0},   {"", '.', false, 0.0},         {"inf", '.', false, 0.0},
         {"nan", '.', false, 0.0},   {"0x10", '.', false, 0.0},     {"1 2", '.', false, 0.0},
+        {".5", '.', true, 0.5},     {"-.5e1", '.', true, -5.0},    {",5", ',', true, 0.5},
+        {"+-5", '.', true, -5.0},   {"-inf", '.', false, 0.0},     {"T00012", '.', false, 0.0},
+        {".5", ',', false, 0.0},
     };
     for (const auto& n : numbers) {
         double value = 0.0;

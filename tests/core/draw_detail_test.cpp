@@ -1,5 +1,6 @@
 // Drawing detail: the QUOR_DETAIL and QUOR_DETAIL_PIXELS settings with
-// their refusals, the form a node takes by its size on screen, and F7.
+// their refusals, the form a node takes by its size on screen and the bands
+// the settings give, and F7.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -71,6 +72,29 @@ TEST(DrawDetail, FormBySizeOnScreen) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(npDetailForm(c.settings, c.pixels), c.form) << c.pixels << " pixels, detail " << c.settings.detail;
+}
+
+// The bands the settings give around the cheap form: the tiny form from
+// the point size up to 4 pixels (or to the cheap form's size, when that is
+// smaller), the middle form from the cheap form's size up to 1.5 times it.
+TEST(DrawDetail, BandsAroundTheCheapForm) {
+    const struct {
+        const char* detail_pixels;
+        float pixels;
+        NPdetailForm form;
+    } cases[] = {
+        {nullptr, 1.99f, kNPformPoint},   {nullptr, 2.0f, kNPformTiny},   {nullptr, 3.99f, kNPformTiny},
+        {nullptr, 4.0f, kNPformCheap},    {nullptr, 7.99f, kNPformCheap}, {nullptr, 8.0f, kNPformMiddle},
+        {nullptr, 11.99f, kNPformMiddle}, {nullptr, 12.0f, kNPformFull},  {nullptr, NAN, kNPformFull},
+        {"3", 2.99f, kNPformTiny},        {"3", 3.0f, kNPformMiddle},     {"3", 4.49f, kNPformMiddle},
+        {"3", 4.5f, kNPformFull},         {"20", 19.99f, kNPformCheap},   {"20", 29.99f, kNPformMiddle},
+        {"20", 30.0f, kNPformFull},
+    };
+    for (const auto& c : cases) {
+        const NPdrawDetail settings = npDrawDetailFromSettings(nullptr, c.detail_pixels);
+        EXPECT_EQ(npDetailForm(settings, c.pixels), c.form)
+            << c.pixels << " pixels, QUOR_DETAIL_PIXELS=" << (c.detail_pixels ? c.detail_pixels : "(none)");
+    }
 }
 
 TEST(DrawDetail, F7TurnsDetailOffAndOn) {

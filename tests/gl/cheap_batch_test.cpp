@@ -1,7 +1,8 @@
-// Cheap batch in real frames: a shape's cheaper form from the batch, lit,
-// looks as its cheaper display list drawn under the same frame (turned and
-// stretched frames, tori of other ratios, smooth and flat shading), and in
-// the picking pass every pixel of a batched node is its id colour exactly.
+// Cheap batch in real frames: each form of a shape below full detail from
+// the batch, lit, looks as that form's display list drawn under the same
+// frame (turned and stretched frames, tori of other ratios, smooth and flat
+// shading), and in the picking pass every pixel of a batched node is its id
+// colour exactly.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -54,6 +55,7 @@ NPmatrix frameOf(const NPframeCase& c) {
     return m;
 }
 
+// Each form below full detail: the middle, cheap and tiny ones.
 TEST_F(CheapBatchTest, BatchedFormLooksAsTheCheaperList) {
     const NPframeCase cases[] = {
         {"torus", kNPgeoTorus, 0.0f, {60, 0, 0}, {600, 600, 600}},
@@ -64,39 +66,41 @@ TEST_F(CheapBatchTest, BatchedFormLooksAsTheCheaperList) {
         {"icosahedron", kNPgeoIcosa, 0.0f, {10, 70, 0}, {1200, 1200, 1200}},
     };
     const NPubyteRGBA color = {200, 120, 60, 255};
-    for (const GLenum shading : {GL_SMOOTH, GL_FLAT}) {
-        glShadeModel(shading);
-        for (const auto& c : cases) {
-            const NPmatrix frame = frameOf(c);
-            const NPpixels list = npPixels([&] {
-                glLoadMatrixf(frame.m);
-                glColor4ub(color.r, color.g, color.b, color.a);
-                if (c.geometry == kNPgeoTorus)
-                    npTorusDraw(c.ratio, true);
-                else
-                    npDetailListCall(c.geometry);
-            });
-            const NPpixels batch = npPixels([&] {
-                glLoadIdentity();
-                glColor4ub(0, 0, 0, 255);  // the batch's colour is its own
-                const float ratio = c.ratio == 0.0f ? 0.1f : c.ratio;
-                ASSERT_TRUE(npCheapBatchAdd(c.geometry, ratio * 1.5f, frame, color)) << c.what;
-                npCheapBatchFlush();
-            });
-            ASSERT_GT(list.count(), 1000) << c.what << ": the shape covers part of the view";
-            // Corners rounded apart by the CPU's transform move an edge
-            // pixel here and there, and a shade by a step.
-            int differing = 0;
-            for (size_t i = 0; i < list.rgb.size(); i += 3)
-                for (int k = 0; k < 3; ++k)
-                    if (std::abs(int(list.rgb[i + k]) - int(batch.rgb[i + k])) > 2) {
-                        ++differing;
-                        break;
-                    }
-            EXPECT_LE(differing, list.count() / 100) << c.what << (shading == GL_FLAT ? ", flat" : ", smooth") << ": "
-                                                     << differing << " of " << list.count() << " pixels differ";
+    for (const NPdetailForm form : {kNPformMiddle, kNPformCheap, kNPformTiny})
+        for (const GLenum shading : {GL_SMOOTH, GL_FLAT}) {
+            glShadeModel(shading);
+            for (const auto& c : cases) {
+                const NPmatrix frame = frameOf(c);
+                const NPpixels list = npPixels([&] {
+                    glLoadMatrixf(frame.m);
+                    glColor4ub(color.r, color.g, color.b, color.a);
+                    if (c.geometry == kNPgeoTorus)
+                        npTorusDraw(c.ratio, form);
+                    else
+                        npDetailListCall(c.geometry, form);
+                });
+                const NPpixels batch = npPixels([&] {
+                    glLoadIdentity();
+                    glColor4ub(0, 0, 0, 255);  // the batch's colour is its own
+                    const float ratio = c.ratio == 0.0f ? 0.1f : c.ratio;
+                    ASSERT_TRUE(npCheapBatchAdd(c.geometry, ratio * 1.5f, frame, color, form)) << c.what;
+                    npCheapBatchFlush();
+                });
+                ASSERT_GT(list.count(), 1000) << c.what << ": the shape covers part of the view";
+                // Corners rounded apart by the CPU's transform move an edge
+                // pixel here and there, and a shade by a step.
+                int differing = 0;
+                for (size_t i = 0; i < list.rgb.size(); i += 3)
+                    for (int k = 0; k < 3; ++k)
+                        if (std::abs(int(list.rgb[i + k]) - int(batch.rgb[i + k])) > 2) {
+                            ++differing;
+                            break;
+                        }
+                EXPECT_LE(differing, list.count() / 100)
+                    << c.what << ", form " << form << (shading == GL_FLAT ? ", flat" : ", smooth") << ": " << differing
+                    << " of " << list.count() << " pixels differ";
+            }
         }
-    }
 }
 
 TEST_F(CheapBatchTest, PickingPassPixelsAreTheIdColoursExactly) {

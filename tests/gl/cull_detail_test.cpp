@@ -1,13 +1,13 @@
 // Culling and detail in real frames at the window's size (640 x 480, drawn
 // into a framebuffer object): trees outside the view are not sent to GL
 // and come back when the camera turns to them or they move into view, full
-// detail is pixel for pixel the frame drawn without culling, detail changes
-// at most 0.5 % of the sample scenes' pixels and none of their picks on
-// nodes 4 pixels across or more, and the point batch marks every node it
-// stands for.
+// detail is pixel for pixel the frame drawn without culling, a ring takes
+// ever fewer triangles as it shrinks on screen, detail changes at most
+// 0.5 % of the sample scenes' pixels and none of their picks on nodes 4
+// pixels across or more, and the point batch marks every node it stands for.
 //
 // Sections (in this order): the fixture, culling (a tree turned away, a tree
-// moving into view), the point batch, the sample scenes.
+// moving into view), the forms by size, the point batch, the sample scenes.
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -35,7 +35,8 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr NPdrawDetail kBothOff{0, 0, kNPdetailPixelsDefault, kNPpointPixels};
 constexpr NPdrawDetail kCullOnly{1, 0, kNPdetailPixelsDefault, kNPpointPixels};
-constexpr NPdrawDetail kCullAndDetail{1, 1, kNPdetailPixelsDefault, kNPpointPixels};
+// The program's own settings, with every form in use.
+const NPdrawDetail kCullAndDetail = npDrawDetailFromSettings(nullptr, nullptr);
 
 const std::filesystem::path kSamples =
     std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets" / "samples";
@@ -228,6 +229,29 @@ TEST_F(CullDetailTest, TreeThatMovesIntoViewIsDrawn) {
         EXPECT_NE(after, before) << c.what << ": the change brings the tree into the frame";
         EXPECT_EQ(frame(kCullOnly), after) << c.what;
     }
+}
+
+// A ring drawn ever farther off goes through every form, each of fewer
+// triangles than the one before: full, middle, cheap, tiny, point (a ring
+// once went from full detail straight to the cheap form).
+TEST_F(CullDetailTest, RingTakesFewerTrianglesAsItShrinksOnScreen) {
+    noGround();
+    NPnode* ring = pinTree({0, 0, 0}, {40, 255, 40, 255})->child_list_id[0];
+    ASSERT_EQ(ring->geometry, kNPgeoTorus);
+    std::vector<GLuint> counts;
+    for (float distance = 20.0f; distance < 1900.0f; distance *= 1.08f) {
+        look({0, -distance, 5.0f}, 0.0f);
+        // The ring's primitives: the frame's with it less the frame's without.
+        ring->hide = 1;
+        const GLuint without = primitives(kCullAndDetail), without_full = primitives(kCullOnly);
+        ring->hide = 0;
+        const GLuint with = primitives(kCullAndDetail);
+        ASSERT_EQ(primitives(kCullOnly) - without_full, GLuint(224)) << distance << ": full detail, 7 x 16 x 2";
+        if (counts.empty() || counts.back() != with - without) counts.push_back(with - without);
+    }
+    // Full 7 x 16 x 2, middle 4 x 8 x 2, cheap 3 x 4 x 2, the tiny form's
+    // two faces, one point.
+    EXPECT_EQ(counts, (std::vector<GLuint>{224, 64, 24, 2, 1}));
 }
 
 // Far trees of one pin each, too small for a shape: each is a point of its
