@@ -3,7 +3,7 @@
 // full shape with fewer segments (shapes that are already a handful of
 // faces keep their full form): the middle form for nodes a little below
 // full detail, the cheap form below that, and the tiny form of the solid
-// torus, a flat two-sided triangle in its ring, for nodes of two or three
+// torus, a flat two-sided triangle in its ring, for nodes of two to four
 // pixels. One display list per geometry id per form per GL context.
 #pragma once
 
@@ -36,9 +36,6 @@ void npDetailShapeDraw(int geometry, NPdetailForm form = kNPformCheap);
 // Calls the list of `form` of `geometry`, or its full list when there is
 // none; ids outside 0 to 19 draw nothing.
 void npDetailListCall(int geometry, NPdetailForm form = kNPformCheap);
-
-// The cheaper list when `cheap`, otherwise the full one.
-void npShapeListCall(int geometry, bool cheap);
 
 // The list of `form` (a point is drawn as the tiny form here).
 void npShapeListCall(int geometry, NPdetailForm form);

@@ -122,8 +122,6 @@ void npDetailListCall(int geometry, NPdetailForm form) {
         glCallList(detail_list_base + GLuint(block * kNPgeoCount + geometry));
 }
 
-void npShapeListCall(int geometry, bool cheap) { npShapeListCall(geometry, cheap ? kNPformCheap : kNPformFull); }
-
 void npShapeListCall(int geometry, NPdetailForm form) {
     if (form == kNPformFull)
         npGeometryListCall(geometry);

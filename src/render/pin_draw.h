@@ -47,9 +47,6 @@ void npTexGenObjectXY();
 // detail that form's list or segments.
 void npTorusDraw(float ratio, NPdetailForm form);
 
-// The same, in the cheap form when `cheap`.
-void npTorusDraw(float ratio, bool cheap = false);
-
 // Wire ring of the marks and of geometry 6: list 6 for ratio 0.1 (or 0),
 // otherwise 8 sides by 16 rings; in a form below full detail that form's;
 // saves and restores the matrix.

@@ -197,8 +197,6 @@ void npTorusDraw(float ratio, NPdetailForm form) {
         npShapeTorus(r * kNPringRadius, kNPringRadius, 8, 12, true);
 }
 
-void npTorusDraw(float ratio, bool cheap) { npTorusDraw(ratio, cheap ? kNPformCheap : kNPformFull); }
-
 void npSelectRingDraw(float ratio, NPdetailForm form) {
     const float r = ratioOrDefault(ratio);
     glPushMatrix();

@@ -7,6 +7,11 @@
 // Compared as bytes: there must be no padding in it.
 static_assert(sizeof(NPnodePlacing) == 13 * 4);
 
+void npChangeMarksIdRun(NPstate* state, int first, int count) {
+    for (int id = first; id < first + count; ++id)
+        if (npMarkFlagSet(state->change_marked, id)) state->change_ids[state->change_count++] = id;
+}
+
 NPnodePlacing npNodePlacingOf(const NPnode* node) {
     return {node->translate, node->rotate, node->scale, node->ratio, node->geometry, node->topo, node->facet};
 }

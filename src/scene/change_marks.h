@@ -40,6 +40,11 @@ inline void npNodeMarkChanged(NPstate* state, const NPnode* node) {
     if (npMarkFlagSet(state->change_marked, node->id)) state->change_ids[state->change_count++] = node->id;
 }
 
+// Marks the ids `first` to `first + count - 1` in that order, each as
+// npNodeMarkChanged marks its node: what a writer that made those nodes
+// calls without reading their records again.
+void npChangeMarksIdRun(NPstate* state, int first, int count);
+
 NPnodePlacing npNodePlacingOf(const NPnode* node);
 
 // Whether a bit differs between the two vectors, for the writers that

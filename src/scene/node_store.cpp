@@ -563,12 +563,6 @@ bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeD
 
     const int root_base = state->root_count;
     const int id_base = state->last_id + 1;
-    // Fresh ids are marked in the order made, each node's mark written with
-    // it; only if one is marked already (never, from the counter) would the
-    // marks be taken one by one afterwards, as npNodeMarkChanged takes them.
-    const int mark_base = state->change_count;
-    const bool marks_fresh =
-        state->change_marked && !std::memchr(state->change_marked + id_base, 1, static_cast<size_t>(nodes));
     const auto treeWrite = [&](long t) {
         const long at = first[static_cast<size_t>(t)];
         const int count = rings[static_cast<size_t>(t)];
@@ -594,11 +588,6 @@ bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeD
         }
         root->child_count = count;
         root->child_index = count > 0 ? count - 1 : 0;
-        if (!marks_fresh) return;
-        for (long k = at; k <= at + count; ++k) {
-            state->change_marked[id_base + k] = 1;
-            state->change_ids[mark_base + k] = id_base + static_cast<int>(k);
-        }
     };
     // A task is the trees whose roots fall in one block's worth of places:
     // a thread faults in and fills about one huge page of records at a
@@ -613,11 +602,9 @@ bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeD
         const auto k = static_cast<size_t>(task);
         for (long t = task_first[k]; t < task_first[k + 1]; ++t) treeWrite(t);
     });
-    if (marks_fresh) {
-        state->change_count = mark_base + static_cast<int>(nodes);
-    } else {
-        for (const NPnode* node : places) npNodeMarkChanged(state, node);
-    }
+    // Marked as npNodeMarkChanged marks each node made, in the order made:
+    // place k holds id id_base + k, so the ids alone serve.
+    npChangeMarksIdRun(state, id_base, static_cast<int>(nodes));
     state->links_version += static_cast<uint64_t>(nodes);
     state->root_count = root_base + static_cast<int>(trees);
     npPinRootActivate(state, state->root_count - 1);
