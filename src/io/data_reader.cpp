@@ -1,10 +1,10 @@
 // Data table reader: one pass over the file's bytes. Quoted fields are
 // unquoted in place (the text never grows), every cell ends with a zero byte
 // where its delimiter or line break was, and only the cell offsets are kept,
-// so a table takes its file's size plus four bytes a cell (and, while a
-// large one is read in slices, four more for the slices' own lists). Rows
-// without a quote character split at any line break, so those of a large
-// table are read in slices on several threads and joined in file order.
+// so a table takes its file's size plus four bytes a cell. Rows without a
+// quote character split at any line break, so those of a large table are
+// read in slices on several threads, each straight into its place in the
+// table's lists.
 #include "io/data_reader.h"
 
 #include <fcntl.h>
@@ -217,15 +217,43 @@ size_t linesIn(const char* t, size_t at, size_t end) {
     return lines;
 }
 
-// One slice of a table read side by side: its stretch of text and what it held.
+// A stretch of a table's list written in place by one slice: push_back and
+// resize as a vector's, within `room` items. Items past the room are
+// counted but not written: only a ragged row's, which never stays.
+template <typename T>
+struct InPlace {
+    T* base = nullptr;
+    size_t room = 0;
+    size_t count = 0;
+    size_t size() const { return count; }
+    void push_back(T item) {
+        if (count < room) base[count] = item;
+        ++count;
+    }
+    void resize(size_t kept) { count = kept; }
+};
+
+// One slice of a table read side by side: its stretch of text, the most
+// records it can hold (line breaks, and a last line without one) and what
+// it held.
 struct Slice {
     size_t begin = 0, end = 0;
     bool quoted = false;
-    size_t lines = 0;
-    std::vector<uint32_t, NPbigAllocator<uint32_t>> cells;
-    std::vector<int, NPbigAllocator<int>> row_number;
+    size_t records = 0;
+    size_t cells_at = 0, rows_at = 0;  // its room in the table's lists
+    InPlace<uint32_t> cells;
+    InPlace<int> row_number;
     Stretch found;
 };
+
+// Line breaks in [at, end), a CR LF counted once, and one more for a last
+// line without a break: the most records the stretch can hold.
+size_t recordsAtMost(const char* t, size_t at, size_t end) {
+    size_t breaks = linesIn(t, at, end) - 1;
+    for (const char* p = t + at; (p = static_cast<const char*>(std::memchr(p, '\r', t + end - p))); ++p)
+        breaks += p + 1 == t + end || p[1] != '\n';
+    return breaks + (t[end - 1] != '\n' && t[end - 1] != '\r');
+}
 
 // The rows of [at, length) as one stretch, into the table itself.
 Stretch rowsAtOnce(NPdataTable* table, const Parser& parser, size_t at, int limit, size_t columns) {
@@ -274,40 +302,57 @@ bool rowsInSlices(NPdataTable* table, const Parser& parser, size_t at, size_t co
     npParallelRun(count, threads, [&](int s) {
         Slice& slice = slices[static_cast<size_t>(s)];
         slice.quoted = std::memchr(t + slice.begin, '"', slice.end - slice.begin) != nullptr;
-        if (!slice.quoted && slice.end > slice.begin) slice.lines = linesIn(t, slice.begin, slice.end);
+        if (!slice.quoted && slice.end > slice.begin) slice.records = recordsAtMost(t, slice.begin, slice.end);
     });
     for (const Slice& slice : slices)
         if (slice.quoted) return false;
+    // Each slice reads straight into its room in the table's lists, made
+    // for the most records it can hold; no slice list is copied.
+    size_t records = 0;
+    for (Slice& slice : slices) {
+        slice.cells_at = records * columns;
+        slice.rows_at = records;
+        records += slice.records;
+    }
+    table->cells.resize(records * columns);
+    table->row_number.resize(records);
     npParallelRun(count, threads, [&](int s) {
         Slice& slice = slices[static_cast<size_t>(s)];
         if (slice.end == slice.begin) return;
         const Parser part{parser.text, slice.end, parser.delimiter, parser.stop};
-        slice.cells.reserve(slice.lines * columns);
-        slice.row_number.reserve(slice.lines);
+        slice.cells = {table->cells.data() + slice.cells_at, slice.records * columns, 0};
+        slice.row_number = {table->row_number.data() + slice.rows_at, slice.records, 0};
         readRows(part, slice.begin, slice.end, 0, columns, &slice.cells, &slice.row_number, &slice.found);
     });
-    // Each slice's place in the joined lists, then the copies side by side.
-    std::vector<size_t> cells_before(slices.size()), kept_before(slices.size());
+    // Row numbers count from the file's first record, and a slice that held
+    // fewer records than it had room for (blank lines, ragged rows) has the
+    // later slices moved up, in order, onto the room it left.
     std::vector<int> rows_before(slices.size());
     size_t cells = 0, kept = 0;
+    bool moved = false;
     for (size_t s = 0; s < slices.size(); ++s) {
-        cells_before[s] = cells;
-        kept_before[s] = kept;
+        Slice& slice = slices[s];
         rows_before[s] = found->rows;
-        cells += slices[s].cells.size();
-        kept += slices[s].row_number.size();
-        found->rows += slices[s].found.rows;
-        raggedJoin(&found->too_few, slices[s].found.too_few, rows_before[s]);
-        raggedJoin(&found->too_many, slices[s].found.too_many, rows_before[s]);
+        found->rows += slice.found.rows;
+        raggedJoin(&found->too_few, slice.found.too_few, rows_before[s]);
+        raggedJoin(&found->too_many, slice.found.too_many, rows_before[s]);
+        moved = moved || slice.cells_at != cells;
+        if (moved && slice.cells.count > 0) {
+            std::memmove(table->cells.data() + cells, slice.cells.base, slice.cells.count * sizeof(uint32_t));
+            std::memmove(table->row_number.data() + kept, slice.row_number.base, slice.row_number.count * sizeof(int));
+        }
+        slice.rows_at = kept;
+        cells += slice.cells.count;
+        kept += slice.row_number.count;
     }
     table->cells.resize(cells);
     table->row_number.resize(kept);
     npParallelRun(count, threads, [&](int s) {
         const Slice& slice = slices[static_cast<size_t>(s)];
-        std::copy(slice.cells.begin(), slice.cells.end(),
-                  table->cells.begin() + static_cast<ptrdiff_t>(cells_before[s]));
-        auto into = table->row_number.begin() + static_cast<ptrdiff_t>(kept_before[s]);
-        for (int row : slice.row_number) *into++ = row + rows_before[static_cast<size_t>(s)];
+        const int before = rows_before[static_cast<size_t>(s)];
+        int* const rows = table->row_number.data() + slice.rows_at;
+        if (before != 0)
+            for (size_t i = 0; i < slice.row_number.count; ++i) rows[i] += before;
     });
     return true;
 }
