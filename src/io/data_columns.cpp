@@ -86,7 +86,7 @@ void npColumnNumbersRead(NPcolumnCache* cache, std::span<const int> columns) {
     // cell offsets and text are fetched once.
     const int slices = npParallelSliceCount(static_cast<size_t>(rows) * width, kNPnumbersPerThread);
     std::vector<NPcolumnNumbers> parts(width * static_cast<size_t>(slices));  // slice after slice
-    npParallelSlices(static_cast<size_t>(rows), slices, [&](int k, size_t begin, size_t end) {
+    npParallelSlicesKept(static_cast<size_t>(rows), slices, [&](int k, size_t begin, size_t end) {
         NPcolumnNumbers* const part = &parts[static_cast<size_t>(k) * width];
         for (size_t r = begin; r < end; ++r) {
             for (size_t j = 0; j < width; ++j)
@@ -146,7 +146,7 @@ Categories categoriesOf(const NPdataTable& table, int column) {
     out.index.resize(rows);
     const int slices = npParallelSliceCount(rows, kNPnumbersPerThread);
     std::vector<std::vector<std::string_view>> names(static_cast<size_t>(slices));
-    npParallelSlices(rows, slices, [&](int k, size_t begin, size_t end) {
+    npParallelSlicesKept(rows, slices, [&](int k, size_t begin, size_t end) {
         categoriesIn(table, column, begin, end, &names[static_cast<size_t>(k)], out.index.data());
     });
     if (slices == 1) {
@@ -162,7 +162,7 @@ Categories categoriesOf(const NPdataTable& table, int column) {
             global[k].push_back(at->second);
         }
     }
-    npParallelSlices(rows, slices, [&](int k, size_t begin, size_t end) {
+    npParallelSlicesKept(rows, slices, [&](int k, size_t begin, size_t end) {
         const std::vector<int>& to = global[static_cast<size_t>(k)];
         for (size_t r = begin; r < end; ++r) out.index[r] = to[static_cast<size_t>(out.index[r])];
     });
@@ -197,7 +197,7 @@ NPchannel npChannelFromValues(const NPdataTable& table, std::span<const double> 
     // above zero is the first slice's that has one.
     const int slices = npParallelSliceCount(values.size(), kNPnumbersPerThread);
     std::vector<NPtrouble> not_positive(static_cast<size_t>(slices));
-    npParallelSlices(values.size(), slices, [&](int k, size_t begin, size_t end) {
+    npParallelSlicesKept(values.size(), slices, [&](int k, size_t begin, size_t end) {
         for (size_t r = begin; r < end; ++r) {
             channel.unit[r] = npDataScaleUnit(channel.key, values[r]);
             if (log && std::isfinite(values[r]) && values[r] <= 0.0)
@@ -268,15 +268,15 @@ void ringOrder(NPcolumnCache* cache, int column, std::vector<NPtree>* trees) {
         for (int r = 0; r < table.rows(); ++r) key[static_cast<size_t>(r)] = categories.index[static_cast<size_t>(r)];
     }
     // Each tree sorts its own rows: slices of trees side by side.
-    npParallelSlices(trees->size(), npParallelSliceCount(key.size(), kNPnumbersPerThread),
-                     [&](int, size_t begin, size_t end) {
-                         for (size_t t = begin; t < end; ++t) {
-                             std::vector<int>& rows = (*trees)[t].rows;
-                             std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-                                 return key[static_cast<size_t>(a)] < key[static_cast<size_t>(b)];
-                             });
-                         }
-                     });
+    npParallelSlicesKept(trees->size(), npParallelSliceCount(key.size(), kNPnumbersPerThread),
+                         [&](int, size_t begin, size_t end) {
+                             for (size_t t = begin; t < end; ++t) {
+                                 std::vector<int>& rows = (*trees)[t].rows;
+                                 std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+                                     return key[static_cast<size_t>(a)] < key[static_cast<size_t>(b)];
+                                 });
+                             }
+                         });
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ bool looksLikeText(const char* text, size_t length, size_t* zero_at) {
     // The first zero byte, each slice of a large text searched side by side.
     const int slices = npParallelSliceCount(length, kNPreadShare);
     std::vector<size_t> first_zero(static_cast<size_t>(slices), length);
-    npParallelSlices(length, slices, [&](int k, size_t begin, size_t end) {
+    npParallelSlicesKept(length, slices, [&](int k, size_t begin, size_t end) {
         if (const void* zero = std::memchr(text + begin, 0, end - begin))
             first_zero[static_cast<size_t>(k)] = static_cast<size_t>(static_cast<const char*>(zero) - text);
     });
@@ -299,7 +299,7 @@ bool rowsInSlices(NPdataTable* table, const Parser& parser, size_t at, size_t co
         begin = end;
     }
     const int threads = std::min(count, npParallelThreads());
-    npParallelRun(count, threads, [&](int s) {
+    npParallelRunKept(count, threads, [&](int s) {
         Slice& slice = slices[static_cast<size_t>(s)];
         slice.quoted = std::memchr(t + slice.begin, '"', slice.end - slice.begin) != nullptr;
         if (!slice.quoted && slice.end > slice.begin) slice.records = recordsAtMost(t, slice.begin, slice.end);
@@ -316,7 +316,7 @@ bool rowsInSlices(NPdataTable* table, const Parser& parser, size_t at, size_t co
     }
     table->cells.resize(records * columns);
     table->row_number.resize(records);
-    npParallelRun(count, threads, [&](int s) {
+    npParallelRunKept(count, threads, [&](int s) {
         Slice& slice = slices[static_cast<size_t>(s)];
         if (slice.end == slice.begin) return;
         const Parser part{parser.text, slice.end, parser.delimiter, parser.stop};
@@ -347,7 +347,7 @@ bool rowsInSlices(NPdataTable* table, const Parser& parser, size_t at, size_t co
     }
     table->cells.resize(cells);
     table->row_number.resize(kept);
-    npParallelRun(count, threads, [&](int s) {
+    npParallelRunKept(count, threads, [&](int s) {
         const Slice& slice = slices[static_cast<size_t>(s)];
         const int before = rows_before[static_cast<size_t>(s)];
         int* const rows = table->row_number.data() + slice.rows_at;
@@ -475,7 +475,7 @@ bool npDataReadFile(NPdataTable* table, const std::string& path, const std::stri
     const int slices = npParallelSliceCount(size, kNPreadShare);
     std::vector<size_t> got_in(static_cast<size_t>(slices));
     std::vector<int> errno_in(static_cast<size_t>(slices));
-    npParallelSlices(size, slices, [&](int k, size_t begin, size_t end) {
+    npParallelSlicesKept(size, slices, [&](int k, size_t begin, size_t end) {
         size_t& got = got_in[static_cast<size_t>(k)];
         while (begin + got < end) {
             const ssize_t n =
