@@ -30,6 +30,9 @@ namespace {
 // A thread pays from this many cells on.
 constexpr size_t kNPnumbersPerThread = size_t{1} << 15;
 
+// Values in the smallest page.
+constexpr size_t kNPvaluesPerPage = 4096 / sizeof(double);
+
 // What row r of a column holds: its value into value[r], and the counts
 // and first text cell into `into`.
 void numberOf(const NPdataTable& table, int column, char decimal, int r, double* value, NPcolumnNumbers* into) {
@@ -85,13 +88,25 @@ void npColumnNumbersRead(NPcolumnCache* cache, std::span<const int> columns) {
     // Slices of rows, all the columns of a row read together, so the row's
     // cell offsets and text are fetched once.
     const int slices = npParallelSliceCount(static_cast<size_t>(rows) * width, kNPnumbersPerThread);
+    // The fresh value lists faulted in a column per thread first: the
+    // kernel zeroes a page at its first write, and the first slice would
+    // otherwise make every column's pages alone while the others wait.
+    if (slices > 1) {
+        npParallelRunKept(static_cast<int>(width), npParallelThreads(), [&](int j) {
+            double* const value = into[static_cast<size_t>(j)]->value.data();
+            for (size_t r = 0; r < static_cast<size_t>(rows); r += kNPvaluesPerPage) value[r] = 0.0;
+        });
+    }
     std::vector<NPcolumnNumbers> parts(width * static_cast<size_t>(slices));  // slice after slice
     npParallelSlicesKept(static_cast<size_t>(rows), slices, [&](int k, size_t begin, size_t end) {
-        NPcolumnNumbers* const part = &parts[static_cast<size_t>(k) * width];
+        // Counted on this thread's own stack and stored once: slices side
+        // by side would otherwise share the cache lines where their counts meet.
+        std::vector<NPcolumnNumbers> part(width);
         for (size_t r = begin; r < end; ++r) {
             for (size_t j = 0; j < width; ++j)
                 numberOf(table, read[j], cache->decimal, static_cast<int>(r), into[j]->value.data(), &part[j]);
         }
+        std::move(part.begin(), part.end(), parts.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(k) * width));
     });
     // Counts add up; the first text cell is the first slice's that has one.
     for (size_t j = 0; j < width; ++j) {

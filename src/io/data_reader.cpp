@@ -320,9 +320,15 @@ bool rowsInSlices(NPdataTable* table, const Parser& parser, size_t at, size_t co
         Slice& slice = slices[static_cast<size_t>(s)];
         if (slice.end == slice.begin) return;
         const Parser part{parser.text, slice.end, parser.delimiter, parser.stop};
-        slice.cells = {table->cells.data() + slice.cells_at, slice.records * columns, 0};
-        slice.row_number = {table->row_number.data() + slice.rows_at, slice.records, 0};
-        readRows(part, slice.begin, slice.end, 0, columns, &slice.cells, &slice.row_number, &slice.found);
+        // Counted on this thread's stack and stored once: slices side by
+        // side would otherwise share the cache lines where their counts meet.
+        InPlace<uint32_t> cells{table->cells.data() + slice.cells_at, slice.records * columns, 0};
+        InPlace<int> rows{table->row_number.data() + slice.rows_at, slice.records, 0};
+        Stretch found_here;
+        readRows(part, slice.begin, slice.end, 0, columns, &cells, &rows, &found_here);
+        slice.cells = cells;
+        slice.row_number = rows;
+        slice.found = found_here;
     });
     // Row numbers count from the file's first record, and a slice that held
     // fewer records than it had room for (blank lines, ragged rows) has the
