@@ -205,7 +205,9 @@ NPparallelCrew* keptCrew() {
     return crew;
 }
 
-std::mutex kept_crew_use;
+// Set while a run holds the kept crew; a flag, not a lock, so that a run
+// started from inside a kept run's task sees it and uses threads of its own.
+std::atomic<bool> kept_crew_busy{false};
 
 }  // namespace
 
@@ -214,15 +216,15 @@ void npParallelRunKept(int count, int threads, const std::function<void(int)>& t
         npParallelRun(count, threads, task);
         return;
     }
-    std::unique_lock<std::mutex> hold(kept_crew_use, std::try_to_lock);
-    NPparallelCrew* const crew = hold.owns_lock() ? keptCrew() : nullptr;
-    if (crew == nullptr) {
+    if (kept_crew_busy.exchange(true, std::memory_order_acquire)) {
         npParallelRun(count, threads, task);
         return;
     }
     KeptRun run;
     run.task = &task;
-    npParallelCrewRun(crew, count, threads, keptTask, &run);
+    // No crew (no memory for it) runs the tasks on this thread.
+    npParallelCrewRun(keptCrew(), count, threads, keptTask, &run);
+    kept_crew_busy.store(false, std::memory_order_release);
     if (run.first_error) std::rethrow_exception(run.first_error);
 }
 

@@ -1,6 +1,7 @@
 // Kept parallel runs: every task runs once in every run, whether the run
-// gets the process's kept crew or (while another caller holds it) threads
-// of its own, and an exception from a task reaches the caller.
+// gets the process's kept crew or (while another caller or the task's own
+// run holds it) threads of its own, and an exception from a task reaches
+// the caller.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -41,6 +42,12 @@ void everyTaskOnce(int callers) {
 TEST(ParallelKept, EveryTaskRunsOnceInEveryRun) {
     everyTaskOnce(1);
     everyTaskOnce(3);
+    // A run started from a task of a kept run (which holds the crew).
+    std::vector<std::atomic<int>> runs(8 * 50);
+    npParallelRunKept(8, 4, [&](int outer) {
+        npParallelRunKept(50, 4, [&](int k) { ++runs[static_cast<size_t>(outer * 50 + k)]; });
+    });
+    for (const std::atomic<int>& ran : runs) EXPECT_EQ(ran.load(), 1);
 }
 
 TEST(ParallelKept, AnExceptionFromATaskReachesTheCaller) {
