@@ -271,27 +271,34 @@ NPrgb8 npChannelColor(const NPchannel& channel, size_t at) {
 
 namespace {
 
+// Each tree's rows stably sorted by key_of(row): slices of trees side by side.
+template <typename Key>
+void treesSort(std::vector<NPtree>* trees, size_t rows, const Key& key_of) {
+    npParallelSlicesKept(
+        trees->size(), npParallelSliceCount(rows, kNPnumbersPerThread), [&](int, size_t begin, size_t end) {
+            for (size_t t = begin; t < end; ++t) {
+                std::vector<int>& tree = (*trees)[t].rows;
+                std::stable_sort(tree.begin(), tree.end(), [&](int a, int b) { return key_of(a) < key_of(b); });
+            }
+        });
+}
+
+// Keys are read where they lie (numbers or category indices), so no list
+// of keys is made for the sort.
 void ringOrder(NPcolumnCache* cache, int column, std::vector<NPtree>* trees) {
     if (column < 0) return;
     const NPdataTable& table = cache->table;
-    std::vector<double, NPbigAllocator<double>> key(static_cast<size_t>(table.rows()));
+    const auto rows = static_cast<size_t>(table.rows());
     if (const NPcolumnNumbers& numbers = npColumnNumbers(cache, column); numbers.numeric()) {
         // Missing values go last.
-        for (size_t r = 0; r < key.size(); ++r) key[r] = std::isnan(numbers.value[r]) ? HUGE_VAL : numbers.value[r];
+        treesSort(trees, rows, [&](int r) {
+            const double v = numbers.value[static_cast<size_t>(r)];
+            return std::isnan(v) ? HUGE_VAL : v;
+        });
     } else {
         const Categories categories = categoriesOf(table, column);
-        for (int r = 0; r < table.rows(); ++r) key[static_cast<size_t>(r)] = categories.index[static_cast<size_t>(r)];
+        treesSort(trees, rows, [&](int r) { return categories.index[static_cast<size_t>(r)]; });
     }
-    // Each tree sorts its own rows: slices of trees side by side.
-    npParallelSlicesKept(trees->size(), npParallelSliceCount(key.size(), kNPnumbersPerThread),
-                         [&](int, size_t begin, size_t end) {
-                             for (size_t t = begin; t < end; ++t) {
-                                 std::vector<int>& rows = (*trees)[t].rows;
-                                 std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-                                     return key[static_cast<size_t>(a)] < key[static_cast<size_t>(b)];
-                                 });
-                             }
-                         });
 }
 
 }  // namespace
