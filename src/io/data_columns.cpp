@@ -186,15 +186,46 @@ Categories categoriesOf(const NPdataTable& table, int column) {
 
 }  // namespace
 
-// The range of finite values (above zero on a log scale) into the key role.
-void npRangeFind(std::span<const double> values, NPkeyRole* role) {
+namespace {
+
+// The finite values' range (above zero when `log`), as any, min and max. A
+// tie keeps the earlier value (-0 and 0 stay as they came), so ranges of
+// consecutive slices joined in order give the range of all of them.
+struct Range {
     bool any = false;
-    for (double v : values) {
-        if (!std::isfinite(v) || (role->scale == NPscale::kLog && v <= 0.0)) continue;
-        role->min = any ? std::min(role->min, v) : v;
-        role->max = any ? std::max(role->max, v) : v;
+    double min = 0.0, max = 0.0;
+    void add(double v) {
+        min = any ? std::min(min, v) : v;
+        max = any ? std::max(max, v) : v;
         any = true;
     }
+};
+
+}  // namespace
+
+// The range of finite values (above zero on a log scale) into the key role:
+// slices of a large list side by side.
+void npRangeFind(std::span<const double> values, NPkeyRole* role) {
+    const bool log = role->scale == NPscale::kLog;
+    const int slices = npParallelSliceCount(values.size(), kNPnumbersPerThread);
+    std::vector<Range> found(static_cast<size_t>(slices));
+    npParallelSlicesKept(values.size(), slices, [&](int k, size_t begin, size_t end) {
+        Range range;
+        for (size_t i = begin; i < end; ++i) {
+            const double v = values[i];
+            if (std::isfinite(v) && !(log && v <= 0.0)) range.add(v);
+        }
+        found[static_cast<size_t>(k)] = range;
+    });
+    Range all;
+    for (const Range& range : found) {
+        if (!range.any) continue;
+        all.add(range.min);
+        all.add(range.max);
+    }
+    if (!all.any) return;
+    role->min = all.min;
+    role->max = all.max;
 }
 
 // `per_row` values belong to each row (the ring cells of a wide table).
