@@ -210,10 +210,25 @@ void readRows(const Parser& p, size_t at, size_t end, int limit, size_t columns,
     }
 }
 
-// Line breaks in [at, end): with the last line, the most records there can be.
+// Line breaks in [at, end): with the last line, the most records there can
+// be. Counted sixteen bytes at a time, each byte's lane counting up to 255
+// before the lanes are added up: a search for each line feed would pay a
+// call for every short line.
 size_t linesIn(const char* t, size_t at, size_t end) {
+    using Bytes = unsigned char __attribute__((vector_size(16)));
     size_t lines = 1;
-    for (const char* p = t + at; (p = static_cast<const char*>(std::memchr(p, '\n', t + end - p))); ++p) ++lines;
+    const char* p = t + at;
+    const char* const stop = t + end;
+    while (stop - p >= 16) {
+        Bytes counts = {};
+        for (int i = 0; i < 255 && stop - p >= 16; ++i, p += 16) {
+            Bytes chunk;
+            std::memcpy(&chunk, p, sizeof chunk);
+            counts -= reinterpret_cast<Bytes>(chunk == '\n');  // a match is 255 in its lane: adds one
+        }
+        for (int lane = 0; lane < 16; ++lane) lines += counts[lane];
+    }
+    for (; p < stop; ++p) lines += *p == '\n';
     return lines;
 }
 
