@@ -38,7 +38,8 @@ constexpr size_t kNPvaluesPerPage = 4096 / sizeof(double);
 void numberOf(const NPdataTable& table, int column, char decimal, int r, double* value, NPcolumnNumbers* into) {
     const char* cell = table.cell(r, column);
     double v = NAN;
-    if (npDataNumber(cell, decimal, &v)) {
+    // The short form inline first: most cells of a numeric column are one.
+    if (npDataShortDecimal(cell, decimal, &v) || npDataNumber(cell, decimal, &v)) {
         ++into->numbers;
     } else {
         v = NAN;
