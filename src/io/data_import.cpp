@@ -254,13 +254,16 @@ struct Looks {
     NPchannel size, color, thickness;
 };
 
+// A wide table's channels are its ring cells, as many per row as the trees
+// take rings (a pin's worth at most); a long table's are the role columns.
 Looks looksOf(NPcolumnCache* cache, const NPcolumnMapping& columns, const NPdataMapping& mapping,
-              const NPforest& forest, std::vector<std::string>* notes) {
+              std::vector<std::string>* notes) {
     const NPdataTable& table = cache->table;
     Looks looks;
-    if (forest.rings_per_row > 0) {
-        const std::vector<double> cells = wideCells(table, columns, mapping, forest.rings_per_row, notes);
-        const auto per_row = static_cast<size_t>(forest.rings_per_row);
+    if (!columns.rings.empty()) {
+        const int rings_per_row = std::min(static_cast<int>(columns.rings.size()), kNPnodeChildMax);
+        const std::vector<double> cells = wideCells(table, columns, mapping, rings_per_row, notes);
+        const auto per_row = static_cast<size_t>(rings_per_row);
         looks.size = npChannelFromValues(table, cells, per_row, "size", mapping.rings, mapping.log[kNProleSize], notes);
         looks.color =
             npChannelFromValues(table, cells, per_row, "color", mapping.rings, mapping.log[kNProleColor], notes);
@@ -272,8 +275,8 @@ Looks looksOf(NPcolumnCache* cache, const NPcolumnMapping& columns, const NPdata
     return looks;
 }
 
-// Lanes pay from this many nodes on.
-constexpr long kNPlaneNodesMin = long{1} << 15;
+// Lanes pay from this many rows on.
+constexpr int kNPlaneRowsMin = 1 << 15;
 
 // ---------------------------------------------------------------------- key
 
@@ -326,24 +329,32 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
     // Every role's column is read as numbers (the key tells which are
     // numeric): all of them at once, side by side.
     npColumnNumbersRead(&cache, columns.column);
-    NPforest forest = npForestBuild(&cache, columns, notes);
-    if (!roomFor(state, table, columns, forest, error)) return false;
-
-    // Two lanes side by side for a large table: placement and the
-    // channels; record ids and the labels. Each gathers its own notes,
-    // joined in the order the steps ran one by one.
-    const int lanes = forestNodes(forest) >= kNPlaneNodesMin ? 2 : 1;
-    Placement place;
+    // Lanes side by side for a large table, each gathering its own notes,
+    // joined in the order the steps run one by one: the trees beside the
+    // channels and record ids, which need no trees; then the placement
+    // beside the labels.
+    const int lanes = table.rows() >= kNPlaneRowsMin ? 2 : 1;
+    NPforest forest;
     Looks looks;
     std::vector<int> ids;
-    std::vector<std::string> place_notes, id_notes, look_notes;
+    std::vector<std::string> forest_notes, place_notes, id_notes, look_notes;
+    npParallelRun(2, lanes, [&](int lane) {
+        if (lane == 0) {
+            forest = npForestBuild(&cache, columns, &forest_notes);
+        } else {
+            looks = looksOf(&cache, columns, mapping, &look_notes);
+            ids = recordIds(&cache, columns.column[kNProleId], &id_notes);
+        }
+    });
+    notes->insert(notes->end(), forest_notes.begin(), forest_notes.end());
+    if (!roomFor(state, table, columns, forest, error)) return false;
+
+    Placement place;
     *key = NPsceneKey{};
     npParallelRun(2, lanes, [&](int lane) {
         if (lane == 0) {
             place = placementOf(table, columns, decimal, forest.trees, &place_notes);
-            looks = looksOf(&cache, columns, mapping, forest, &look_notes);
         } else {
-            ids = recordIds(&cache, columns.column[kNProleId], &id_notes);
             labelsTake(table, forest, ids, columns.column[kNProleLabel], key);
         }
     });
