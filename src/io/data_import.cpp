@@ -294,18 +294,17 @@ void addRole(NPsceneKey* key, NPcolumnCache* cache, int column, NProle role) {
 void labelsTake(const NPdataTable& table, const NPforest& forest, const std::vector<int>& ids, int label_column,
                 NPsceneKey* key) {
     const auto label = [&](int row) {
-        if (label_column < 0) return;
         const char* cell = table.cell(row, label_column);
         if (!npDataMissing(cell)) key->labels[ids[static_cast<size_t>(row)]] = cell;
     };
+    // Without a label column only grouped trees' values are read: a tree's
+    // rows are not visited at all.
     for (size_t t = 0; t < forest.trees.size(); ++t) {
+        if (forest.grouped && !forest.tree_names[t].empty())
+            key->labels[-static_cast<int>(t) - 1] = std::string(forest.tree_names[t]);
+        if (label_column < 0) continue;
         const NPtree& tree = forest.trees[t];
-        if (forest.grouped) {
-            if (!forest.tree_names[t].empty())
-                key->labels[-static_cast<int>(t) - 1] = std::string(forest.tree_names[t]);
-        } else {
-            label(tree.rows.front());
-        }
+        if (!forest.grouped) label(tree.rows.front());
         if (forest.rings_per_row == 0) {
             for (int row : tree.rows) label(row);
         }
