@@ -332,7 +332,7 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
     // joined in the order the steps run one by one: the trees beside the
     // channels and record ids, which need no trees; then the placement
     // beside the labels.
-    const int lanes = table.rows() >= kNPlaneRowsMin ? 2 : 1;
+    const int lanes = table.rows() >= kNPlaneRowsMin ? std::min(2, npParallelThreads()) : 1;
     NPforest forest;
     Looks looks;
     std::vector<int> ids;
