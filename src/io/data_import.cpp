@@ -331,7 +331,8 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
     // Lanes side by side for a large table, each gathering its own notes,
     // joined in the order the steps run one by one: the trees beside the
     // channels and record ids, which need no trees; then the placement
-    // beside the labels.
+    // beside the labels. Every role's column is read by now, so no lane
+    // adds a column to the cache.
     const int lanes = table.rows() >= kNPlaneRowsMin ? std::min(2, npParallelThreads()) : 1;
     NPforest forest;
     Looks looks;
