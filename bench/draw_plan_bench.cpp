@@ -64,13 +64,7 @@ int main(int argc, char** argv) {
         npWindowInit(state);
         npBigSceneBuild(state, kNPnodeMax - 1);
     });
-    NPnode* camera = state->root_list[1];
-    state->active_camera = camera;
-    state->active_root_index = 1;
-    state->active_node = camera;
-    state->active_pin = nullptr;
-    camera->proximity.x = 0.0f;
-    state->orbit_glide = 0;
+    NPnode* camera = npBigSceneStillCamera(state);
     NPcamera* lens = npCameraData(camera);
     lens->clip_far = 20000.0f;
     glMatrixMode(GL_PROJECTION);
