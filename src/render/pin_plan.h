@@ -51,6 +51,7 @@ struct NPpinSlice {
     std::vector<NPdrawFrame> walk;
     std::vector<const NPnode*> point_walk;
     std::vector<NPcheapMeshWanted> missing;  // cheap meshes met that are not made yet
+    int done;  // set (atomically) by the thread that planned it, for the calling thread to see
 };
 
 // Where one tree's plan lies in its slice.
@@ -66,6 +67,14 @@ struct NPpinPlan {
     std::vector<NPpinTreePlan> trees;  // one for each root
 };
 
+// Told, on the calling thread, that the first `trees` trees of the plan
+// are planned and may be drawn; the count only grows, and the last call
+// gives every tree.
+struct NPpinPlanReady {
+    void (*ready)(void* context, int trees);
+    void* context;
+};
+
 // A ratio of 0 (a file's unset value) draws as the default ratio 0.1.
 float npRatioOrDefault(float ratio);
 
@@ -75,10 +84,13 @@ float npRatioOrDefault(float ratio);
 // crew (the calling one among them; the crew is made when missing); every
 // count gives the same plan. With a draw view the trees' bounds must be up
 // to date. Runs on the GL thread: a cheap mesh the plan meets that is not
-// made yet is made there after the threads have run, and the trees are
-// planned again. Nothing else is written but the plan.
+// made yet is made there after the threads have run, and the trees from
+// its slice on are planned again. `ready`, when given, hears on the calling
+// thread as leading trees are planned, so they can be drawn while the other
+// threads plan the rest. Nothing else is written but the plan.
 void npPinPlanMake(NPstate* state, NPpinPlan* plan, const NPnode* const* roots, int count, const NPnode* active_root,
-                   const NPmatrix& view, const NPdrawView* draw_view, int threads);
+                   const NPmatrix& view, const NPdrawView* draw_view, int threads,
+                   const NPpinPlanReady* ready = nullptr);
 
 // The threads worth planning a scene of the state's size on.
 int npPinPlanThreads(const NPstate* state);

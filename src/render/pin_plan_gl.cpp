@@ -8,6 +8,8 @@
 #include "render/pin_plan.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "platform/parallel.h"
 #include "render/draw_bounds.h"
@@ -182,11 +184,32 @@ struct NPplanRun {
     const NPmatrix* view;
     const NPdrawView* draw_view;
     int slices;
+    int first_slice;  // the slices planned are first_slice + k
+    const NPpinPlanReady* ready;
+    std::thread::id caller;
+    int told;  // the slices the caller has told `ready` of (the caller's alone)
 };
 
-void planSlice(void* context, int k) {
-    const NPplanRun& run = *static_cast<const NPplanRun*>(context);
+size_t treesBefore(const NPplanRun& run, int slice) {
+    return run.plan->roots.size() * size_t(slice) / size_t(run.slices);
+}
+
+// On the calling thread: tells `ready` of the slices done in a row from
+// the first not told yet, up to one that met a mesh not made.
+void readyTell(NPplanRun* run) {
+    const int before = run->told;
+    while (run->told < run->slices) {
+        NPpinSlice& slice = run->plan->slices[size_t(run->told)];
+        if (!std::atomic_ref<int>(slice.done).load(std::memory_order_acquire) || !slice.missing.empty()) break;
+        ++run->told;
+    }
+    if (run->told > before) run->ready->ready(run->ready->context, int(treesBefore(*run, run->told)));
+}
+
+void planSlice(void* context, int task) {
+    NPplanRun& run = *static_cast<NPplanRun*>(context);
     NPpinPlan& plan = *run.plan;
+    const int k = run.first_slice + task;
     NPpinSlice& slice = plan.slices[size_t(k)];
     slice.steps.clear();
     slice.cheap.points.clear();
@@ -196,9 +219,8 @@ void planSlice(void* context, int k) {
     slice.points.clear();
     slice.point_colors.clear();
     slice.missing.clear();
-    const size_t count = plan.roots.size();
-    const size_t end = count * size_t(k + 1) / size_t(run.slices);
-    for (size_t i = count * size_t(k) / size_t(run.slices); i < end; ++i) {
+    const size_t end = treesBefore(run, k + 1);
+    for (size_t i = treesBefore(run, k); i < end; ++i) {
         const NPnode* root = plan.roots[i];
         NPtreePlanner planner{run.state, &slice, run.draw_view, uint32_t(slice.steps.size())};
         const uint32_t point_first = uint32_t(slice.point_colors.size());
@@ -206,6 +228,8 @@ void planSlice(void* context, int k) {
         plan.trees[i] = {k, planner.step_first, uint32_t(slice.steps.size()), point_first,
                          uint32_t(slice.point_colors.size())};
     }
+    std::atomic_ref<int>(slice.done).store(1, std::memory_order_release);
+    if (run.ready != nullptr && std::this_thread::get_id() == run.caller) readyTell(&run);
 }
 
 }  // namespace
@@ -217,23 +241,35 @@ int npPinPlanThreads(const NPstate* state) {
 }
 
 void npPinPlanMake(NPstate* state, NPpinPlan* plan, const NPnode* const* roots, int count, const NPnode* active_root,
-                   const NPmatrix& view, const NPdrawView* draw_view, int threads) {
+                   const NPmatrix& view, const NPdrawView* draw_view, int threads, const NPpinPlanReady* ready) {
     plan->roots.assign(roots, roots + std::max(count, 0));
     plan->trees.resize(plan->roots.size());
     const int slices = threads <= 1 ? 1 : std::max(1, std::min(kNPplanSlicesPerThread * threads, count));
     // Slices are kept, never dropped, so their arrays keep their room.
     if (plan->slices.size() < size_t(slices)) plan->slices.resize(size_t(slices));
-    NPplanRun run{state, plan, active_root, &view, draw_view, slices};
+    for (int k = 0; k < slices; ++k) plan->slices[size_t(k)].done = 0;
+    NPplanRun run{state, plan, active_root, &view, draw_view, slices, 0, ready, std::this_thread::get_id(), 0};
     if (threads > 1 && state->frame_crew == nullptr) state->frame_crew = npParallelCrewNew();
     npParallelCrewRun(state->frame_crew, slices, threads, planSlice, &run);
+    if (ready != nullptr) readyTell(&run);
+    // A slice that met a mesh not made stopped the telling; the meshes are
+    // made now the threads are done, and the slices from it on planned
+    // again (meeting a mesh never changes what a walk visits, so the second
+    // plan finds every mesh it meets made).
     bool made = false;
-    for (int k = 0; k < slices; ++k)
+    for (int k = run.told; k < slices; ++k)
         for (const NPcheapMeshWanted& wanted : plan->slices[size_t(k)].missing)
             if (npCheapMeshMissing(wanted.geometry, wanted.form)) {
                 npCheapMeshMake(wanted.geometry, wanted.form);
                 made = true;
             }
-    // Meeting a mesh never changes what the walk visits, so one more plan
-    // finds every mesh it meets made.
-    if (made) npParallelCrewRun(state->frame_crew, slices, threads, planSlice, &run);
+    if (made) {
+        for (int k = run.told; k < slices; ++k) plan->slices[size_t(k)].done = 0;
+        run.first_slice = run.told;
+        npParallelCrewRun(state->frame_crew, slices - run.told, threads, planSlice, &run);
+    }
+    if (ready != nullptr) {
+        readyTell(&run);
+        ready->ready(ready->context, count);
+    }
 }

@@ -54,10 +54,41 @@ NPpinPlan& planOfTheDraw() {
     return plan;
 }
 
-// Plans the visible pin trees of the draw list, in its order, on the frame's
-// crew; the batch is flushed first, as planning empties the arrays it may
-// still draw from.
-void treesPlan(NPstate* state, const NPmatrix& view, const NPdrawView* draw_view, const NPnode* active_root) {
+// The roots of one draw in depth order, drawn up to the trees planned so far.
+struct NProotsIssue {
+    NPstate* state;
+    const NPmatrix* view;
+    int next;  // the draw list's next root
+    int tree;  // the plan's next tree
+};
+
+// Draws the roots in depth order up to the first pin tree at or beyond
+// `trees`: the trees from their plans, the others as they are, after a
+// flush of the cheap batch so the trees' draw order stays.
+void rootsIssue(void* context, int trees) {
+    NProotsIssue& issue = *static_cast<NProotsIssue*>(context);
+    NPstate* state = issue.state;
+    for (; issue.next < state->root_count; ++issue.next) {
+        const NPnode* node = state->draw_list[issue.next];
+        if (node == nullptr || node->hide) continue;
+        if (node->type == kNPnodePin) {
+            if (issue.tree >= trees) return;
+            npPinPlanIssue(state, planOfTheDraw(), issue.tree++);
+            continue;
+        }
+        npCheapBatchFlush();
+        switch (node->type) {
+            case kNPnodeQuad: npQuadDraw(state, node, *issue.view); break;
+            case kNPnodeGrid: npGridDraw(state, node, *issue.view); break;
+            default: break;  // null, camera and reserved kinds are not drawn
+        }
+    }
+}
+
+// Plans the visible pin trees of the draw list, in its order, on the
+// frame's crew, and draws the roots as their trees are planned; the batch
+// is flushed first, as planning empties the arrays it may still draw from.
+void rootsDraw(NPstate* state, const NPmatrix& view, const NPdrawView* draw_view, const NPnode* active_root) {
     static std::vector<const NPnode*> roots;
     roots.clear();
     for (int i = kNProotFirstPin; i < state->root_count; ++i) {
@@ -65,8 +96,10 @@ void treesPlan(NPstate* state, const NPmatrix& view, const NPdrawView* draw_view
         if (node != nullptr && !node->hide && node->type == kNPnodePin) roots.push_back(node);
     }
     npCheapBatchFlush();
+    NProotsIssue issue{state, &view, kNProotFirstPin, 0};
+    const NPpinPlanReady ready{rootsIssue, &issue};
     npPinPlanMake(state, &planOfTheDraw(), roots.data(), int(roots.size()), active_root, view, draw_view,
-                  npPinPlanThreads(state));
+                  npPinPlanThreads(state), &ready);
 }
 
 }  // namespace
@@ -129,19 +162,7 @@ void npSceneDraw(NPstate* state) {
     const int n = state->root_count;
     const int active = state->active_root_index;
     const NPnode* active_root = active >= 0 && active < n ? state->root_list[active] : nullptr;
-    treesPlan(state, view, draw_view, active_root);
-    int tree = 0;
-    for (int i = kNProotFirstPin; i < n; ++i) {
-        const NPnode* node = state->draw_list[i];
-        if (node == nullptr || node->hide) continue;
-        if (node->type != kNPnodePin) npCheapBatchFlush();  // so the trees' draw order stays
-        switch (node->type) {
-            case kNPnodeQuad: npQuadDraw(state, node, view); break;
-            case kNPnodePin: npPinPlanIssue(state, planOfTheDraw(), tree++); break;
-            case kNPnodeGrid: npGridDraw(state, node, view); break;
-            default: break;  // null, camera and reserved kinds are not drawn
-        }
-    }
+    rootsDraw(state, view, draw_view, active_root);
     npCheapBatchFlush();
     npPointBatchDraw(view);
     if (n > kNProotGrid && state->root_list[kNProotGrid] != nullptr)
