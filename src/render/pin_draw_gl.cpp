@@ -22,9 +22,6 @@
 
 namespace {
 
-constexpr float kNPdefaultRatio = 0.1f;  // the ratio of the tori's own lists
-constexpr float kNPringRadius = 1.5f;
-
 // Marks of the active tree and of selected roots and children.
 constexpr GLfloat kNPmarkYellow[4] = {1.0f, 1.0f, 0.0f, 0.8f};
 constexpr GLfloat kNPmarkRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};

@@ -75,7 +75,11 @@ struct NPpinPlanReady {
     void* context;
 };
 
-// A ratio of 0 (a file's unset value) draws as the default ratio 0.1.
+// The tori's ring radius, and the tube ratio of their own lists, which a
+// ratio of 0 (a file's unset value) draws as.
+constexpr float kNPringRadius = 1.5f;
+constexpr float kNPdefaultRatio = 0.1f;
+
 float npRatioOrDefault(float ratio);
 
 // Plans the trees of `roots` (pin roots, in draw order) under the view

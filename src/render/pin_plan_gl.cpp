@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr float kNPdefaultRatio = 0.1f;
-constexpr float kNPringRadius = 1.5f;
 // Nodes of planning worth a thread of their own, and the slices of trees
 // per thread, so threads that run slower than others still finish together.
 constexpr size_t kNPplanNodesPerThread = 4096;
