@@ -51,9 +51,10 @@ bool npCheapBatchAdd(int geometry, float tube, const NPmatrix& frame, NPubyteRGB
                      NPdetailForm form = kNPformCheap);
 
 // Queues the triangles whose corners are arrays->triangles[first] to
-// arrays->triangles[end - 1] for the next flush, after what
-// is queued already. The arrays must stay as they are until that flush.
-void npCheapBatchQueue(const NPcheapArrays* arrays, size_t first, size_t end);
+// arrays->triangles[end - 1], all corners from corner_first up to
+// corner_end, for the next flush, after what is queued already. The arrays
+// must stay as they are until that flush.
+void npCheapBatchQueue(const NPcheapArrays* arrays, size_t first, size_t end, size_t corner_first, size_t corner_end);
 
 // Draws what was added and queued, in that order, and empties the batch
 // (its own arrays too). Runs with the modelview matrix selected, as the

@@ -33,6 +33,7 @@ struct NPcheapMesh {
 struct NPcheapRun {
     const NPcheapArrays* arrays;
     size_t first, end;
+    size_t corner_first, corner_end;  // told to GL, which then need not look for them
 };
 
 struct NPcheapBatch {
@@ -165,19 +166,22 @@ bool npCheapArraysAdd(NPcheapArrays* into, int geometry, float tube, const NPmat
 bool npCheapBatchAdd(int geometry, float tube, const NPmatrix& frame, NPubyteRGBA color, NPdetailForm form) {
     NPcheapBatch& batch = batchOfTheDraw();
     const size_t first = batch.own.triangles.size();
+    const size_t corner_first = batch.own.colors.size();
     if (!npCheapArraysAdd(&batch.own, geometry, tube, frame, color, form)) return false;
-    npCheapBatchQueue(&batch.own, first, batch.own.triangles.size());
+    npCheapBatchQueue(&batch.own, first, batch.own.triangles.size(), corner_first, batch.own.colors.size());
     return true;
 }
 
-void npCheapBatchQueue(const NPcheapArrays* arrays, size_t first, size_t end) {
+void npCheapBatchQueue(const NPcheapArrays* arrays, size_t first, size_t end, size_t corner_first, size_t corner_end) {
     if (first >= end) return;
     std::vector<NPcheapRun>& runs = batchOfTheDraw().runs;
     // Runs that follow on in the same arrays join, so one set of arrays is one draw.
-    if (!runs.empty() && runs.back().arrays == arrays && runs.back().end == first)
+    if (!runs.empty() && runs.back().arrays == arrays && runs.back().end == first) {
         runs.back().end = end;
-    else
-        runs.push_back({arrays, first, end});
+        runs.back().corner_end = corner_end;
+    } else {
+        runs.push_back({arrays, first, end, corner_first, corner_end});
+    }
 }
 
 void npCheapBatchFlush() {
@@ -197,8 +201,8 @@ void npCheapBatchFlush() {
             glVertexPointer(3, GL_FLOAT, 0, arrays.points.data());
             glNormalPointer(GL_FLOAT, 0, arrays.normals.data());
             glColorPointer(4, GL_UNSIGNED_BYTE, 0, arrays.colors.data());
-            glDrawElements(GL_TRIANGLES, GLsizei(run.end - run.first), GL_UNSIGNED_INT,
-                           arrays.triangles.data() + run.first);
+            glDrawRangeElements(GL_TRIANGLES, GLuint(run.corner_first), GLuint(run.corner_end - 1),
+                                GLsizei(run.end - run.first), GL_UNSIGNED_INT, arrays.triangles.data() + run.first);
         }
         glPopMatrix();
         glPopClientAttrib();

@@ -167,7 +167,7 @@ void npPinPlanIssue(NPstate* state, const NPpinPlan& plan, int tree) {
         const NPpinStep& step = slice.steps[i];
         const NPnode* node = step.node;
         if (step.kind == kNPstepBatch) {
-            npCheapBatchQueue(&slice.cheap, step.first, step.end);
+            npCheapBatchQueue(&slice.cheap, step.first, step.end, step.corner_first, step.corner_end);
             continue;
         }
         npCheapBatchFlush();

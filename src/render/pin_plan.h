@@ -29,7 +29,8 @@ enum NPpinStepKind : uint8_t {
 struct NPpinStep {
     NPmatrix frame;
     const NPnode* node;
-    uint32_t first, end;  // of a batch step
+    uint32_t first, end;                // of a batch step: its triangles' entries
+    uint32_t corner_first, corner_end;  // and their corners
     NPpinStepKind kind;
     NPdetailForm form;
     bool flag;  // a root's: the active tree; a shape's: raised onto a pin's head

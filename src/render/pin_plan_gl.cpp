@@ -34,7 +34,7 @@ struct NPtreePlanner {
 
 void stepAdd(NPtreePlanner* planner, NPpinStepKind kind, const NPmatrix& frame, const NPnode* node, NPdetailForm form,
              bool flag) {
-    planner->slice->steps.push_back({frame, node, 0, 0, kind, form, flag});
+    planner->slice->steps.push_back({frame, node, 0, 0, 0, 0, kind, form, flag});
 }
 
 // How a node whose shape centre lies at the origin of `frame` is drawn.
@@ -58,15 +58,19 @@ bool batchAdded(NPtreePlanner* planner, const NPnode* node, const NPmatrix& fram
         return false;
     }
     const uint32_t first = uint32_t(slice.cheap.triangles.size());
+    const uint32_t corner_first = uint32_t(slice.cheap.colors.size());
     if (!npCheapArraysAdd(&slice.cheap, node->geometry, npRatioOrDefault(node->ratio) * kNPringRadius, frame, color,
                           form))
         return false;
     const uint32_t end = uint32_t(slice.cheap.triangles.size());
+    const uint32_t corner_end = uint32_t(slice.cheap.colors.size());
     if (slice.steps.size() > planner->step_first && slice.steps.back().kind == kNPstepBatch &&
-        slice.steps.back().end == first)
+        slice.steps.back().end == first) {
         slice.steps.back().end = end;
-    else
-        slice.steps.push_back({NPmatrix{}, node, first, end, kNPstepBatch, form, false});
+        slice.steps.back().corner_end = corner_end;
+    } else {
+        slice.steps.push_back({NPmatrix{}, node, first, end, corner_first, corner_end, kNPstepBatch, form, false});
+    }
     return true;
 }
 
