@@ -227,6 +227,57 @@ float ringStep(int rings) {
     return rings > 1 ? std::min(kNPringStepMax, kNPringSpan / static_cast<float>(rings - 1)) : 0.0f;
 }
 
+// Every ring cell, row after row, drives both size and colour.
+std::vector<double> wideCells(const NPdataTable& table, const NPcolumnMapping& columns, const NPdataMapping& mapping,
+                              int rings_per_row, std::vector<std::string>* notes) {
+    std::vector<double> cells;
+    cells.reserve(static_cast<size_t>(table.rows()) * static_cast<size_t>(rings_per_row));
+    NPtrouble not_number;
+    for (int r = 0; r < table.rows(); ++r) {
+        for (int k = 0; k < rings_per_row; ++k) {
+            const int column = columns.rings[static_cast<size_t>(k)];
+            const char* cell = table.cell(r, column);
+            double value = NAN;
+            if (!npDataMissing(cell) && !npDataNumber(cell, mapping.read.decimal, &value)) {
+                not_number.add(table.row_number[static_cast<size_t>(r)], cell);
+                value = NAN;
+            }
+            cells.push_back(value);
+        }
+    }
+    npTroubleNote(table, not_number, mapping.rings, "is not a number", notes);
+    return cells;
+}
+
+// The channels that dress the rings.
+struct Looks {
+    NPchannel size, color, thickness;
+};
+
+// A wide table's channels are its ring cells, as many per row as the trees
+// take rings (a pin's worth at most); a long table's are the role columns.
+Looks looksOf(NPcolumnCache* cache, const NPcolumnMapping& columns, const NPdataMapping& mapping,
+              std::vector<std::string>* notes) {
+    const NPdataTable& table = cache->table;
+    Looks looks;
+    if (!columns.rings.empty()) {
+        const int rings_per_row = std::min(static_cast<int>(columns.rings.size()), kNPnodeChildMax);
+        const std::vector<double> cells = wideCells(table, columns, mapping, rings_per_row, notes);
+        const auto per_row = static_cast<size_t>(rings_per_row);
+        looks.size = npChannelFromValues(table, cells, per_row, "size", mapping.rings, mapping.log[kNProleSize], notes);
+        looks.color =
+            npChannelFromValues(table, cells, per_row, "color", mapping.rings, mapping.log[kNProleColor], notes);
+    } else {
+        looks.size = npChannelFromColumn(cache, columns.column[kNProleSize], kNProleSize, mapping, notes);
+        looks.color = npChannelFromColumn(cache, columns.column[kNProleColor], kNProleColor, mapping, notes);
+    }
+    looks.thickness = npChannelFromColumn(cache, columns.column[kNProleThickness], kNProleThickness, mapping, notes);
+    return looks;
+}
+
+// Lanes pay from this many rows on.
+constexpr int kNPlaneRowsMin = 1 << 15;
+
 // ---------------------------------------------------------------------- key
 
 void addRole(NPsceneKey* key, NPcolumnCache* cache, int column, NProle role) {
@@ -236,6 +287,28 @@ void addRole(NPsceneKey* key, NPcolumnCache* cache, int column, NProle role) {
     entry.column = cache->table.names[static_cast<size_t>(column)];
     entry.numeric = npColumnNumbers(cache, column).numeric();
     key->roles.push_back(entry);
+}
+
+// The key's labels: grouped trees by their value, else each tree by its
+// first row's label cell; rings of long tables by theirs.
+void labelsTake(const NPdataTable& table, const NPforest& forest, const std::vector<int>& ids, int label_column,
+                NPsceneKey* key) {
+    const auto label = [&](int row) {
+        const char* cell = table.cell(row, label_column);
+        if (!npDataMissing(cell)) key->labels[ids[static_cast<size_t>(row)]] = cell;
+    };
+    // Without a label column only grouped trees' values are read: a tree's
+    // rows are not visited at all.
+    for (size_t t = 0; t < forest.trees.size(); ++t) {
+        if (forest.grouped && !forest.tree_names[t].empty())
+            key->labels[-static_cast<int>(t) - 1] = std::string(forest.tree_names[t]);
+        if (label_column < 0) continue;
+        const NPtree& tree = forest.trees[t];
+        if (!forest.grouped) label(tree.rows.front());
+        if (forest.rings_per_row == 0) {
+            for (int row : tree.rows) label(row);
+        }
+    }
 }
 
 std::string baseName(const std::string& path) {
@@ -255,50 +328,46 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
     // Every role's column is read as numbers (the key tells which are
     // numeric): all of them at once, side by side.
     npColumnNumbersRead(&cache, columns.column);
-    NPforest forest = npForestBuild(&cache, columns, notes);
+    // Lanes side by side for a large table, each gathering its own notes,
+    // joined in the order the steps run one by one: the trees beside the
+    // channels and record ids, which need no trees; then the placement
+    // beside the labels. Every role's column is read by now, so no lane
+    // adds a column to the cache.
+    const int lanes = table.rows() >= kNPlaneRowsMin ? std::min(2, npParallelThreads()) : 1;
+    NPforest forest;
+    Looks looks;
+    std::vector<int> ids;
+    std::vector<std::string> forest_notes, place_notes, id_notes, look_notes;
+    npParallelRun(2, lanes, [&](int lane) {
+        if (lane == 0) {
+            forest = npForestBuild(&cache, columns, &forest_notes);
+        } else {
+            looks = looksOf(&cache, columns, mapping, &look_notes);
+            ids = recordIds(&cache, columns.column[kNProleId], &id_notes);
+        }
+    });
+    notes->insert(notes->end(), forest_notes.begin(), forest_notes.end());
     if (!roomFor(state, table, columns, forest, error)) return false;
 
-    const Placement place = placementOf(table, columns, decimal, forest.trees, notes);
-    const std::vector<int> ids = recordIds(&cache, columns.column[kNProleId], notes);
-    NPchannel size, color;
-    const bool wide = forest.rings_per_row > 0;
-    if (wide) {
-        // Every ring cell, row after row, drives both size and colour.
-        std::vector<double> cells;
-        cells.reserve(static_cast<size_t>(table.rows()) * static_cast<size_t>(forest.rings_per_row));
-        NPtrouble not_number;
-        for (int r = 0; r < table.rows(); ++r) {
-            for (int k = 0; k < forest.rings_per_row; ++k) {
-                const int column = columns.rings[static_cast<size_t>(k)];
-                const char* cell = table.cell(r, column);
-                double value = NAN;
-                if (!npDataMissing(cell) && !npDataNumber(cell, decimal, &value)) {
-                    not_number.add(table.row_number[static_cast<size_t>(r)], cell);
-                    value = NAN;
-                }
-                cells.push_back(value);
-            }
-        }
-        npTroubleNote(table, not_number, mapping.rings, "is not a number", notes);
-        const auto per_row = static_cast<size_t>(forest.rings_per_row);
-        size = npChannelFromValues(table, cells, per_row, "size", mapping.rings, mapping.log[kNProleSize], notes);
-        color = npChannelFromValues(table, cells, per_row, "color", mapping.rings, mapping.log[kNProleColor], notes);
-    } else {
-        size = npChannelFromColumn(&cache, columns.column[kNProleSize], kNProleSize, mapping, notes);
-        color = npChannelFromColumn(&cache, columns.column[kNProleColor], kNProleColor, mapping, notes);
-    }
-    const NPchannel thickness =
-        npChannelFromColumn(&cache, columns.column[kNProleThickness], kNProleThickness, mapping, notes);
-    const RingLook look{&size, &color, &thickness};
-
-    // The key, roles in role order, then every label: all that needs the
-    // table's text is taken before the nodes are made.
+    Placement place;
     *key = NPsceneKey{};
+    npParallelRun(2, lanes, [&](int lane) {
+        if (lane == 0) {
+            place = placementOf(table, columns, decimal, forest.trees, &place_notes);
+        } else {
+            labelsTake(table, forest, ids, columns.column[kNProleLabel], key);
+        }
+    });
+    for (const std::vector<std::string>* part : {&place_notes, &id_notes, &look_notes})
+        notes->insert(notes->end(), part->begin(), part->end());
+    const RingLook look{&looks.size, &looks.color, &looks.thickness};
+    const bool wide = forest.rings_per_row > 0;
+
+    // The key: roles in role order.
     key->source = baseName(table.source);
     key->command = npDataMappingCommand(mapping, key->source, output);
     key->record_url = mapping.url;
     if (place.geo) key->ground = kNPearthImage;
-    const int label_column = columns.column[kNProleLabel];
     addRole(key, &cache, columns.column[kNProleTree], kNProleTree);
     addRole(key, &cache, columns.column[kNProleRing], kNProleRing);
     for (NProle role : {kNProleLat, kNProleLon, kNProleX, kNProleY}) {
@@ -310,25 +379,8 @@ bool npDataImport(NPstate* state, NPdataTable* data, const NPdataMapping& mappin
     }
     for (const NPchannel* channel : {look.size, look.color, look.thickness})
         if (channel->used) key->roles.push_back(channel->key);
-    addRole(key, &cache, label_column, kNProleLabel);
+    addRole(key, &cache, columns.column[kNProleLabel], kNProleLabel);
     addRole(key, &cache, columns.column[kNProleId], kNProleId);
-    const auto label = [&](int row, int record_id) {
-        if (label_column < 0) return;
-        const char* cell = table.cell(row, label_column);
-        if (!npDataMissing(cell)) key->labels[record_id] = cell;
-    };
-    for (size_t t = 0; t < forest.trees.size(); ++t) {
-        const NPtree& tree = forest.trees[t];
-        if (forest.grouped) {
-            if (!forest.tree_names[t].empty())
-                key->labels[-static_cast<int>(t) - 1] = std::string(forest.tree_names[t]);
-        } else {
-            label(tree.rows.front(), ids[static_cast<size_t>(tree.rows.front())]);
-        }
-        if (!wide) {
-            for (int row : tree.rows) label(row, ids[static_cast<size_t>(row)]);
-        }
-    }
     // The text and cells go before the nodes come, so the two never take
     // memory at once; their pages stay mapped as spares that the node
     // records then fill, so the system need not zero fresh ones for them.

@@ -8,9 +8,13 @@
 // in a batch.
 #include "scene/node_store.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/parallel.h"
@@ -518,45 +522,48 @@ bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeD
         return false;
     if (trees == 0) return true;
 
-    std::vector<NPnode*> places;
-    std::vector<void*> kind_records;
+    // Left unwritten here: each is filled on the thread that takes its
+    // records, so its pages are faulted in there too.
+    const std::unique_ptr<NPnode*[]> places(new (std::nothrow) NPnode*[static_cast<size_t>(nodes)]);
+    const std::unique_ptr<void*[]> kind_records(new (std::nothrow) void*[static_cast<size_t>(nodes)]);
     std::vector<NPnode**> lists;
     std::vector<long> first;  // each tree's root among the places
     try {
-        places.reserve(static_cast<size_t>(nodes));
-        kind_records.reserve(static_cast<size_t>(nodes));
         lists.assign(static_cast<size_t>(trees), nullptr);
         first.resize(static_cast<size_t>(trees));
     } catch (const std::bad_alloc&) {
         return false;
     }
+    if (!places || !kind_records) return false;
+    for (long t = 0, at = 0; t < trees; at += 1 + rings[static_cast<size_t>(t)], ++t)
+        first[static_cast<size_t>(t)] = at;
     // Places in npNodeNew's order, so each record lands where it would one
     // by one. Taking touches no record: each page is first written, and so
     // faulted in and zeroed, by the thread that fills it. The two pools are
-    // apart: each is taken from on a thread of its own.
-    places.resize(static_cast<size_t>(nodes));
-    kind_records.resize(static_cast<size_t>(nodes));
+    // apart: each is taken from by a task of its own, while the other
+    // threads make the child lists, in slices of trees.
+    const int threads = npParallelThreadsFor(static_cast<size_t>(nodes), kNPbatchNodesPerThread);
+    const int list_slices = threads > 2 ? 2 * (threads - 2) : 1;
     int taken[2] = {};
-    npParallelRun(2, 2, [&](int pool) {
-        if (pool == 0) {
+    std::atomic<bool> lists_made{true};
+    npParallelRun(2 + list_slices, std::max(threads, 2), [&](int task) {
+        if (task == 0) {
             npNodePoolReserve(static_cast<int>(nodes));
-            taken[0] = npNodePoolTakeMany(static_cast<int>(nodes), places.data());
-        } else {
+            taken[0] = npNodePoolTakeMany(static_cast<int>(nodes), places.get());
+        } else if (task == 1) {
             npKindRecordReserve(static_cast<int>(nodes));
-            taken[1] = npKindRecordTakeMany(static_cast<int>(nodes), kind_records.data());
+            taken[1] = npKindRecordTakeMany(static_cast<int>(nodes), kind_records.get());
+        } else {
+            const auto slice = static_cast<long>(task - 2);
+            for (long t = trees * slice / list_slices; t < trees * (slice + 1) / list_slices; ++t) {
+                const int count = rings[static_cast<size_t>(t)];
+                if (count > 0 && !(lists[static_cast<size_t>(t)] = npNodeChildListNew(count))) lists_made = false;
+            }
         }
     });
-    places.resize(static_cast<size_t>(taken[0]));
-    kind_records.resize(static_cast<size_t>(taken[1]));
-    bool ok = places.size() == static_cast<size_t>(nodes) && kind_records.size() == places.size();
-    for (long t = 0, at = 0; t < trees && ok; at += 1 + rings[static_cast<size_t>(t)], ++t) {
-        first[static_cast<size_t>(t)] = at;
-        const int count = rings[static_cast<size_t>(t)];
-        if (count > 0) ok = (lists[static_cast<size_t>(t)] = npNodeChildListNew(count)) != nullptr;
-    }
-    if (!ok) {
-        for (NPnode* node : places) npNodePoolGive(node);
-        for (void* record : kind_records) npKindRecordGive(record);
+    if (taken[0] < nodes || taken[1] < nodes || !lists_made) {
+        for (int k = 0; k < taken[0]; ++k) npNodePoolGive(places[static_cast<size_t>(k)]);
+        for (int k = 0; k < taken[1]; ++k) npKindRecordGive(kind_records[static_cast<size_t>(k)]);
         for (NPnode** list : lists) free(list);
         return false;
     }
@@ -597,14 +604,17 @@ bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeD
         if (first[static_cast<size_t>(t)] >= kNPpoolBlockNodes * static_cast<long>(task_first.size()))
             task_first.push_back(t);
     task_first.push_back(trees);
-    const int threads = npParallelThreadsFor(static_cast<size_t>(nodes), kNPbatchNodesPerThread);
-    npParallelRun(static_cast<int>(task_first.size()) - 1, threads, [&](int task) {
-        const auto k = static_cast<size_t>(task);
+    // Beside them, one task marks the new nodes as npNodeMarkChanged marks
+    // each node made, in the order made: place k holds id id_base + k, so
+    // the ids alone serve, and the marks tables are written by no writer.
+    npParallelRun(static_cast<int>(task_first.size()), threads, [&](int task) {
+        if (task == 0) {
+            npChangeMarksIdRun(state, id_base, static_cast<int>(nodes));
+            return;
+        }
+        const auto k = static_cast<size_t>(task - 1);
         for (long t = task_first[k]; t < task_first[k + 1]; ++t) treeWrite(t);
     });
-    // Marked as npNodeMarkChanged marks each node made, in the order made:
-    // place k holds id id_base + k, so the ids alone serve.
-    npChangeMarksIdRun(state, id_base, static_cast<int>(nodes));
     state->links_version += static_cast<uint64_t>(nodes);
     state->root_count = root_base + static_cast<int>(trees);
     npPinRootActivate(state, state->root_count - 1);

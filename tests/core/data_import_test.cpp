@@ -233,6 +233,44 @@ TEST_F(DataImport, ManyTreesArePlacedAsOneByOne) {
                          "d.csv row 8001, column \"lat\": \"95\" is outside -90 to 90, read as missing"}));
 }
 
+// A table large enough that the trees are grouped beside the channels and
+// record ids, and placed beside the labels: the notes still come in the
+// order the steps run one by one (a full tree, position, record id, size),
+// each with the first troubled cell, and every label is taken.
+TEST_F(DataImport, ALargeImportNotesAndLabelsAsOneByOne) {
+    constexpr int kTrees = 1400, kRings = 25, kFull = kNPnodeChildMax + 4;
+    std::string text = "tree,lat,lon,id,v,name\n";
+    for (int row = 0; row < kTrees * kRings + kFull; ++row) {
+        const int t = row / kRings;
+        text += (t < kTrees ? "T" + std::to_string(t) : std::string("full")) + "," +
+                (row == 700 * kRings ? "x" : "10") + ",20," +
+                (row == 40 || row == 30000 ? "2.5" : std::to_string(row + 100000)) + "," +
+                (row == 900 || row == 20000 ? "abc" : std::to_string(row % kRings)) + ",n" + std::to_string(row) + "\n";
+    }
+    ASSERT_TRUE(import(text, roles({{kNProleTree, "tree"},
+                                    {kNProleLat, "lat"},
+                                    {kNProleLon, "lon"},
+                                    {kNProleId, "id"},
+                                    {kNProleSize, "v"},
+                                    {kNProleLabel, "name"}})))
+        << error;
+    const int made = kTrees * (1 + kRings) + 1 + kNPnodeChildMax;
+    EXPECT_EQ(state->node_count, 7 + made);
+    EXPECT_EQ(notes,
+              (std::vector<std::string>{
+                  "d.csv tree \"full\" has 270 rows, a pin holds 266: kept the first, left out 4",
+                  "d.csv row 17501, column \"lat\": \"x\" is not a number, read as missing",
+                  "d.csv row 41, column \"id\": \"2.5\" is not a whole number, the row number is its record id (2 "
+                  "cells in all)",
+                  "d.csv row 901, column \"v\": \"abc\" is not a number, read as missing (2 cells in all)"}));
+    EXPECT_EQ(key.labels.size(), static_cast<size_t>(made));
+    EXPECT_EQ(key.labels[-1], "T0");
+    EXPECT_EQ(key.labels[-kTrees - 1], "full");
+    EXPECT_EQ(key.labels[100000], "n0");
+    EXPECT_EQ(key.labels[41], "n40");  // the row number stands in for "2.5"
+    EXPECT_EQ(key.labels[99999 + kTrees * kRings + kNPnodeChildMax], "n" + std::to_string(kTrees * kRings + 265));
+}
+
 TEST_F(DataImport, XYFitTheGridKeepingTheAspect) {
     ASSERT_TRUE(import("x,y\n0,0\n100,50\n50,25\n", roles({{kNProleX, "x"}, {kNProleY, "y"}})));
     const std::vector<NPnode*> made = trees();
