@@ -2,7 +2,8 @@
 // and line segments and draws them with one array draw each. Strips, fans,
 // polygons and quads become the same triangles GL would make of them, in
 // the same order, and line strips and loops the same segments, so the
-// pixels are those of the original primitives. Inside a display list the
+// pixels are those of the original primitives (less the triangles of no
+// area, which have none). Inside a display list the
 // arrays are copied into the list; one draw per shape also keeps GL's
 // feedback and selection modes seeing every primitive (Mesa's feedback of a
 // list that holds several draws in a row loses all but the first). A
@@ -81,7 +82,18 @@ private:
         double normal[3];
         double point[3];
     };
-    void triangle(size_t a, size_t b, size_t c) { triangles_.insert(triangles_.end(), {open_[a], open_[b], open_[c]}); }
+    // A triangle with two corners at one point (a ball's pole, a cone's tip)
+    // covers no pixel under any matrix, so GL is not sent it; a capture keeps
+    // it, as its caller may move the corners apart along their normals.
+    void triangle(size_t a, size_t b, size_t c) {
+        if (capture_ == nullptr && (samePoint(a, b) || samePoint(b, c) || samePoint(a, c))) return;
+        triangles_.insert(triangles_.end(), {open_[a], open_[b], open_[c]});
+    }
+    bool samePoint(size_t a, size_t b) const {
+        const double* p = open_[a].point;
+        const double* q = open_[b].point;
+        return p[0] == q[0] && p[1] == q[1] && p[2] == q[2];
+    }
     void segment(size_t a, size_t b) { lines_.insert(lines_.end(), {open_[a], open_[b]}); }
     void capture() {
         double m[16];

@@ -1,7 +1,11 @@
 // Display lists: every geometry id draws its shape, the pin pair is solid
 // 16 and wire 17 and leaves the matrix at the pin's head, ids out of range
-// draw nothing, and a rebuild in the same context frees the old block.
+// draw nothing, a rebuild in the same context frees the old block, and the
+// lists leave out only triangles that cover no pixel.
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +14,7 @@
 #include "gl/draw_fixture.h"
 #include "render/display_lists.h"
 #include "render/pin_draw.h"
+#include "render/shape_batch_gl.h"
 
 #include <GL/freeglut.h>
 
@@ -167,6 +172,88 @@ TEST_F(DisplayListTest, ToriFollowTheRatio) {
         EXPECT_NEAR(outer(0.1f), 1.65f, 2 * pixel) << geometry;
         EXPECT_NEAR(outer(0.0f), 1.65f, 2 * pixel) << geometry;
         EXPECT_NEAR(outer(0.2f), 1.8f, 2 * pixel) << geometry;
+    }
+    glLoadIdentity();
+}
+
+// Primitives GL is sent by `body`.
+template <typename Body>
+GLuint npPrimitivesSent(Body&& body) {
+    GLuint query = 0, count = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    body();
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+    glDeleteQueries(1, &query);
+    return count;
+}
+
+// The lists leave out the triangles with two corners at one point (a ball's
+// pole, a cone's tip); drawn beside every triangle the shape is made of,
+// under turns, a squeeze and a perspective that cuts the shape at the near
+// plane, each list covers exactly the same pixels.
+TEST_F(DisplayListTest, ListsLeaveOutOnlyTrianglesOfNoArea) {
+    const struct {
+        int geometry;
+        GLuint left_out;  // at the pole, the tip, the centres of the lid and the base
+    } shapes[] = {{kNPgeoSphere, 24}, {kNPgeoCone, 24}, {kNPgeoTeapot, 48}};
+    const struct {
+        float turn, x, y, z, squeeze;
+        bool near_cut;
+    } views[] = {
+        {0, 1, 0, 0, 1, false},           {90, 1, 0, 0, 1, false},  {37, 1, 1, 0, 1, false},
+        {75, 0.3f, 1, 0.7f, 0.2f, false}, {180, 0, 1, 0, 1, false}, {20, 1, 0, 0, 1, true},
+    };
+    for (const auto& shape : shapes) {
+        NPshapeTriangles every;
+        glLoadIdentity();
+        NPshapeBatch::captureInto(&every);
+        npPrimitiveDraw(shape.geometry);
+        NPshapeBatch::captureInto(nullptr);
+        const GLsizei corners = GLsizei(every.points.size() / 3);
+        EXPECT_EQ(npPrimitivesSent([&] { npGeometryListCall(shape.geometry); }), GLuint(corners / 3) - shape.left_out)
+            << shape.geometry;
+        for (const auto& view : views) {
+            auto place = [&] {
+                glLoadIdentity();
+                if (view.near_cut) {
+                    // The eye stands inside the shape's outline: the near plane cuts it.
+                    glMatrixMode(GL_PROJECTION);
+                    glPushMatrix();
+                    glLoadIdentity();
+                    gluPerspective(60.0, 1.0, 1.0, 100.0);
+                    glMatrixMode(GL_MODELVIEW);
+                    glTranslatef(0.1f, -0.2f, -1.6f);
+                } else {
+                    glScalef(1500, 1500 * view.squeeze, 1500);
+                }
+                glRotatef(view.turn, view.x, view.y, view.z);
+            };
+            auto unplace = [&] {
+                if (!view.near_cut) return;
+                glMatrixMode(GL_PROJECTION);
+                glPopMatrix();
+                glMatrixMode(GL_MODELVIEW);
+            };
+            const NPpixels listed = npPixels([&] {
+                place();
+                glColor3ub(255, 255, 255);
+                npGeometryListCall(shape.geometry);
+                unplace();
+            });
+            const NPpixels whole = npPixels([&] {
+                place();
+                glColor3ub(255, 255, 255);
+                glEnableClientState(GL_VERTEX_ARRAY);
+                glVertexPointer(3, GL_FLOAT, 0, every.points.data());
+                glDrawArrays(GL_TRIANGLES, 0, corners);
+                glDisableClientState(GL_VERTEX_ARRAY);
+                unplace();
+            });
+            EXPECT_GT(listed.count(), 0) << shape.geometry << " turned " << view.turn;
+            EXPECT_EQ(listed.rgb, whole.rgb) << shape.geometry << " turned " << view.turn;
+        }
     }
     glLoadIdentity();
 }
