@@ -21,3 +21,16 @@ inline void npBigSceneBuild(NPstate* state, int target_nodes) {
         }
     }
 }
+
+// The home camera views, still; no tree is active or selected. Returns the
+// camera.
+inline NPnode* npBigSceneStillCamera(NPstate* state) {
+    NPnode* camera = state->root_list[1];
+    state->active_camera = camera;
+    state->active_root_index = 1;
+    state->active_node = camera;
+    state->active_pin = nullptr;
+    camera->proximity.x = 0.0f;
+    state->orbit_glide = 0;
+    return camera;
+}

@@ -222,13 +222,7 @@ int main(int argc, char** argv) {
         if (only_nodes != 0 && nodes != only_nodes) continue;
         npBenchQuietly([&] { npBigSceneBuild(state, nodes); });
         built = state->node_count;
-        // The home camera views, still; no tree is active or selected.
-        state->active_camera = camera;
-        state->active_root_index = 1;
-        state->active_node = camera;
-        state->active_pin = nullptr;
-        camera->proximity.x = 0.0f;
-        state->orbit_glide = 0;
+        npBigSceneStillCamera(state);
         NPcamera* lens = npCameraData(camera);
         const NPcameraPose overview = overviewPose(state, lens->fov);
         // The overview stands far back: the far plane must reach the field.

@@ -1,7 +1,8 @@
 // Cheap batch: each form of each solid shape is captured once from the
 // shape code, as the detail lists draw it, into a mesh whose corners the
 // triangles share; every node added copies that mesh under its own frame
-// into the frame's arrays, and a flush draws them all with one call.
+// into a set of arrays, and a flush draws the queued runs with one call per
+// set of arrays they lie in.
 #include "render/cheap_batch.h"
 
 #include <GL/gl.h>
@@ -28,16 +29,21 @@ struct NPcheapMesh {
     bool built = false;
 };
 
-struct NPcheapArrays {
-    std::vector<float> points;
-    std::vector<float> normals;
-    std::vector<NPubyteRGBA> colors;
-    std::vector<uint32_t> triangles;
+// A run of triangles of one set of arrays, in the order they are drawn.
+struct NPcheapRun {
+    const NPcheapArrays* arrays;
+    size_t first, end;
+    size_t corner_first, corner_end;  // told to GL, which then need not look for them
 };
 
-NPcheapArrays& arraysOfTheDraw() {
-    static NPcheapArrays arrays;
-    return arrays;
+struct NPcheapBatch {
+    NPcheapArrays own;  // what npCheapBatchAdd adds
+    std::vector<NPcheapRun> runs;
+};
+
+NPcheapBatch& batchOfTheDraw() {
+    static NPcheapBatch batch;
+    return batch;
 }
 
 bool solid(int geometry) { return geometry == kNPgeoPin || (geometry % 2 == 1 && geometry != kNPgeoPinWire); }
@@ -86,9 +92,20 @@ NPcheapMesh meshMake(int geometry, NPdetailForm form) {
     return mesh;
 }
 
+// The shapes and forms the batch draws: solid ones below full detail.
+bool batched(int geometry, NPdetailForm form) {
+    return geometry >= 0 && geometry < kNPgeoCount && solid(geometry) && form != kNPformFull && form != kNPformPoint;
+}
+
+using NPcheapMeshes = NPcheapMesh[kNPformPoint][kNPgeoCount];
+
+NPcheapMeshes& meshes() {
+    static NPcheapMeshes made;
+    return made;
+}
+
 NPcheapMesh& meshOf(int geometry, NPdetailForm form) {
-    static NPcheapMesh meshes[kNPformPoint][kNPgeoCount];
-    NPcheapMesh& mesh = meshes[form][geometry];
+    NPcheapMesh& mesh = meshes()[form][geometry];
     if (!mesh.built) mesh = meshMake(geometry, form);
     return mesh;
 }
@@ -101,11 +118,19 @@ void cross(const float* a, const float* b, float* out) {
 
 }  // namespace
 
-bool npCheapBatchAdd(int geometry, float tube, const NPmatrix& frame, NPubyteRGBA color, NPdetailForm form) {
-    if (geometry < 0 || geometry >= kNPgeoCount || !solid(geometry)) return false;
-    if (form == kNPformFull || form == kNPformPoint) return false;
+bool npCheapMeshMissing(int geometry, NPdetailForm form) {
+    return batched(geometry, form) && !meshes()[form][geometry].built;
+}
+
+void npCheapMeshMake(int geometry, NPdetailForm form) {
+    if (batched(geometry, form)) meshOf(geometry, form);
+}
+
+bool npCheapArraysAdd(NPcheapArrays* into, int geometry, float tube, const NPmatrix& frame, NPubyteRGBA color,
+                      NPdetailForm form) {
+    if (!batched(geometry, form)) return false;
     const NPcheapMesh& mesh = meshOf(geometry, form);
-    NPcheapArrays& arrays = arraysOfTheDraw();
+    NPcheapArrays& arrays = *into;
     const float* m = frame.m;
     // GL turns normals by the inverse transpose of the matrix's 3 x 3 part,
     // whose columns are the cross products of its columns over the determinant.
@@ -138,9 +163,30 @@ bool npCheapBatchAdd(int geometry, float tube, const NPmatrix& frame, NPubyteRGB
     return true;
 }
 
+bool npCheapBatchAdd(int geometry, float tube, const NPmatrix& frame, NPubyteRGBA color, NPdetailForm form) {
+    NPcheapBatch& batch = batchOfTheDraw();
+    const size_t first = batch.own.triangles.size();
+    const size_t corner_first = batch.own.colors.size();
+    if (!npCheapArraysAdd(&batch.own, geometry, tube, frame, color, form)) return false;
+    npCheapBatchQueue(&batch.own, first, batch.own.triangles.size(), corner_first, batch.own.colors.size());
+    return true;
+}
+
+void npCheapBatchQueue(const NPcheapArrays* arrays, size_t first, size_t end, size_t corner_first, size_t corner_end) {
+    if (first >= end) return;
+    std::vector<NPcheapRun>& runs = batchOfTheDraw().runs;
+    // Runs that follow on in the same arrays join, so one set of arrays is one draw.
+    if (!runs.empty() && runs.back().arrays == arrays && runs.back().end == first) {
+        runs.back().end = end;
+        runs.back().corner_end = corner_end;
+    } else {
+        runs.push_back({arrays, first, end, corner_first, corner_end});
+    }
+}
+
 void npCheapBatchFlush() {
-    NPcheapArrays& arrays = arraysOfTheDraw();
-    if (!arrays.triangles.empty()) {
+    NPcheapBatch& batch = batchOfTheDraw();
+    if (!batch.runs.empty()) {
         // The colour array leaves the current colour undefined; the marks
         // drawn after a node in the picking pass rely on it.
         glPushAttrib(GL_CURRENT_BIT);
@@ -150,16 +196,21 @@ void npCheapBatchFlush() {
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
         glEnableClientState(GL_COLOR_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, arrays.points.data());
-        glNormalPointer(GL_FLOAT, 0, arrays.normals.data());
-        glColorPointer(4, GL_UNSIGNED_BYTE, 0, arrays.colors.data());
-        glDrawElements(GL_TRIANGLES, GLsizei(arrays.triangles.size()), GL_UNSIGNED_INT, arrays.triangles.data());
+        for (const NPcheapRun& run : batch.runs) {
+            const NPcheapArrays& arrays = *run.arrays;
+            glVertexPointer(3, GL_FLOAT, 0, arrays.points.data());
+            glNormalPointer(GL_FLOAT, 0, arrays.normals.data());
+            glColorPointer(4, GL_UNSIGNED_BYTE, 0, arrays.colors.data());
+            glDrawRangeElements(GL_TRIANGLES, GLuint(run.corner_first), GLuint(run.corner_end - 1),
+                                GLsizei(run.end - run.first), GL_UNSIGNED_INT, arrays.triangles.data() + run.first);
+        }
         glPopMatrix();
         glPopClientAttrib();
         glPopAttrib();
     }
-    arrays.points.clear();
-    arrays.normals.clear();
-    arrays.colors.clear();
-    arrays.triangles.clear();
+    batch.runs.clear();
+    batch.own.points.clear();
+    batch.own.normals.clear();
+    batch.own.colors.clear();
+    batch.own.triangles.clear();
 }

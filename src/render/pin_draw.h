@@ -14,22 +14,24 @@ NPubyteRGBA npPickColor(int id);
 // draws at width 1 instead of raising a GL error.
 void npLineWidthSet(float width);
 
-// Draws a root pin and its whole tree under the view matrix `view`;
-// `active_tree` marks the root of the active tree. Leaves the modelview
-// matrix holding some frame of the tree: the caller reloads its own. With a
-// draw view, subtrees outside it are skipped and, with detail on, nodes small
-// on screen take a form below full detail (solid untextured ones in the
-// cheap batch, which the caller flushes, cheap_batch.h) or join the point
-// batch;
-// the tree's bounds (draw_bounds.h) must then be up to date.
+struct NPpinPlan;
+
+// Draws tree `tree` of `plan` (pin_plan.h) as its plan holds it: its shapes
+// and marks now, its small solid nodes queued in the cheap batch (which the
+// caller flushes, cheap_batch.h) and its points in the point batch. Leaves
+// the modelview matrix holding some frame of the tree: the caller reloads
+// its own. The plan's arrays must stay as they are until the batch is
+// flushed.
+void npPinPlanIssue(NPstate* state, const NPpinPlan& plan, int tree);
+
+// Plans a root pin's whole tree on this thread and draws it, under the view
+// matrix `view`; `active_tree` marks the root of the active tree. With a
+// draw view, subtrees outside it are skipped and, with detail on, nodes
+// small on screen take a form below full detail (solid untextured ones in
+// the cheap batch, which the caller flushes) or join the point batch; the
+// tree's bounds (draw_bounds.h) must then be up to date.
 void npPinRootDraw(NPstate* state, const NPnode* node, bool active_tree, const NPmatrix& view,
                    const NPdrawView* draw_view = nullptr);
-
-// Places one descendant in `parent_frame`, draws its shape and marks, and
-// writes the frame its children are drawn in. False, with nothing drawn,
-// for a node without a parent: its descendants are not drawn either.
-bool npPinChildDraw(NPstate* state, const NPnode* node, const NPmatrix& parent_frame, NPmatrix* frame,
-                    const NPdrawView* draw_view = nullptr);
 
 // The node's shape with its texture, in the current frame (restored after),
 // in `form` (a point draws the tiny form).

@@ -3,12 +3,17 @@
 // one vertex array call.
 #pragma once
 
+#include <cstddef>
+
 #include "render/draw_matrix.h"
 #include "scene/node.h"
 #include "scene/view_volume.h"
 
 // Adds a point at the sphere's centre (in the frame the roots are placed in).
 void npPointBatchAdd(const NPsphere& at, NPubyteRGBA color);
+
+// Adds `count` points, x, y, z each in `positions`, in `colors`.
+void npPointBatchAddMany(const float* positions, const NPubyteRGBA* colors, size_t count);
 
 // The number of points waiting.
 int npPointBatchSize();

@@ -26,6 +26,12 @@ void npPointBatchAdd(const NPsphere& at, NPubyteRGBA color) {
     batch.colors.push_back(color);
 }
 
+void npPointBatchAddMany(const float* positions, const NPubyteRGBA* colors, size_t count) {
+    NPpointBatch& batch = batchOfTheDraw();
+    batch.positions.insert(batch.positions.end(), positions, positions + count * 3);
+    batch.colors.insert(batch.colors.end(), colors, colors + count);
+}
+
 int npPointBatchSize() { return int(batchOfTheDraw().colors.size()); }
 
 void npPointBatchDraw(const NPmatrix& view) {

@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "render/cheap_batch.h"
 #include "render/draw_bounds.h"
 #include "render/grid_draw.h"
 #include "render/pin_draw.h"
+#include "render/pin_plan.h"
 #include "render/point_batch.h"
 
 namespace {
@@ -44,6 +46,60 @@ const NPdrawView* drawViewMake(NPstate* state, const NPmatrix& view, NPdrawView*
 float sortKey(const NPnode* node) {
     const float d = node->camera_distance;
     return std::isnan(d) ? std::numeric_limits<float>::infinity() : d;
+}
+
+// The plan of the data trees, kept between draws so its arrays keep their room.
+NPpinPlan& planOfTheDraw() {
+    static NPpinPlan plan;
+    return plan;
+}
+
+// The roots of one draw in depth order, drawn up to the trees planned so far.
+struct NProotsIssue {
+    NPstate* state;
+    const NPmatrix* view;
+    int next;  // the draw list's next root
+    int tree;  // the plan's next tree
+};
+
+// Draws the roots in depth order up to the first pin tree at or beyond
+// `trees`: the trees from their plans, the others as they are, after a
+// flush of the cheap batch so the trees' draw order stays.
+void rootsIssue(void* context, int trees) {
+    NProotsIssue& issue = *static_cast<NProotsIssue*>(context);
+    NPstate* state = issue.state;
+    for (; issue.next < state->root_count; ++issue.next) {
+        const NPnode* node = state->draw_list[issue.next];
+        if (node == nullptr || node->hide) continue;
+        if (node->type == kNPnodePin) {
+            if (issue.tree >= trees) return;
+            npPinPlanIssue(state, planOfTheDraw(), issue.tree++);
+            continue;
+        }
+        npCheapBatchFlush();
+        switch (node->type) {
+            case kNPnodeQuad: npQuadDraw(state, node, *issue.view); break;
+            case kNPnodeGrid: npGridDraw(state, node, *issue.view); break;
+            default: break;  // null, camera and reserved kinds are not drawn
+        }
+    }
+}
+
+// Plans the visible pin trees of the draw list, in its order, on the
+// frame's crew, and draws the roots as their trees are planned; the batch
+// is flushed first, as planning empties the arrays it may still draw from.
+void rootsDraw(NPstate* state, const NPmatrix& view, const NPdrawView* draw_view, const NPnode* active_root) {
+    static std::vector<const NPnode*> roots;
+    roots.clear();
+    for (int i = kNProotFirstPin; i < state->root_count; ++i) {
+        const NPnode* node = state->draw_list[i];
+        if (node != nullptr && !node->hide && node->type == kNPnodePin) roots.push_back(node);
+    }
+    npCheapBatchFlush();
+    NProotsIssue issue{state, &view, kNProotFirstPin, 0};
+    const NPpinPlanReady ready{rootsIssue, &issue};
+    npPinPlanMake(state, &planOfTheDraw(), roots.data(), int(roots.size()), active_root, view, draw_view,
+                  npPinPlanThreads(state), &ready);
 }
 
 }  // namespace
@@ -106,17 +162,7 @@ void npSceneDraw(NPstate* state) {
     const int n = state->root_count;
     const int active = state->active_root_index;
     const NPnode* active_root = active >= 0 && active < n ? state->root_list[active] : nullptr;
-    for (int i = kNProotFirstPin; i < n; ++i) {
-        const NPnode* node = state->draw_list[i];
-        if (node == nullptr || node->hide) continue;
-        if (node->type != kNPnodePin) npCheapBatchFlush();  // so the trees' draw order stays
-        switch (node->type) {
-            case kNPnodeQuad: npQuadDraw(state, node, view); break;
-            case kNPnodePin: npPinRootDraw(state, node, node == active_root, view, draw_view); break;
-            case kNPnodeGrid: npGridDraw(state, node, view); break;
-            default: break;  // null, camera and reserved kinds are not drawn
-        }
-    }
+    rootsDraw(state, view, draw_view, active_root);
     npCheapBatchFlush();
     npPointBatchDraw(view);
     if (n > kNProotGrid && state->root_list[kNProotGrid] != nullptr)

@@ -22,10 +22,12 @@ std::vector<NPdrawFrame>& npDrawStack();
 // Calls visit(child, parent_frame, &child_frame) for every descendant of
 // `root`, whose children are drawn in `root_frame`. When visit returns false
 // the child's own descendants are skipped. The depth is bounded by the
-// number of nodes the store can hold, so even a linked cycle ends.
+// number of nodes the store can hold, so even a linked cycle ends. Walks
+// that run at the same time, on threads of their own, each give a stack.
 template <class Visit>
-void npTreeWalk(const NPnode* root, const NPmatrix& root_frame, Visit visit) {
-    std::vector<NPdrawFrame>& stack = npDrawStack();
+void npTreeWalkOn(std::vector<NPdrawFrame>* stack_of_walk, const NPnode* root, const NPmatrix& root_frame,
+                  Visit visit) {
+    std::vector<NPdrawFrame>& stack = *stack_of_walk;
     stack.clear();
     stack.push_back({root_frame, root, 0});
     while (!stack.empty()) {
@@ -42,4 +44,10 @@ void npTreeWalk(const NPnode* root, const NPmatrix& root_frame, Visit visit) {
         if (visit(child, parent_frame, &child_frame) && int(stack.size()) < kNPnodeMax)
             stack.push_back({child_frame, child, 0});
     }
+}
+
+// npTreeWalkOn with the shared stack, on the GUI thread.
+template <class Visit>
+void npTreeWalk(const NPnode* root, const NPmatrix& root_frame, Visit visit) {
+    npTreeWalkOn(&npDrawStack(), root, root_frame, visit);
 }

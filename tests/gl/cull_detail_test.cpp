@@ -6,13 +6,17 @@
 // 0.5 % of the sample scenes' pixels and none of their picks on nodes 4
 // pixels across or more, and the point batch marks every node it stands for.
 //
+// Trees planned on several threads draw the frame one thread plans.
+//
 // Sections (in this order): the fixture, culling (a tree turned away, a tree
-// moving into view), the forms by size, the point batch, the sample scenes.
+// moving into view), the forms by size, the point batch, planning threads,
+// the sample scenes.
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cmath>
 #include <filesystem>
@@ -26,6 +30,8 @@
 #include "gl/scene_gl_fixture.h"
 #include "io/file_path.h"
 #include "io/table_file.h"
+#include "platform/parallel.h"
+#include "render/pin_plan.h"
 #include "scene/commands.h"
 #include "scene/node_store.h"
 
@@ -328,6 +334,96 @@ TEST_F(CullDetailTest, SmallSubtreeIsOnePointPerTopmostShownNode) {
     for (const auto& c : cases) {
         hideFar(c.top_hidden, c.below_hidden);
         EXPECT_EQ(primitives(kCullAndDetail), none_shown + c.points) << c.what;
+    }
+}
+
+// The calling thread kept to one processor while it lives, so the draw
+// plans its trees on that thread alone.
+class OneProcessor {
+public:
+    OneProcessor() {
+        sched_getaffinity(0, sizeof(saved_), &saved_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &saved_)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        sched_setaffinity(0, sizeof(one), &one);
+    }
+    ~OneProcessor() { sched_setaffinity(0, sizeof(saved_), &saved_); }
+
+private:
+    cpu_set_t saved_;
+};
+
+// A forest big enough to be planned on several threads, with marks (a
+// selected root and child, an active tree and pin), hidden nodes and every
+// form; seen from home and from high above, so trees fall on both sides of
+// each slice of the draw order and far ones become points.
+TEST_F(CullDetailTest, TreesPlannedOnThreadsDrawTheFrameOfOneThread) {
+    npCaptureStdout([&] {
+        const int codes[] = {kNPcmdSampleChain, kNPcmdSampleArray, kNPcmdSampleSpin, kNPcmdSampleTree};
+        while (state->node_count < 20000)
+            for (int code : codes) npCommand(state, code);
+    });
+    state->orbit_glide = 0;
+    state->active_camera = camera();
+    const int roots = state->root_count;
+    state->root_list[roots / 3]->selected = 1;
+    NPnode* active_root = state->root_list[roots / 2];
+    ASSERT_GT(active_root->child_count, 0);
+    NPnode* active_pin = active_root->child_list_id[0];
+    state->root_list[roots / 4]->child_list_id[0]->selected = 1;
+    state->root_list[roots / 5]->child_list_id[0]->hide = 1;
+    {
+        OneProcessor one;
+        ASSERT_EQ(npPinPlanThreads(state), 1);
+    }
+    if (npParallelThreads() > 1) {
+        EXPECT_GT(npPinPlanThreads(state), 1) << state->node_count << " nodes";
+    }
+
+    // Over the field's centre, looking down at 25 degrees from the vertical,
+    // near enough for cheap forms and far enough for points.
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (int i = kNProotFirstPin; i < roots; ++i) {
+        const NPfloatXYZ& t = state->root_list[i]->translate;
+        lo[0] = std::min(lo[0], t.x), hi[0] = std::max(hi[0], t.x);
+        lo[1] = std::min(lo[1], t.y), hi[1] = std::max(hi[1], t.y);
+    }
+    const auto above = [&](float back) {
+        return NPfloatXYZ{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2 - back * 0.42f, back * 0.9f};
+    };
+    glMatrixMode(GL_PROJECTION);  // a far plane that reaches the field from there
+    glLoadIdentity();
+    gluPerspective(npCameraData(camera())->fov, double(kWidth) / kHeight, npCameraData(camera())->clip_near, 20000.0);
+    glMatrixMode(GL_MODELVIEW);
+    const struct {
+        const char* name;
+        NPfloatXYZ at;
+        float tilt;
+    } views[] = {{"home", camera()->translate, 90.0f}, {"above", above(400.0f), 25.0f}, {"far", above(4000.0f), 25.0f}};
+    for (const auto& view : views) {
+        state->active_root_index = 1;  // the camera moves freely
+        state->active_pin = nullptr;
+        look(view.at, 0.0f, view.tilt);
+        camera()->translate = view.at;  // farther back than the update lets the camera go
+        // The tree and pin marked, from a camera that does not follow them.
+        state->active_root_index = roots / 2;
+        state->active_pin = active_pin;
+        for (const NPdrawDetail& settings : {kCullAndDetail, kCullOnly, kBothOff})
+            for (const bool pick : {false, true}) {
+                const Image threaded = frame(settings, pick);
+                Image single;
+                {
+                    OneProcessor one;
+                    single = frame(settings, pick);
+                }
+                EXPECT_EQ(differingPixels(threaded, single), 0)
+                    << view.name << ", detail " << settings.detail << ", cull " << settings.cull << ", pick " << pick;
+            }
     }
 }
 
