@@ -30,12 +30,16 @@ namespace {
 // A thread pays from this many cells on.
 constexpr size_t kNPnumbersPerThread = size_t{1} << 15;
 
+// Values in the smallest page.
+constexpr size_t kNPvaluesPerPage = 4096 / sizeof(double);
+
 // What row r of a column holds: its value into value[r], and the counts
 // and first text cell into `into`.
 void numberOf(const NPdataTable& table, int column, char decimal, int r, double* value, NPcolumnNumbers* into) {
     const char* cell = table.cell(r, column);
     double v = NAN;
-    if (npDataNumber(cell, decimal, &v)) {
+    // The short form inline first: most cells of a numeric column are one.
+    if (npDataShortDecimal(cell, decimal, &v) || npDataNumber(cell, decimal, &v)) {
         ++into->numbers;
     } else {
         v = NAN;
@@ -85,13 +89,25 @@ void npColumnNumbersRead(NPcolumnCache* cache, std::span<const int> columns) {
     // Slices of rows, all the columns of a row read together, so the row's
     // cell offsets and text are fetched once.
     const int slices = npParallelSliceCount(static_cast<size_t>(rows) * width, kNPnumbersPerThread);
+    // The fresh value lists faulted in a column per thread first: the
+    // kernel zeroes a page at its first write, and the first slice would
+    // otherwise make every column's pages alone while the others wait.
+    if (slices > 1) {
+        npParallelRunKept(static_cast<int>(width), npParallelThreads(), [&](int j) {
+            double* const value = into[static_cast<size_t>(j)]->value.data();
+            for (size_t r = 0; r < static_cast<size_t>(rows); r += kNPvaluesPerPage) value[r] = 0.0;
+        });
+    }
     std::vector<NPcolumnNumbers> parts(width * static_cast<size_t>(slices));  // slice after slice
-    npParallelSlices(static_cast<size_t>(rows), slices, [&](int k, size_t begin, size_t end) {
-        NPcolumnNumbers* const part = &parts[static_cast<size_t>(k) * width];
+    npParallelSlicesKept(static_cast<size_t>(rows), slices, [&](int k, size_t begin, size_t end) {
+        // Counted on this thread's own stack and stored once: slices side
+        // by side would otherwise share the cache lines where their counts meet.
+        std::vector<NPcolumnNumbers> part(width);
         for (size_t r = begin; r < end; ++r) {
             for (size_t j = 0; j < width; ++j)
                 numberOf(table, read[j], cache->decimal, static_cast<int>(r), into[j]->value.data(), &part[j]);
         }
+        std::move(part.begin(), part.end(), parts.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(k) * width));
     });
     // Counts add up; the first text cell is the first slice's that has one.
     for (size_t j = 0; j < width; ++j) {
@@ -146,7 +162,7 @@ Categories categoriesOf(const NPdataTable& table, int column) {
     out.index.resize(rows);
     const int slices = npParallelSliceCount(rows, kNPnumbersPerThread);
     std::vector<std::vector<std::string_view>> names(static_cast<size_t>(slices));
-    npParallelSlices(rows, slices, [&](int k, size_t begin, size_t end) {
+    npParallelSlicesKept(rows, slices, [&](int k, size_t begin, size_t end) {
         categoriesIn(table, column, begin, end, &names[static_cast<size_t>(k)], out.index.data());
     });
     if (slices == 1) {
@@ -162,7 +178,7 @@ Categories categoriesOf(const NPdataTable& table, int column) {
             global[k].push_back(at->second);
         }
     }
-    npParallelSlices(rows, slices, [&](int k, size_t begin, size_t end) {
+    npParallelSlicesKept(rows, slices, [&](int k, size_t begin, size_t end) {
         const std::vector<int>& to = global[static_cast<size_t>(k)];
         for (size_t r = begin; r < end; ++r) out.index[r] = to[static_cast<size_t>(out.index[r])];
     });
@@ -171,15 +187,46 @@ Categories categoriesOf(const NPdataTable& table, int column) {
 
 }  // namespace
 
-// The range of finite values (above zero on a log scale) into the key role.
-void npRangeFind(std::span<const double> values, NPkeyRole* role) {
+namespace {
+
+// The finite values' range (above zero when `log`), as any, min and max. A
+// tie keeps the earlier value (-0 and 0 stay as they came), so ranges of
+// consecutive slices joined in order give the range of all of them.
+struct Range {
     bool any = false;
-    for (double v : values) {
-        if (!std::isfinite(v) || (role->scale == NPscale::kLog && v <= 0.0)) continue;
-        role->min = any ? std::min(role->min, v) : v;
-        role->max = any ? std::max(role->max, v) : v;
+    double min = 0.0, max = 0.0;
+    void add(double v) {
+        min = any ? std::min(min, v) : v;
+        max = any ? std::max(max, v) : v;
         any = true;
     }
+};
+
+}  // namespace
+
+// The range of finite values (above zero on a log scale) into the key role:
+// slices of a large list side by side.
+void npRangeFind(std::span<const double> values, NPkeyRole* role) {
+    const bool log = role->scale == NPscale::kLog;
+    const int slices = npParallelSliceCount(values.size(), kNPnumbersPerThread);
+    std::vector<Range> found(static_cast<size_t>(slices));
+    npParallelSlicesKept(values.size(), slices, [&](int k, size_t begin, size_t end) {
+        Range range;
+        for (size_t i = begin; i < end; ++i) {
+            const double v = values[i];
+            if (std::isfinite(v) && !(log && v <= 0.0)) range.add(v);
+        }
+        found[static_cast<size_t>(k)] = range;
+    });
+    Range all;
+    for (const Range& range : found) {
+        if (!range.any) continue;
+        all.add(range.min);
+        all.add(range.max);
+    }
+    if (!all.any) return;
+    role->min = all.min;
+    role->max = all.max;
 }
 
 // `per_row` values belong to each row (the ring cells of a wide table).
@@ -197,7 +244,7 @@ NPchannel npChannelFromValues(const NPdataTable& table, std::span<const double> 
     // above zero is the first slice's that has one.
     const int slices = npParallelSliceCount(values.size(), kNPnumbersPerThread);
     std::vector<NPtrouble> not_positive(static_cast<size_t>(slices));
-    npParallelSlices(values.size(), slices, [&](int k, size_t begin, size_t end) {
+    npParallelSlicesKept(values.size(), slices, [&](int k, size_t begin, size_t end) {
         for (size_t r = begin; r < end; ++r) {
             channel.unit[r] = npDataScaleUnit(channel.key, values[r]);
             if (log && std::isfinite(values[r]) && values[r] <= 0.0)
@@ -256,27 +303,34 @@ NPrgb8 npChannelColor(const NPchannel& channel, size_t at) {
 
 namespace {
 
+// Each tree's rows stably sorted by key_of(row): slices of trees side by side.
+template <typename Key>
+void treesSort(std::vector<NPtree>* trees, size_t rows, const Key& key_of) {
+    npParallelSlicesKept(
+        trees->size(), npParallelSliceCount(rows, kNPnumbersPerThread), [&](int, size_t begin, size_t end) {
+            for (size_t t = begin; t < end; ++t) {
+                std::vector<int>& tree = (*trees)[t].rows;
+                std::stable_sort(tree.begin(), tree.end(), [&](int a, int b) { return key_of(a) < key_of(b); });
+            }
+        });
+}
+
+// Keys are read where they lie (numbers or category indices), so no list
+// of keys is made for the sort.
 void ringOrder(NPcolumnCache* cache, int column, std::vector<NPtree>* trees) {
     if (column < 0) return;
     const NPdataTable& table = cache->table;
-    std::vector<double, NPbigAllocator<double>> key(static_cast<size_t>(table.rows()));
+    const auto rows = static_cast<size_t>(table.rows());
     if (const NPcolumnNumbers& numbers = npColumnNumbers(cache, column); numbers.numeric()) {
         // Missing values go last.
-        for (size_t r = 0; r < key.size(); ++r) key[r] = std::isnan(numbers.value[r]) ? HUGE_VAL : numbers.value[r];
+        treesSort(trees, rows, [&](int r) {
+            const double v = numbers.value[static_cast<size_t>(r)];
+            return std::isnan(v) ? HUGE_VAL : v;
+        });
     } else {
         const Categories categories = categoriesOf(table, column);
-        for (int r = 0; r < table.rows(); ++r) key[static_cast<size_t>(r)] = categories.index[static_cast<size_t>(r)];
+        treesSort(trees, rows, [&](int r) { return categories.index[static_cast<size_t>(r)]; });
     }
-    // Each tree sorts its own rows: slices of trees side by side.
-    npParallelSlices(trees->size(), npParallelSliceCount(key.size(), kNPnumbersPerThread),
-                     [&](int, size_t begin, size_t end) {
-                         for (size_t t = begin; t < end; ++t) {
-                             std::vector<int>& rows = (*trees)[t].rows;
-                             std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-                                 return key[static_cast<size_t>(a)] < key[static_cast<size_t>(b)];
-                             });
-                         }
-                     });
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // Data table reader: one pass over the file's bytes. Quoted fields are
 // unquoted in place (the text never grows), every cell ends with a zero byte
 // where its delimiter or line break was, and only the cell offsets are kept,
-// so a table takes its file's size plus four bytes a cell (and, while a
-// large one is read in slices, four more for the slices' own lists). Rows
-// without a quote character split at any line break, so those of a large
-// table are read in slices on several threads and joined in file order.
+// so a table takes its file's size plus four bytes a cell. Rows without a
+// quote character split at any line break, so those of a large table are
+// read in slices on several threads, each straight into its place in the
+// table's lists.
 #include "io/data_reader.h"
 
 #include <fcntl.h>
@@ -61,7 +61,7 @@ bool looksLikeText(const char* text, size_t length, size_t* zero_at) {
     // The first zero byte, each slice of a large text searched side by side.
     const int slices = npParallelSliceCount(length, kNPreadShare);
     std::vector<size_t> first_zero(static_cast<size_t>(slices), length);
-    npParallelSlices(length, slices, [&](int k, size_t begin, size_t end) {
+    npParallelSlicesKept(length, slices, [&](int k, size_t begin, size_t end) {
         if (const void* zero = std::memchr(text + begin, 0, end - begin))
             first_zero[static_cast<size_t>(k)] = static_cast<size_t>(static_cast<const char*>(zero) - text);
     });
@@ -210,22 +210,65 @@ void readRows(const Parser& p, size_t at, size_t end, int limit, size_t columns,
     }
 }
 
-// Line breaks in [at, end): with the last line, the most records there can be.
+// Line breaks in [at, end): with the last line, the most records there can
+// be. Counted sixteen bytes at a time, each byte's lane counting up to 255
+// before the lanes are added up: a search for each line feed would pay a
+// call for every short line.
 size_t linesIn(const char* t, size_t at, size_t end) {
+    using Bytes = unsigned char __attribute__((vector_size(16)));
     size_t lines = 1;
-    for (const char* p = t + at; (p = static_cast<const char*>(std::memchr(p, '\n', t + end - p))); ++p) ++lines;
+    const char* p = t + at;
+    const char* const stop = t + end;
+    while (stop - p >= 16) {
+        Bytes counts = {};
+        for (int i = 0; i < 255 && stop - p >= 16; ++i, p += 16) {
+            Bytes chunk;
+            std::memcpy(&chunk, p, sizeof chunk);
+            counts -= reinterpret_cast<Bytes>(chunk == '\n');  // a match is 255 in its lane: adds one
+        }
+        for (int lane = 0; lane < 16; ++lane) lines += counts[lane];
+    }
+    for (; p < stop; ++p) lines += *p == '\n';
     return lines;
 }
 
-// One slice of a table read side by side: its stretch of text and what it held.
+// A stretch of a table's list written in place by one slice: push_back and
+// resize as a vector's, within `room` items. Items past the room are
+// counted but not written: only a ragged row's, which never stays.
+template <typename T>
+struct InPlace {
+    T* base = nullptr;
+    size_t room = 0;
+    size_t count = 0;
+    size_t size() const { return count; }
+    void push_back(T item) {
+        if (count < room) base[count] = item;
+        ++count;
+    }
+    void resize(size_t kept) { count = kept; }
+};
+
+// One slice of a table read side by side: its stretch of text, the most
+// records it can hold (line breaks, and a last line without one) and what
+// it held.
 struct Slice {
     size_t begin = 0, end = 0;
     bool quoted = false;
-    size_t lines = 0;
-    std::vector<uint32_t, NPbigAllocator<uint32_t>> cells;
-    std::vector<int, NPbigAllocator<int>> row_number;
+    size_t records = 0;
+    size_t cells_at = 0, rows_at = 0;  // its room in the table's lists
+    InPlace<uint32_t> cells;
+    InPlace<int> row_number;
     Stretch found;
 };
+
+// Line breaks in [at, end), a CR LF counted once, and one more for a last
+// line without a break: the most records the stretch can hold.
+size_t recordsAtMost(const char* t, size_t at, size_t end) {
+    size_t breaks = linesIn(t, at, end) - 1;
+    for (const char* p = t + at; (p = static_cast<const char*>(std::memchr(p, '\r', t + end - p))); ++p)
+        breaks += p + 1 == t + end || p[1] != '\n';
+    return breaks + (t[end - 1] != '\n' && t[end - 1] != '\r');
+}
 
 // The rows of [at, length) as one stretch, into the table itself.
 Stretch rowsAtOnce(NPdataTable* table, const Parser& parser, size_t at, int limit, size_t columns) {
@@ -271,43 +314,66 @@ bool rowsInSlices(NPdataTable* table, const Parser& parser, size_t at, size_t co
         begin = end;
     }
     const int threads = std::min(count, npParallelThreads());
-    npParallelRun(count, threads, [&](int s) {
+    npParallelRunKept(count, threads, [&](int s) {
         Slice& slice = slices[static_cast<size_t>(s)];
         slice.quoted = std::memchr(t + slice.begin, '"', slice.end - slice.begin) != nullptr;
-        if (!slice.quoted && slice.end > slice.begin) slice.lines = linesIn(t, slice.begin, slice.end);
+        if (!slice.quoted && slice.end > slice.begin) slice.records = recordsAtMost(t, slice.begin, slice.end);
     });
     for (const Slice& slice : slices)
         if (slice.quoted) return false;
-    npParallelRun(count, threads, [&](int s) {
+    // Each slice reads straight into its room in the table's lists, made
+    // for the most records it can hold; no slice list is copied.
+    size_t records = 0;
+    for (Slice& slice : slices) {
+        slice.cells_at = records * columns;
+        slice.rows_at = records;
+        records += slice.records;
+    }
+    table->cells.resize(records * columns);
+    table->row_number.resize(records);
+    npParallelRunKept(count, threads, [&](int s) {
         Slice& slice = slices[static_cast<size_t>(s)];
         if (slice.end == slice.begin) return;
         const Parser part{parser.text, slice.end, parser.delimiter, parser.stop};
-        slice.cells.reserve(slice.lines * columns);
-        slice.row_number.reserve(slice.lines);
-        readRows(part, slice.begin, slice.end, 0, columns, &slice.cells, &slice.row_number, &slice.found);
+        // Counted on this thread's stack and stored once: slices side by
+        // side would otherwise share the cache lines where their counts meet.
+        InPlace<uint32_t> cells{table->cells.data() + slice.cells_at, slice.records * columns, 0};
+        InPlace<int> rows{table->row_number.data() + slice.rows_at, slice.records, 0};
+        Stretch found_here;
+        readRows(part, slice.begin, slice.end, 0, columns, &cells, &rows, &found_here);
+        slice.cells = cells;
+        slice.row_number = rows;
+        slice.found = found_here;
     });
-    // Each slice's place in the joined lists, then the copies side by side.
-    std::vector<size_t> cells_before(slices.size()), kept_before(slices.size());
+    // Row numbers count from the file's first record, and a slice that held
+    // fewer records than it had room for (blank lines, ragged rows) has the
+    // later slices moved up, in order, onto the room it left.
     std::vector<int> rows_before(slices.size());
     size_t cells = 0, kept = 0;
+    bool moved = false;
     for (size_t s = 0; s < slices.size(); ++s) {
-        cells_before[s] = cells;
-        kept_before[s] = kept;
+        Slice& slice = slices[s];
         rows_before[s] = found->rows;
-        cells += slices[s].cells.size();
-        kept += slices[s].row_number.size();
-        found->rows += slices[s].found.rows;
-        raggedJoin(&found->too_few, slices[s].found.too_few, rows_before[s]);
-        raggedJoin(&found->too_many, slices[s].found.too_many, rows_before[s]);
+        found->rows += slice.found.rows;
+        raggedJoin(&found->too_few, slice.found.too_few, rows_before[s]);
+        raggedJoin(&found->too_many, slice.found.too_many, rows_before[s]);
+        moved = moved || slice.cells_at != cells;
+        if (moved && slice.cells.count > 0) {
+            std::memmove(table->cells.data() + cells, slice.cells.base, slice.cells.count * sizeof(uint32_t));
+            std::memmove(table->row_number.data() + kept, slice.row_number.base, slice.row_number.count * sizeof(int));
+        }
+        slice.rows_at = kept;
+        cells += slice.cells.count;
+        kept += slice.row_number.count;
     }
     table->cells.resize(cells);
     table->row_number.resize(kept);
-    npParallelRun(count, threads, [&](int s) {
+    npParallelRunKept(count, threads, [&](int s) {
         const Slice& slice = slices[static_cast<size_t>(s)];
-        std::copy(slice.cells.begin(), slice.cells.end(),
-                  table->cells.begin() + static_cast<ptrdiff_t>(cells_before[s]));
-        auto into = table->row_number.begin() + static_cast<ptrdiff_t>(kept_before[s]);
-        for (int row : slice.row_number) *into++ = row + rows_before[static_cast<size_t>(s)];
+        const int before = rows_before[static_cast<size_t>(s)];
+        int* const rows = table->row_number.data() + slice.rows_at;
+        if (before != 0)
+            for (size_t i = 0; i < slice.row_number.count; ++i) rows[i] += before;
     });
     return true;
 }
@@ -430,7 +496,7 @@ bool npDataReadFile(NPdataTable* table, const std::string& path, const std::stri
     const int slices = npParallelSliceCount(size, kNPreadShare);
     std::vector<size_t> got_in(static_cast<size_t>(slices));
     std::vector<int> errno_in(static_cast<size_t>(slices));
-    npParallelSlices(size, slices, [&](int k, size_t begin, size_t end) {
+    npParallelSlicesKept(size, slices, [&](int k, size_t begin, size_t end) {
         size_t& got = got_in[static_cast<size_t>(k)];
         while (begin + got < end) {
             const ssize_t n =
@@ -473,44 +539,9 @@ bool npDataMissing(const char* cell) {
     return std::strcmp(word, "na") == 0 || std::strcmp(word, "nan") == 0 || std::strcmp(word, "null") == 0;
 }
 
-namespace {
-
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// Plain decimals of at most 15 digits: the digits and the power of ten are
-// exact doubles, so one division rounds correctly, as a full conversion
-// would. False for anything else, which the full conversion then takes.
-bool shortDecimal(const char* at, char decimal, double* value) {
-    const bool negative = *at == '-';
-    if (negative || *at == '+') ++at;
-    uint64_t digits = 0;
-    int count = 0, scale = 0;
-    bool point = false;
-    for (;; ++at) {
-        const char c = *at;
-        if (c >= '0' && c <= '9') {
-            digits = digits * 10 + static_cast<uint64_t>(c - '0');
-            scale += point;
-            if (++count > 15) return false;
-        } else if (c == decimal && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    while (*at == ' ') ++at;
-    if (*at != '\0' || count == 0) return false;
-    const double magnitude = static_cast<double>(digits) / kPowersOfTen[scale];
-    *value = negative ? -magnitude : magnitude;
-    return true;
-}
-
-}  // namespace
-
 bool npDataNumber(const char* cell, char decimal, double* value) {
     while (*cell == ' ') ++cell;
-    if (shortDecimal(cell, decimal, value)) return true;
+    if (npDataShortDecimal(cell, decimal, value)) return true;
     // A finite number starts with a digit, a minus or the point, after a
     // plus: text cells (names, codes) end here without a full conversion.
     const char first = *cell == '+' ? cell[1] : *cell;

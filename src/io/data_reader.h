@@ -70,3 +70,36 @@ bool npDataMissing(const char* cell);
 // be a finite decimal number with `decimal` as its point. False for anything
 // else (missing cells included).
 bool npDataNumber(const char* cell, char decimal, double* value);
+
+inline constexpr double kNPpowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// npDataNumber's first try, inline for loops over many cells: a plain
+// decimal of at most 15 digits (a sign, digits, one point, spaces after).
+// The digits and the power of ten are exact doubles, so one division rounds
+// correctly, as a full conversion would. False for anything else (spaces
+// before it too), which npDataNumber then reads in full.
+inline bool npDataShortDecimal(const char* at, char decimal, double* value) {
+    const bool negative = *at == '-';
+    if (negative || *at == '+') ++at;
+    uint64_t digits = 0;
+    int count = 0, scale = 0;
+    bool point = false;
+    for (;; ++at) {
+        const char c = *at;
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + static_cast<uint64_t>(c - '0');
+            scale += point;
+            if (++count > 15) return false;
+        } else if (c == decimal && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    while (*at == ' ') ++at;
+    if (*at != '\0' || count == 0) return false;
+    const double magnitude = static_cast<double>(digits) / kNPpowersOfTen[scale];
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}

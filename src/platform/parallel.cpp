@@ -170,3 +170,68 @@ void npParallelCrewFree(NPparallelCrew* crew) {
     for (std::thread& helper : crew->helpers) helper.join();
     delete crew;
 }
+
+// ---------------------------------------------------------------------------
+// Kept runs
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A kept run's tasks and the first exception one threw; later tasks are
+// passed over once one has.
+struct KeptRun {
+    const std::function<void(int)>* task;
+    std::atomic<bool> failed{false};
+    std::mutex error_lock;
+    std::exception_ptr first_error;
+};
+
+void keptTask(void* context, int k) {
+    auto* run = static_cast<KeptRun*>(context);
+    if (run->failed.load(std::memory_order_relaxed)) return;
+    try {
+        (*run->task)(k);
+    } catch (...) {
+        const std::lock_guard<std::mutex> hold(run->error_lock);
+        if (!run->first_error) run->first_error = std::current_exception();
+        run->failed = true;
+    }
+}
+
+// The crew is made once and never freed: its parked helpers end with the
+// process.
+NPparallelCrew* keptCrew() {
+    static NPparallelCrew* const crew = npParallelCrewNew();
+    return crew;
+}
+
+// Set while a run holds the kept crew; a flag, not a lock, so that a run
+// started from inside a kept run's task sees it and uses threads of its own.
+std::atomic<bool> kept_crew_busy{false};
+
+}  // namespace
+
+void npParallelRunKept(int count, int threads, const std::function<void(int)>& task) {
+    if (std::min(threads, count) <= 1) {
+        npParallelRun(count, threads, task);
+        return;
+    }
+    if (kept_crew_busy.exchange(true, std::memory_order_acquire)) {
+        npParallelRun(count, threads, task);
+        return;
+    }
+    KeptRun run;
+    run.task = &task;
+    // No crew (no memory for it) runs the tasks on this thread.
+    npParallelCrewRun(keptCrew(), count, threads, keptTask, &run);
+    kept_crew_busy.store(false, std::memory_order_release);
+    if (run.first_error) std::rethrow_exception(run.first_error);
+}
+
+void npParallelSlicesKept(size_t count, int slices, const std::function<void(int, size_t, size_t)>& part) {
+    const auto n = static_cast<size_t>(slices);
+    npParallelRunKept(slices, std::min(slices, npParallelThreads()), [&](int k) {
+        const auto at = static_cast<size_t>(k);
+        part(k, count * at / n, count * (at + 1) / n);
+    });
+}

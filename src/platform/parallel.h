@@ -56,3 +56,12 @@ void npParallelCrewRun(NPparallelCrew* crew, int count, int threads, void (*task
 
 // Ends and joins the crew's helpers and releases it; nothing for none.
 void npParallelCrewFree(NPparallelCrew* crew);
+
+// Runs as npParallelRun does, on the process's kept crew (started on the
+// first kept run, kept until the process ends) while no other caller holds
+// it, so a run starts no thread; on threads of its own when one does. An
+// exception from a task is thrown again here (the first one).
+void npParallelRunKept(int count, int threads, const std::function<void(int)>& task);
+
+// npParallelSlices on the kept crew, as npParallelRunKept runs tasks.
+void npParallelSlicesKept(size_t count, int slices, const std::function<void(int, size_t, size_t)>& part);

@@ -1,10 +1,14 @@
 // Data columns: numbers read for many columns at once, in slices of rows
 // side by side, are exactly those read one column at a time, with the same
 // counts and the same first cell that is not a number; categories read in
-// slices keep the column's first-seen order.
+// slices keep the column's first-seen order; a range found in slices is the
+// range of one pass, signed zeros and all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -79,6 +83,43 @@ TEST(DataColumns, CategoriesReadInSlicesKeepTheirFirstSeenOrder) {
     }
     ASSERT_EQ(channel.key.categories.size(), order.size());
     for (size_t k = 0; k < order.size(); ++k) EXPECT_EQ(channel.key.categories[k].name, order[k]) << k;
+}
+
+// A large list's range is found in slices side by side: the same bits as one
+// pass in order, where a tie keeps the earlier value (so -0 and 0, which
+// compare equal, stay as they came), without NaNs, and above zero on a log
+// scale.
+TEST(DataColumns, RangesFoundInSlicesAreTheRangeOfOnePass) {
+    const struct {
+        const char* what;
+        double first, later;  // the values every slice but the first holds, and those before them
+    } cases[] = {
+        {"minus zero first", -0.0, 0.0},
+        {"zero first", 0.0, -0.0},
+        {"negatives and zeros", -0.0, -1.0},
+    };
+    for (const auto& c : cases) {
+        for (NPscale scale : {NPscale::kLinear, NPscale::kLog}) {
+            std::vector<double> values(300000, c.later);
+            for (size_t i = 0; i < values.size(); i += 7) values[i] = NAN;
+            values[1] = c.first;
+            values[200001] = scale == NPscale::kLog ? 3.5 : c.later;
+            NPkeyRole sliced;
+            sliced.scale = scale;
+            npRangeFind(values, &sliced);
+            // One pass, in order.
+            bool any = false;
+            double min = 0.0, max = 0.0;
+            for (double v : values) {
+                if (std::isnan(v) || (scale == NPscale::kLog && v <= 0.0)) continue;
+                min = any && !(v < min) ? min : v;
+                max = any && !(max < v) ? max : v;
+                any = true;
+            }
+            EXPECT_EQ(std::bit_cast<uint64_t>(sliced.min), std::bit_cast<uint64_t>(min)) << c.what;
+            EXPECT_EQ(std::bit_cast<uint64_t>(sliced.max), std::bit_cast<uint64_t>(max)) << c.what;
+        }
+    }
 }
 
 }  // namespace

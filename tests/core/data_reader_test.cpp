@@ -171,6 +171,9 @@ TEST(DataReader, ReadsInSlicesGiveTheTableOfOnePass) {
         {"plain", "a,b\n1,2\n3,4\n5,6\n7,8\n"},
         {"no final break, CR LF", "a,b\r\n1,2\r\n3,4\r\n5,6"},
         {"lone CR only: no line feed to cut at", "a,b\r1,2\r3,4\r"},
+        // Each slice has room for as many records as it has line breaks.
+        {"lone CRs among line feeds", "a,b\n1,2\r3,4\n5,6\r\r7,8\r\n9,10\r11,12\n13,14\r15,16"},
+        {"a row far wider than its slice's room", "a,b\n1,2\n3,4,5,6,7,8,9,10,11,12\n13,14\n"},
         {"blank lines at the cuts", "a\n\n\n1\n\n2\n\n\n\n3\n\n"},
         {"ragged rows", "a,b,c\n1,2,3\n4,5\n6,7,8,9\n10\n11,12,13\n14,15,16,17\n"},
         {"only ragged rows", "a,b\n1\n2,3,4\n"},
