@@ -28,7 +28,7 @@ void faultIn(char* block, size_t length) {
     const size_t pages = length / kNPhugePageBytes;
     const int threads = npParallelThreadsFor(length, kNPfaultShare);
     if (threads <= 1) return;
-    npParallelRun(static_cast<int>(pages), threads, [&](int page) {
+    npParallelRunKept(static_cast<int>(pages), threads, [&](int page) {
         madvise(block + static_cast<size_t>(page) * kNPhugePageBytes, kNPhugePageBytes, MADV_POPULATE_WRITE);
     });
 }

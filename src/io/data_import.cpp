@@ -156,7 +156,7 @@ Placement placementOf(const NPdataTable& table, const NPcolumnMapping& columns, 
     };
     const int slices = npParallelSliceCount(trees.size(), kNPplaceTreesPerThread);
     std::vector<Troubles> found(static_cast<size_t>(slices));
-    npParallelSlices(trees.size(), slices, [&](int k, size_t begin, size_t end) {
+    npParallelSlicesKept(trees.size(), slices, [&](int k, size_t begin, size_t end) {
         Troubles& trouble = found[static_cast<size_t>(k)];
         for (size_t t = begin; t < end; ++t) {
             for (int r : trees[t].rows) {

@@ -546,7 +546,7 @@ bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeD
     const int list_slices = threads > 2 ? 2 * (threads - 2) : 1;
     int taken[2] = {};
     std::atomic<bool> lists_made{true};
-    npParallelRun(2 + list_slices, std::max(threads, 2), [&](int task) {
+    npParallelRunKept(2 + list_slices, std::max(threads, 2), [&](int task) {
         if (task == 0) {
             npNodePoolReserve(static_cast<int>(nodes));
             taken[0] = npNodePoolTakeMany(static_cast<int>(nodes), places.get());
@@ -607,7 +607,7 @@ bool npNodeNewPinTrees(NPstate* state, std::span<const int> rings, const NPtreeD
     // Beside them, one task marks the new nodes as npNodeMarkChanged marks
     // each node made, in the order made: place k holds id id_base + k, so
     // the ids alone serve, and the marks tables are written by no writer.
-    npParallelRun(static_cast<int>(task_first.size()), threads, [&](int task) {
+    npParallelRunKept(static_cast<int>(task_first.size()), threads, [&](int task) {
         if (task == 0) {
             npChangeMarksIdRun(state, id_base, static_cast<int>(nodes));
             return;
