@@ -26,6 +26,9 @@ struct NPcheapArrays {
     std::vector<uint32_t> triangles;  // three corner indices each, into these arrays
 };
 
+// Empties the arrays, keeping their room.
+void npCheapArraysClear(NPcheapArrays* arrays);
+
 // True when the batch draws `form` of shape `geometry` and has not made
 // its mesh yet. A mesh is captured from the shape code through GL, on the
 // GL thread; once made, adds of it call no GL and may run on any thread.

@@ -118,6 +118,13 @@ void cross(const float* a, const float* b, float* out) {
 
 }  // namespace
 
+void npCheapArraysClear(NPcheapArrays* arrays) {
+    arrays->points.clear();
+    arrays->normals.clear();
+    arrays->colors.clear();
+    arrays->triangles.clear();
+}
+
 bool npCheapMeshMissing(int geometry, NPdetailForm form) {
     return batched(geometry, form) && !meshes()[form][geometry].built;
 }
@@ -209,8 +216,5 @@ void npCheapBatchFlush() {
         glPopAttrib();
     }
     batch.runs.clear();
-    batch.own.points.clear();
-    batch.own.normals.clear();
-    batch.own.colors.clear();
-    batch.own.triangles.clear();
+    npCheapArraysClear(&batch.own);
 }

@@ -214,10 +214,7 @@ void planSlice(void* context, int task) {
     const int k = run.first_slice + task;
     NPpinSlice& slice = plan.slices[size_t(k)];
     slice.steps.clear();
-    slice.cheap.points.clear();
-    slice.cheap.normals.clear();
-    slice.cheap.colors.clear();
-    slice.cheap.triangles.clear();
+    npCheapArraysClear(&slice.cheap);
     slice.points.clear();
     slice.point_colors.clear();
     slice.missing.clear();

@@ -9,10 +9,8 @@
 #include "scene/node.h"
 #include "scene/view_volume.h"
 
-// Adds a point at the sphere's centre (in the frame the roots are placed in).
-void npPointBatchAdd(const NPsphere& at, NPubyteRGBA color);
-
-// Adds `count` points, x, y, z each in `positions`, in `colors`.
+// Adds `count` points, x, y, z each in `positions` (in the frame the roots
+// are placed in), in `colors`.
 void npPointBatchAddMany(const float* positions, const NPubyteRGBA* colors, size_t count);
 
 // The number of points waiting.

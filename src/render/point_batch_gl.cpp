@@ -20,12 +20,6 @@ NPpointBatch& batchOfTheDraw() {
 
 }  // namespace
 
-void npPointBatchAdd(const NPsphere& at, NPubyteRGBA color) {
-    NPpointBatch& batch = batchOfTheDraw();
-    batch.positions.insert(batch.positions.end(), {at.x, at.y, at.z});
-    batch.colors.push_back(color);
-}
-
 void npPointBatchAddMany(const float* positions, const NPubyteRGBA* colors, size_t count) {
     NPpointBatch& batch = batchOfTheDraw();
     batch.positions.insert(batch.positions.end(), positions, positions + count * 3);
