@@ -27,6 +27,7 @@
 #include "anim/node_update.h"
 #include "app/frame.h"
 #include "app/frame_pipeline.h"
+#include "gl/primitives_sent.h"
 #include "gl/scene_gl_fixture.h"
 #include "io/file_path.h"
 #include "io/table_file.h"
@@ -136,14 +137,7 @@ protected:
     }
     // Primitives the scene pass sends to GL, before any clipping.
     GLuint primitives(const NPdrawDetail& settings) {
-        GLuint query = 0, count = 0;
-        glGenQueries(1, &query);
-        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-        frame(settings);
-        glEndQuery(GL_PRIMITIVES_GENERATED);
-        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-        glDeleteQueries(1, &query);
-        return count;
+        return npPrimitivesSent([&] { frame(settings); });
     }
 
     GLuint framebuffer_ = 0;

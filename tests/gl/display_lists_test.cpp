@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "gl/draw_fixture.h"
+#include "gl/primitives_sent.h"
 #include "render/display_lists.h"
 #include "render/pin_draw.h"
 #include "render/shape_batch_gl.h"
@@ -174,19 +175,6 @@ TEST_F(DisplayListTest, ToriFollowTheRatio) {
         EXPECT_NEAR(outer(0.2f), 1.8f, 2 * pixel) << geometry;
     }
     glLoadIdentity();
-}
-
-// Primitives GL is sent by `body`.
-template <typename Body>
-GLuint npPrimitivesSent(Body&& body) {
-    GLuint query = 0, count = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-    body();
-    glEndQuery(GL_PRIMITIVES_GENERATED);
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-    glDeleteQueries(1, &query);
-    return count;
 }
 
 // The lists leave out the triangles with two corners at one point (a ball's

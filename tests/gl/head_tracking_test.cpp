@@ -27,6 +27,7 @@
 #include "app/window.h"
 #include "core/console_capture.h"
 #include "gl/gl_fixture.h"
+#include "gl/primitives_sent.h"
 #include "scene/commands.h"
 #include "stereo/head_tracking.h"
 #include "stereo/lib/stereo_gl.h"
@@ -375,19 +376,6 @@ TEST_F(HeadTrackingTest, WindowLookupFindsAWindowByItsExactTitle) {
     glutMainLoopEvent();
 }
 
-// Primitives `draw` sends to GL, before any clipping or colour mask.
-template <typename Draw>
-GLuint primitivesSent(Draw draw) {
-    GLuint query = 0, count = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-    draw();
-    glEndQuery(GL_PRIMITIVES_GENERATED);
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-    glDeleteQueries(1, &query);
-    return count;
-}
-
 // A mono window shows one eye, the centre one: the other is not drawn, yet
 // the frame still runs the update step three times; with the anaglyph both
 // eyes show, and both are drawn.
@@ -401,7 +389,7 @@ TEST_F(HeadTrackingTest, UnseenRightEyeIsNotDrawn) {
         npStereoIdle();
         npStereoDisplay();
         ASSERT_EQ(head->view.mode, anaglyph ? kNPstereoAnaglyph : kNPstereoMono);
-        const GLuint left_eye = primitivesSent([&] {
+        const GLuint left_eye = npPrimitivesSent([&] {
             npEyeSetup(head->stereo, anaglyph ? kNPeyeLeft : kNPeyeCentre);
             npStereoEyePass(head);
             npEyeClear(head->stereo);
@@ -409,7 +397,7 @@ TEST_F(HeadTrackingTest, UnseenRightEyeIsNotDrawn) {
         ASSERT_GT(left_eye, 0u);
         npStereoIdle();
         const int sample = state_->channel_sample;
-        const GLuint frame = primitivesSent([] { npStereoDisplay(); });
+        const GLuint frame = npPrimitivesSent([] { npStereoDisplay(); });
         EXPECT_EQ(state_->channel_sample, sample + 2) << "both eye passes update";
         if (anaglyph)
             EXPECT_GT(frame, left_eye + left_eye / 2) << "both eyes drawn";
