@@ -173,22 +173,16 @@ void npPinPlanIssue(NPstate* state, const NPpinPlan& plan, int tree) {
         npCheapBatchFlush();
         nodeColor(state, node);
         switch (step.kind) {
-            case kNPstepRootShape:
-                npLineWidthSet(node->line_width);
-                load(step.frame);
-                npGeometryDraw(state, node, step.form);
-                npLineWidthSet(1.0f);
-                break;
-            case kNPstepRootMarks:
-                load(step.frame);
-                rootMarksDraw(state, node, step.flag, step.form);
-                break;
             case kNPstepShape:
                 load(step.frame);
                 npLineWidthSet(node->line_width);
                 if (step.flag) glTranslatef(0.0f, 0.0f, kNPpinHeight);  // as GL always raised it, for the same pixels
                 npGeometryDraw(state, node, step.form);
                 npLineWidthSet(1.0f);
+                break;
+            case kNPstepRootMarks:
+                load(step.frame);
+                rootMarksDraw(state, node, step.flag, step.form);
                 break;
             case kNPstepRingMarks:
                 load(step.frame);

@@ -19,9 +19,8 @@
 #include "scene/state.h"
 
 enum NPpinStepKind : uint8_t {
-    kNPstepRootShape,  // a root's shape under `frame` (the pin's or the head's)
+    kNPstepShape,      // a node's shape under `frame` (a root's: the pin's or the head's)
     kNPstepRootMarks,  // a root's marks under its head frame
-    kNPstepShape,      // a descendant's shape under its frame
     kNPstepRingMarks,  // a descendant's selection and active rings under its frame
     kNPstepBatch,      // triangles [first, end) of the slice's cheap arrays
 };
@@ -33,7 +32,7 @@ struct NPpinStep {
     uint32_t corner_first, corner_end;  // and their corners
     NPpinStepKind kind;
     NPdetailForm form;
-    bool flag;  // a root's: the active tree; a shape's: raised onto a pin's head
+    bool flag;  // root marks: of the active tree; a shape: raised onto a pin's head
 };
 
 struct NPcheapMeshWanted {

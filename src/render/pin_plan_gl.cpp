@@ -165,7 +165,7 @@ void treePlan(NPtreePlanner* planner, const NPnode* node, bool active_tree, cons
         // The pin shape rises to its own head; any other shape floats at head height.
         const NPmatrix& shape_frame = node->geometry == kNPgeoPin ? frame : head;
         if (!batchAdded(planner, node, shape_frame, form))
-            stepAdd(planner, kNPstepRootShape, shape_frame, node, form, false);
+            stepAdd(planner, kNPstepShape, shape_frame, node, form, false);
         if (node->selected || active_tree) stepAdd(planner, kNPstepRootMarks, head, node, form, active_tree);
     }
 
